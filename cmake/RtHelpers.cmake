@@ -1,0 +1,37 @@
+# rt_add_library(NAME SOURCES a.cpp ... [DEPS lib ...])
+#   One static library per folder; its headers sit beside its sources and are
+#   included as "Folder/Header.h" from the tree root.
+function(rt_add_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# rt_add_test(NAME SOURCES a.cpp ... [DEPS lib ...])
+#   One GoogleTest executable, its cases discovered by CTest. Tests run in the
+#   folder's tests/ directory so fixtures are found as data/...
+function(rt_add_test name)
+  if(NOT RT_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    RT_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 120)
+endfunction()
+
+# rt_add_bench(NAME SOURCES a.cpp ... [DEPS lib ...]): Google Benchmark, outside CTest.
+function(rt_add_bench name)
+  if(NOT RT_BUILD_BENCH)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+endfunction()
