@@ -1,0 +1,22 @@
+// The two-line header of every text data file: the format's identification
+// text, then "v" and the version with two decimals.
+#ifndef RT_DATA_FILE_HEADER_H
+#define RT_DATA_FILE_HEADER_H
+
+#include <istream>
+#include <ostream>
+
+#include "base/RtStatus.h"
+#include "base/RtStr.h"
+
+// Writes the header. A null id sets the stream's bad state and writes
+// nothing. The stream's format flags and precision are kept.
+std::ostream& RtWriteDataFileHeader(std::ostream& os, const char* id, float version);
+
+// Reads and checks the header: the first line must begin with id and the
+// file's major version must equal the program's. Failures go on status (a
+// null status means RtGlobalStatus); on success the stream stands at the
+// start of the body.
+void RtReadDataFileHeader(std::istream& is, const RtStr& id, RtStatus* status, float version);
+
+#endif

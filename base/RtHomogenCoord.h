@@ -1,0 +1,65 @@
+#ifndef RT_HOMOGEN_COORD_H
+#define RT_HOMOGEN_COORD_H
+
+#include <ostream>
+
+class RtHomogenMatrix;
+
+// Four-component homogeneous coordinate, a row vector multiplied on the left.
+class RtHomogenCoord {
+public:
+  RtHomogenCoord() : x(0.0f), y(0.0f), z(0.0f), w(0.0f) {}
+  RtHomogenCoord(const RtHomogenCoord& o) : x(o.x), y(o.y), z(o.z), w(o.w) {}
+  RtHomogenCoord(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
+  virtual ~RtHomogenCoord() {}
+
+  void set(float x_, float y_, float z_, float w_);
+  void set(const float v[4]);
+  void get(float v[4]) const;
+
+  // Copies the values only: a derived object keeps what it is.
+  RtHomogenCoord& operator=(const RtHomogenCoord& o);
+
+  // This = this * H.
+  void transform(const RtHomogenMatrix& H);
+
+  float x;
+  float y;
+  float z;
+  float w;
+};
+
+std::ostream& operator<<(std::ostream& os, const RtHomogenCoord& c);
+
+// 4 x 4 matrix of homogeneous rows; row i is row i of the matrix.
+class RtHomogenMatrix {
+public:
+  enum TransposeTag { Transposed };
+
+  RtHomogenMatrix() {}
+  // The zero matrix when zero is true, the identity otherwise.
+  explicit RtHomogenMatrix(bool zero);
+  RtHomogenMatrix(const RtHomogenMatrix& m);
+  RtHomogenMatrix(const RtHomogenCoord& r0, const RtHomogenCoord& r1,
+                  const RtHomogenCoord& r2, const RtHomogenCoord& r3);
+  // The transpose of m.
+  RtHomogenMatrix(const RtHomogenMatrix& m, TransposeTag);
+
+  RtHomogenMatrix& operator=(const RtHomogenMatrix& m);
+
+  RtHomogenCoord& operator[](int i) { return rows[i]; }
+  const RtHomogenCoord& operator[](int i) const { return rows[i]; }
+
+  void get(float v[16]) const;
+  void set(const float v[16]);
+
+  RtHomogenCoord rows[4];
+};
+
+std::ostream& operator<<(std::ostream& os, const RtHomogenMatrix& m);
+
+// Process-wide constants, built before main and never changed.
+extern const RtHomogenMatrix RtHomogenIdentity;
+extern const RtHomogenMatrix RtHomogenZero;
+
+#endif

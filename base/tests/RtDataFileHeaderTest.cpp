@@ -1,0 +1,132 @@
+#include "base/RtDataFileHeader.h"
+
+#include <fstream>
+#include <iomanip>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char kId[] = "Ryn Test Data File";
+
+// Messages of the chain, newest first.
+std::vector<std::string> messages(const RtStatus& status)
+{
+    std::vector<std::string> out;
+    for (const RtStatusRecord* r = status.newest(); r; r = r->older())
+        out.push_back(r->message().c_str());
+    return out;
+}
+
+std::string rest(std::istream& is)
+{
+    std::string s;
+    std::getline(is, s, '\0');
+    return s;
+}
+
+} // namespace
+
+TEST(RtDataFileHeaderTest, WriteUsesTwoDecimalsAndKeepsTheStreamFormat)
+{
+    std::ostringstream os;
+    os << std::scientific << std::setprecision(5);
+    RtWriteDataFileHeader(os, kId, 1.3f);
+    os << 0.5;
+    EXPECT_EQ(std::string(kId) + "\nv1.30\n5.00000e-01", os.str());
+}
+
+TEST(RtDataFileHeaderTest, WriteWithoutIdFailsTheStream)
+{
+    std::ostringstream os;
+    RtWriteDataFileHeader(os, nullptr, 1.0f);
+    EXPECT_TRUE(os.bad());
+    EXPECT_EQ("", os.str());
+}
+
+TEST(RtDataFileHeaderTest, ReadChecksIdAndMajorVersion)
+{
+    const std::string longLine = std::string(kId) + std::string(100, 'x');
+    struct Case {
+        const char* name;
+        std::string input;
+        float version;
+        std::vector<std::string> errors; // newest first
+        std::string body;                // what follows on success
+    } cases[] = {
+        {"plain", std::string(kId) + "\nv1.00\nbody", 1.0f, {}, "body"},
+        {"words after id", std::string(kId) + " version 3\nv1.00\nbody", 1.0f, {}, "body"},
+        {"minor newer", std::string(kId) + "\nv1.99\nbody", 1.0f, {}, "body"},
+        {"minor older", std::string(kId) + "\nv1.99\nbody", 1.3f, {}, "body"},
+        {"long first line", longLine + "\nv1.00\nbody", 1.0f, {}, "body"},
+        {"blank lines", std::string(kId) + "\n\n  \n v1.00 \nbody", 1.0f, {}, "body"},
+        {"letter unchecked", std::string(kId) + "\nx1.50\nbody", 1.0f, {}, "body"},
+        {"no line end", std::string(kId) + "\nv1.00", 1.0f, {}, ""},
+        {"major newer", std::string(kId) + "\nv2.00\n", 1.0f,
+         {"Unsupported datafile version 2.00. Application uses version 1.00."}, ""},
+        {"major older", std::string(kId) + "\nv0.99\n", 1.0f,
+         {"Unsupported datafile version 0.99. Application uses version 1.00."}, ""},
+        {"version really read", std::string(kId) + "\nx1.50\n", 2.0f,
+         {"Unsupported datafile version 1.50. Application uses version 2.00."}, ""},
+        {"empty input", "", 1.0f,
+         {std::string("File is not a ") + kId, "Unable to read data file header."}, ""},
+        {"empty first line", std::string("\n") + kId + "\nv1.00\n", 1.0f,
+         {std::string("File is not a ") + kId, "Unable to read data file header."}, ""},
+        {"other format", "Ryn Other File\nv1.00\n", 1.0f,
+         {std::string("File is not a ") + kId, "Invalid datafile header id."}, ""},
+        {"id cut short", "Ryn Test\nv1.00\n", 1.0f,
+         {std::string("File is not a ") + kId, "Invalid datafile header id."}, ""},
+        {"letter only", std::string(kId) + "\nv\n", 1.0f,
+         {"Unable to read data file version."}, ""},
+        {"no version line", std::string(kId) + "\n", 1.0f,
+         {"Unable to read data file version."}, ""},
+        {"not a number", std::string(kId) + "\nvX\n", 1.0f,
+         {"Unable to read data file version."}, ""},
+    };
+    for (const Case& c : cases) {
+        std::istringstream is(c.input);
+        RtStatus status;
+        RtReadDataFileHeader(is, RtStr(kId), &status, c.version);
+        EXPECT_EQ(c.errors, messages(status)) << c.name;
+        for (const RtStatusRecord* r = status.newest(); r; r = r->older())
+            EXPECT_TRUE(r->isError()) << c.name;
+        if (c.errors.empty()) {
+            EXPECT_EQ(c.body, rest(is)) << c.name;
+        }
+    }
+}
+
+TEST(RtDataFileHeaderTest, WrittenHeaderReadsBack)
+{
+    std::stringstream ss;
+    RtWriteDataFileHeader(ss, kId, 1.3f);
+    ss << "body\n";
+    RtStatus status;
+    RtReadDataFileHeader(ss, RtStr(kId), &status, 1.0f);
+    EXPECT_FALSE(status.hasRecords());
+    EXPECT_EQ("body\n", rest(ss));
+}
+
+TEST(RtDataFileHeaderTest, ReadsAFileFromDisk)
+{
+    std::ifstream in(RT_TEST_DATA_DIR "/header_v1_99.txt");
+    ASSERT_TRUE(in.is_open());
+    RtStatus status;
+    RtReadDataFileHeader(in, RtStr(kId), &status, 1.0f);
+    EXPECT_FALSE(status.hasRecords());
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ("body line", line);
+}
+
+TEST(RtDataFileHeaderTest, NullStatusReportsOnTheGlobalChain)
+{
+    RtGlobalStatus.clear();
+    std::istringstream is("");
+    RtReadDataFileHeader(is, RtStr(kId), nullptr, 1.0f);
+    EXPECT_EQ(2u, messages(RtGlobalStatus).size());
+    RtGlobalStatus.clear();
+}
