@@ -70,6 +70,11 @@ void RtBlendColors(RtRgb& out, int packedA, int packedB, float t)
 
 int RtBlendPackedColors(int packedA, int packedB, float t)
 {
+    // Truncating the blended channels can lose one step of a byte (k / 255
+    // × 255 lands just below k for some t); a colour blended with itself
+    // must come back as it was.
+    if (packedA == packedB)
+        return packedA & 0xFFFFFF;
     RtRgb c;
     RtBlendColors(c, packedA, packedB, t);
     unsigned r = unsigned(int(c.red * 255.0f));

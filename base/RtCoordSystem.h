@@ -57,6 +57,11 @@ class RtCoordSystem {
 
   // Euler angles of the rotation part; defined with the Euler-angle code.
   void getEulerAngles(float angles[3], const int order[3]) const;
+  // Interpolated rigid transform; defined with the interpolation code.
+  RtCoordSystem& setInterpolated(const RtCoordSystem& a, const RtCoordSystem& b, float t);
+  RtCoordSystem& setInterpolated(const RtCoordSystem& k0, const RtCoordSystem& k1,
+                                 const RtCoordSystem& k2, float t0, float t1, float t2,
+                                 float t);
 
   RtCoordSystem& operator*=(float s);
 

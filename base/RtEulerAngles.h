@@ -26,7 +26,10 @@ RtRotMatrix& RtEulerToRotMatrix(RtRotMatrix& out, const RtPoint& angles,
 void RtRotMatrixToEuler(float angles[3], const int order[3], const RtRotMatrix& M);
 
 // The triple equivalent to angles that lies nearest to reference, by the
-// process-wide method (0 or 1, initially 1).
+// process-wide method (0 or 1, initially 1). Method 0 takes whichever of the
+// two triples of the rotation is nearer once wrapped; method 1 takes the other
+// triple when the middle angles disagree in the sign of their cosine (of their
+// sine for a repeated first axis), then moves each angle by whole turns.
 void RtNearestEulerAngles(float out[3], const float reference[3], const float angles[3],
                           const int order[3]);
 // With an explicit method; an unknown method or an unsupported order copies
@@ -37,8 +40,8 @@ void RtNearestEulerAnglesWithMode(int mode, float out[3], const float reference[
 // elements when it is shorter.
 void RtNearestEulerAnglesArrays(RtDArray<float>& out, const RtDArray<float>& reference,
                                 const RtDArray<float>& angles, const RtDArray<int>& order);
-// Triples already in order positions (first, middle, last axis). An unknown
-// method leaves out untouched.
+// Triples already in order positions (first, middle, last axis) of an order
+// of three different axes. An unknown method leaves out untouched.
 void RtNearestEulerAnglesArrays(RtDArray<float>& out, const RtDArray<float>& reference,
                                 const RtDArray<float>& angles);
 

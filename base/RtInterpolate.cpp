@@ -117,3 +117,28 @@ void RtInterpolateCoordSystem3(RtCoordSystem& out, const RtCoordSystem& k0,
     out.setRotation(r);
     out.setTranslation(tr);
 }
+
+RtRotMatrix& RtRotMatrix::setInterpolated(const RtRotMatrix& a, const RtRotMatrix& b, float t) {
+    RtInterpolateRotMatrix(*this, a, b, t);
+    return *this;
+}
+
+RtRotMatrix& RtRotMatrix::setInterpolated(const RtRotMatrix& r0, const RtRotMatrix& r1,
+                                          const RtRotMatrix& r2, float t0, float t1, float t2,
+                                          float t) {
+    RtInterpolateRotMatrix3(*this, r0, r1, r2, t0, t1, t2, t);
+    return *this;
+}
+
+RtCoordSystem& RtCoordSystem::setInterpolated(const RtCoordSystem& a, const RtCoordSystem& b,
+                                              float t) {
+    RtInterpolateCoordSystem(*this, a, b, t);
+    return *this;
+}
+
+RtCoordSystem& RtCoordSystem::setInterpolated(const RtCoordSystem& k0, const RtCoordSystem& k1,
+                                              const RtCoordSystem& k2, float t0, float t1,
+                                              float t2, float t) {
+    RtInterpolateCoordSystem3(*this, k0, k1, k2, t0, t1, t2, t);
+    return *this;
+}

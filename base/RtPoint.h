@@ -116,6 +116,11 @@ class RtRotMatrix {
   // Keeps only the rotation's component about one axis; defined with the
   // Euler-angle code.
   void isolateAxisRotation(RtAxis axis);
+  // Interpolated rotation between two or through three keys; defined with
+  // the interpolation code.
+  RtRotMatrix& setInterpolated(const RtRotMatrix& a, const RtRotMatrix& b, float t);
+  RtRotMatrix& setInterpolated(const RtRotMatrix& r0, const RtRotMatrix& r1,
+                               const RtRotMatrix& r2, float t0, float t1, float t2, float t);
 
   // Fixed-width dump, flushed.
   void print(std::ostream& os) const;

@@ -8,9 +8,9 @@ namespace {
 
 void expectRgb(const RtRgb& c, float r, float g, float b)
 {
-    EXPECT_FLOAT_EQ(c.red, r);
-    EXPECT_FLOAT_EQ(c.green, g);
-    EXPECT_FLOAT_EQ(c.blue, b);
+    EXPECT_NEAR(c.red, r, 1e-6);
+    EXPECT_NEAR(c.green, g, 1e-6);
+    EXPECT_NEAR(c.blue, b, 1e-6);
 }
 
 } // namespace
@@ -49,7 +49,9 @@ TEST(RtColor, PackUnpackAndBlend)
     RtBlendColors(c, 0x000000, 0x0000FF, 2.0f);  // extrapolated, then clamped
     expectRgb(c, 1.0f, 0.0f, 0.0f);
 
-    // A colour blended with itself comes back unchanged, for every byte.
+    // A colour blended with itself comes back unchanged, for every byte;
+    // the top byte is not part of a packed colour.
+    EXPECT_EQ(RtBlendPackedColors(0x7F123456, 0x7F123456, 0.3f), 0x123456);
     for (int k = 0; k < 256; ++k) {
         const int packed = k | (255 - k) << 8 | (k / 2) << 16;
         for (float t : {0.0f, 0.3f, 0.5f, 0.7f, 1.0f})

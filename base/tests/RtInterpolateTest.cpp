@@ -186,6 +186,14 @@ TEST(RtInterpolateTest, TransformBetweenTwoKeys)
     RtInterpolateCoordSystem(inB, ra, inB, 0.75f);
     EXPECT_EQ(inA, out);
     EXPECT_EQ(inB, out);
+
+    // Member forms compute into the object and return it.
+    RtCoordSystem member(0.0f);
+    EXPECT_EQ(&member.setInterpolated(ra, rb, 0.75f), &member);
+    EXPECT_EQ(member, out);
+    RtRotMatrix rot;
+    EXPECT_EQ(rot.setInterpolated(euler(0.2f, 0.4f, -0.6f), euler(-0.5f, 1.0f, 0.6f), 0.75f),
+              expectRot);
 }
 
 TEST(RtInterpolateTest, TransformThroughThreeKeys)

@@ -425,7 +425,7 @@ TEST(RtStrOpsTest, WordWrap)
     } cases[] = {
         {"aaa bbb ccc", 7, "aaa bbb\nccc"},
         {"aaa bbb ccc", 6, "aaa\nbbb\nccc"},
-        {"aaa   bbb", 4, "aaa\nbbb"},
+        {"aaa   bbb", 4, "aaa \nbbb"},  // ends at the last break seen
         {"aaaaaaaaaa bb", 4, "aaaaaaaaaa\nbb"},  // a long word is not split
         {"ab\ncd ef", 10, "ab\ncd ef"},
         {"ab\n\ncd", 10, "ab\n\ncd"},

@@ -107,8 +107,9 @@ TEST(RtTimecode, DropFrameRoundTripsOverADay)
         p.setFromFrameCount(count, 30, true);
         ASSERT_TRUE(p.isValid()) << count;
         // Frame numbers 0 and 1 do not exist in a minute not divisible by ten.
-        if (p.second == 0 && p.minute % 10 != 0)
+        if (p.second == 0 && p.minute % 10 != 0) {
             ASSERT_GE(p.frame, 2) << count;
+        }
         ASSERT_EQ(p.toFrameCount(30, true), count);
     }
     p.setFromFrameCount(dayFrames - 1, 30, true);
