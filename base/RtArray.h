@@ -154,7 +154,7 @@ void RtArray<T>::insert(int pos, int k, const T& value)
     int old = count;
     reallocate(count + k);
     for (int i = old; i < count; ++i)
-        new (static_cast<void*>(data + i)) T;
+        new (static_cast<void*>(data + i)) T(v);
     for (int i = old - 1; i >= pos; --i)
         data[i + k] = data[i];
     for (int i = pos; i < pos + k; ++i)

@@ -1196,6 +1196,8 @@ RtStr RtStr::wordWrap(int width, int tabWidth) const
 
 RtStr& RtStr::removeCommonIndent()
 {
+    if (!m_rep)
+        return *this;
     RtDArray<RtStr> lines;
     RtStr rest(*this);
     for (;;) {

@@ -18,6 +18,8 @@
 #define RT_PRINTF_FORMAT(fmt, first)
 #endif
 
+class RtAbstractEnv;
+
 class RtStr
 {
 public:
@@ -185,6 +187,17 @@ public:
     RtStr wordWrap(int width, int tabWidth) const;
     RtStr& removeCommonIndent();
     int compareNatural(const RtStr& other) const;
+
+    // Length of the leading identifier (letter or '_', then letters, digits,
+    // '_'); defined with the keyword reader.
+    int identifierLength() const;
+
+    // $NAME references and directory prefixes, defined with the environment
+    // code. A null environment means the process environment.
+    void expandEnvVars(bool removeTrailingSlashes = true);
+    void expandEnvVars(RtAbstractEnv* env, bool removeTrailingSlashes = true);
+    bool collapseEnvPrefix(const char* varName);
+    bool collapseEnvPrefix(const char* varName, RtAbstractEnv* env);
 
 private:
     const char* text() const { return m_rep ? m_rep->data() + m_offset : ""; }

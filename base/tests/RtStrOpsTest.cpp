@@ -524,3 +524,60 @@ TEST(RtStrOpsTest, SplitAndNumberedNames)
         EXPECT_EQ(c.next, str(RtNextNumberedName(c.text))) << c.text;
     }
 }
+
+// Random edits on strings that share buffers and views, checked against
+// std::string: catches copy-on-write and start-offset slips.
+TEST(RtStrOpsTest, RandomEditsMatchAModel)
+{
+    unsigned seed = 2024;
+    auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % unsigned(n));
+    };
+    const int slots = 4;
+    RtStr s[slots];
+    std::string m[slots];
+    for (int i = 0; i < slots; ++i) {
+        s[i] = "start";
+        m[i] = "start";
+    }
+    const char* pieces[] = {"", "x", "ab", "hello world", "0123456789abcdef"};
+    for (int step = 0; step < 4000; ++step) {
+        int i = next(slots);
+        int j = next(slots);
+        RtStr& a = s[i];
+        std::string& am = m[i];
+        int len = int(am.size());
+        int pos = next(len + 1);
+        int cnt = next(len - pos + 1);
+        const char* p = pieces[next(5)];
+        switch (next(10)) {
+        case 0: a.append(p); am += p; break;
+        case 1: a.insert(pos, p); am.insert(pos, p); break;
+        case 2: a.remove(pos, cnt); am.erase(pos, cnt); break;
+        case 3: a.replace(pos, cnt, p); am.replace(pos, cnt, p); break;
+        case 4: a = s[j]; am = m[j]; break;
+        case 5: {
+                size_t n = (m[j].size() + 1) / 2;
+                a = s[j].right(int(n));
+                am = m[j].substr(m[j].size() - n);
+            } break;
+        case 6: a.setLength(pos + 3); am.resize(pos + 3, ' '); break;
+        case 7: a.remove(0, cnt); am.erase(0, cnt); break;
+        case 8: a.replaceAll("a", "AA"); {
+                std::string r;
+                for (char c : am) r += c == 'a' ? std::string("AA") : std::string(1, c);
+                am = r;
+            } break;
+        case 9:
+            if (am.size() > 200) { a = a.left(10); am.resize(10); }
+            else { a.append(a.c_str() + pos); am += am.substr(pos); }
+            break;
+        }
+        for (int k = 0; k < slots; ++k) {
+            ASSERT_EQ(m[k], s[k].c_str()) << "step " << step << " slot " << k;
+            ASSERT_EQ(int(m[k].size()), s[k].length());
+            s[k].verify();
+        }
+    }
+}

@@ -1,0 +1,578 @@
+#include "base/RtReadTag.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/RtTimecode.h"
+
+namespace {
+
+std::string str(const RtStr& s)
+{
+    return s.isNull() ? std::string("<null>") : std::string(s.c_str());
+}
+
+// Messages of a chain, newest first, errors as "E:" and warnings as "W:".
+std::vector<std::string> messages(const RtStatus& status)
+{
+    std::vector<std::string> out;
+    for (const RtStatusRecord* r = status.newest(); r; r = r->older())
+        out.push_back(std::string(r->isWarning() ? "W:" : "E:") + r->message().c_str());
+    return out;
+}
+
+std::string newest(const RtStatus& status)
+{
+    return status.newest() ? std::string(status.newest()->message().c_str()) : std::string();
+}
+
+struct Entry {
+    std::string tag;
+    std::string value;
+    bool isValue;
+};
+
+// Every entry of the input until the end; stops at the first error.
+std::vector<Entry> readAll(const std::string& input, RtStatus& status, bool* ok = nullptr)
+{
+    std::istringstream in(input);
+    std::vector<Entry> out;
+    if (ok)
+        *ok = true;
+    for (;;) {
+        RtStr tag, value;
+        bool isValue = true;
+        if (!RtReadTag(in, tag, value, &isValue, &status)) {
+            if (ok)
+                *ok = false;
+            return out;
+        }
+        if (tag.isNull())
+            return out;
+        out.push_back({str(tag), str(value), isValue});
+    }
+}
+
+class RtReadTagTest : public ::testing::Test {
+protected:
+    void SetUp() override { RtGlobalStatus.clear(); }
+    void TearDown() override { RtGlobalStatus.clear(); }
+    RtStatus status;
+};
+
+// ---- Value lines ----
+
+TEST_F(RtReadTagTest, ValueLines)
+{
+    struct Case {
+        const char* input;
+        const char* tag;
+        const char* value;
+    } cases[] = {
+        {"NAME: a # b\n", "NAME", "a # b"},
+        {"  KEY  :  value with blanks  \n", "KEY", "value with blanks"},
+        {"TEXT: one \\\n  two\n", "TEXT", "one \n  two"},
+        {"A:b:c\n", "A", "b:c"},
+        {"BLOCK { x: y\n", "BLOCK { x", "y"},
+        {"K: v\r\n", "K", "v"},
+        {"LAST: no line end", "LAST", "no line end"},
+        {"EMPTY:\n", "EMPTY", ""},
+        {": untagged\n", "", "untagged"},
+        {"\n  # comment: not an entry\n\n\tT: 1\n", "T", "1"},
+        {"CONT: a\\\nb\\\nc\n", "CONT", "a\nb\nc"},
+        {"CONT: a\\", "CONT", "a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        auto entries = readAll(c.input, status);
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].tag, c.tag);
+        EXPECT_EQ(entries[0].value, c.value);
+        EXPECT_TRUE(entries[0].isValue);
+        EXPECT_FALSE(status.hasRecords());
+    }
+}
+
+TEST_F(RtReadTagTest, EndOfInputLeavesTagValueAndFlag)
+{
+    for (const char* input : {"", "\n  \n# only a comment\n   # another\n"}) {
+        std::istringstream in(input);
+        RtStr tag, value("kept");
+        bool flag = true;
+        EXPECT_TRUE(RtReadTag(in, tag, value, &flag, &status));
+        EXPECT_TRUE(tag.isNull());
+        EXPECT_EQ(str(value), "kept");
+        EXPECT_FALSE(status.hasRecords());
+    }
+    std::istringstream none("");
+    RtStr tag, value;
+    bool flag = true;
+    RtReadTag(none, tag, value, &flag, &status);
+    EXPECT_TRUE(flag);
+}
+
+// ---- Blocks ----
+
+TEST_F(RtReadTagTest, BlockValues)
+{
+    struct Case {
+        const char* name;
+        const char* input;
+        const char* value;
+    } cases[] = {
+        {"comment after brace", "SECTION {   # note\n  A: 1\n}\n", "A: 1\n"},
+        {"nested and comments",
+         "B {\n  A: 1\n  # gone\n  SUB {\n    B: 2\n  }\n}\n", "A: 1\n\nSUB {\nB: 2\n}\n"},
+        {"closing comment", "B {\n  x\n} # done\n", "x\n"},
+        {"nested closing comment", "B {\n S {  # c\n } # c\n}\n", "S {  # c\n}\n"},
+        {"brace inside text", "B {\n  a{b\n}\n", "a{b\n"},
+        {"escaped brace opens", "B {\n  a\\{\n  }\n}\n", "a\\{\n}\n"},
+        {"closing brace inside text", "B {\n  a}b\n}\n", "a}b\n"},
+        {"continued line verbatim", "B {\n  a \\\n    } {\n}\n", "a \\\n    } {\n"},
+        {"continued comment after brace", "B {\n  S { # a \\\n  b\n  }\n}\n",
+         "S { # a \\\n  b\n}\n"},
+        {"closing without line end", "B {\n  a\n}", "a\n"},
+        {"crlf", "B {\r\n  a: 1\r\n  S {\r\n  }\r\n}\r\n", "a: 1\nS {\n}\n"},
+        {"crlf continuation", "B {\r\n  a \\\r\n  } x\r\n}\r\n", "a \\\n  } x\n"},
+        {"empty", "B {\n}\n", ""},
+        {"blank lines kept", "B {\n\n  a\n\t\n}\n", "\na\n\n"},
+        {"tabs", "B {\n\t\ta\t b\n\t}\t\n", "a\t b\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool ok;
+        auto entries = readAll(c.input, status, &ok);
+        EXPECT_TRUE(ok) << newest(status);
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].tag, "B" == std::string(c.input).substr(0, 1) ? "B" : "SECTION");
+        EXPECT_EQ(entries[0].value, c.value);
+        EXPECT_FALSE(entries[0].isValue);
+    }
+}
+
+TEST_F(RtReadTagTest, EntriesFollowOneAnother)
+{
+    auto entries = readAll("Ryn: x\nCAMERA {\n  N: 1\n}\r\n\nCAMERA {\n}\nEND: 1\n", status);
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[0].tag, "Ryn");
+    EXPECT_EQ(entries[1].value, "N: 1\n");
+    EXPECT_EQ(entries[2].tag, "CAMERA");
+    EXPECT_EQ(entries[2].value, "");
+    EXPECT_EQ(entries[3].tag, "END");
+}
+
+TEST_F(RtReadTagTest, LongBlocksAndLinesAreWhole)
+{
+    // Lines longer than the reading piece and blocks over many chunks.
+    std::string longLine(5000, 'x');
+    std::string input = "B {\n  " + longLine + "\n";
+    std::string expected = longLine + "\n";
+    for (int i = 0; i < 3000; ++i) {
+        std::string line = "L" + std::to_string(i) + ": " + std::to_string(i * 7);
+        input += "    " + line + "\n";
+        expected += line + "\n";
+    }
+    input += "}\nNEXT: 1\n";
+    auto entries = readAll(input, status);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].value, expected);
+    EXPECT_EQ(entries[1].tag, "NEXT");
+
+    // Exactly one chunk of text, and one character more.
+    for (int n : {1023, 1024, 1025, 2048}) {
+        std::string body(n - 1, 'a');
+        auto e = readAll("B {\n" + body + "\n}\n", status);
+        ASSERT_EQ(e.size(), 1u);
+        EXPECT_EQ(e[0].value, body + "\n");
+    }
+}
+
+TEST_F(RtReadTagTest, SyntaxErrors)
+{
+    struct Case {
+        const char* input;
+        const char* message;
+    } cases[] = {
+        {"SECTION { x\n", "Invalid characters trailing '{' for 'SECTION'."},
+        {"B {\n  a\n} x\n", "Invalid character ('x') trailing '}' for 'B'."},
+        {"B {\n  S {\n  }x\n}\n", "Invalid character ('x') trailing '}' for 'B'."},
+        {"B {\n  a\n", "Hit end of file without reading '}' for tag B"},
+        {"B {\n  a", "Hit end of file without reading '}' for tag B"},
+        {"B {\n  S {\n  }\n", "Hit end of file without reading '}' for tag B"},
+        {"B {\n  a \\\n}\n", "Hit end of file without reading '}' for tag B"},
+        {"  just words\n", "No ':' or '{' following tag 'just words'."},
+        // Text from the file is never a format.
+        {"%s%n {\n", "Hit end of file without reading '}' for tag %s%n"},
+        {"%s%n%d\n", "No ':' or '{' following tag '%s%n%d'."},
+        {"%d { %s\n", "Invalid characters trailing '{' for '%d'."},
+        {"%d {\n}%s\n", "Invalid character ('%') trailing '}' for '%d'."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        status.clear();
+        bool ok;
+        readAll(c.input, status, &ok);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(messages(status), std::vector<std::string>{std::string("E:") + c.message});
+    }
+    // A null status is the process chain.
+    std::istringstream in("words\n");
+    RtStr tag, value;
+    EXPECT_FALSE(RtReadTag(in, tag, value, nullptr, nullptr));
+    EXPECT_EQ(newest(RtGlobalStatus), "No ':' or '{' following tag 'words'.");
+}
+
+// ---- Blocks in memory ----
+
+TEST_F(RtReadTagTest, FindTagBlockEnd)
+{
+    struct Case {
+        const char* text;
+        int contentLength;  // offset of the closing brace
+        const char* rest;   // text after the closing line
+    } cases[] = {
+        {"  A: 1\n  SUB {\n  }\n} # end\nNEXT: 1\n", 19, "NEXT: 1\n"},
+        {"a \\\n}\n}\nX", 6, "X"},
+        {"# }\n  a}b\n  a\\{\n  }\n}", 20, ""},
+        {"}\r\nX", 0, "X"},
+        {"x\r}\rY", 2, "Y"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        RtTagBlockBounds b = RtFindTagBlockEnd(c.text, "B", &status);
+        EXPECT_FALSE(status.hasRecords()) << newest(status);
+        EXPECT_EQ(b.contentEnd - c.text, c.contentLength);
+        EXPECT_EQ(*b.contentEnd, '}');
+        EXPECT_STREQ(b.next, c.rest);
+    }
+
+    const char* open = "  a\n  SUB {\n  }\n";
+    RtTagBlockBounds b = RtFindTagBlockEnd(open, "TAG", &status);
+    EXPECT_EQ(newest(status), "Hit end of file without reading '}' for tag TAG");
+    EXPECT_EQ(b.contentEnd, open + std::strlen(open));
+    EXPECT_EQ(b.next, b.contentEnd);
+
+    status.clear();
+    const char* bad = "a\n} x\n";
+    b = RtFindTagBlockEnd(bad, "TAG", &status);
+    EXPECT_EQ(newest(status), "Invalid character ('x') trailing '}' for 'TAG'.");
+    EXPECT_EQ(b.contentEnd, b.next);
+}
+
+// ---- Text operations ----
+
+TEST_F(RtReadTagTest, TextOperations)
+{
+    RtStr t("ab\ncd");
+    RtSkipLine(t);
+    EXPECT_EQ(str(t), "cd");
+    RtSkipLine(t);
+    EXPECT_EQ(str(t), "");
+
+    struct Case {
+        const char* text;
+        bool comments;
+        bool stopAtNewline;
+        const char* result;
+    } cases[] = {
+        {"  # c\n  # d\n x", true, false, "x"},
+        {"  # c\n x", false, false, "# c\n x"},
+        {" \t\n x", true, true, "\n x"},
+        {"  # c", true, true, ""},
+        {"#a\n#b\n", true, false, ""},
+    };
+    for (const Case& c : cases) {
+        RtStr s(c.text);
+        RtSkipWhitespaceAndComments(s, c.comments, c.stopAtNewline);
+        EXPECT_EQ(str(s), c.result) << c.text;
+    }
+    RtStr two("  # c\n  x");
+    RtSkipWhitespaceAndComments(two, true);
+    EXPECT_EQ(str(two), "x");
+
+    EXPECT_EQ(RtIdentifierLength("_a1 b"), 3);
+    EXPECT_EQ(RtIdentifierLength("Abc"), 3);
+    EXPECT_EQ(RtIdentifierLength("1a"), 0);
+    EXPECT_EQ(RtIdentifierLength(""), 0);
+    EXPECT_EQ(RtIdentifierLength(RtStr()), 0);
+
+    for (const char* w : {"-v", "-", "-inf", "--help"})
+        EXPECT_TRUE(RtIsOptionWord(w)) << w;
+    for (const char* w : {"-5", "-1.5e3", "v", ""})
+        EXPECT_FALSE(RtIsOptionWord(w)) << w;
+    EXPECT_FALSE(RtIsOptionWord(RtStr()));
+}
+
+// ---- Value parsers ----
+
+TEST_F(RtReadTagTest, IntegerParsers)
+{
+    RtStr t("  -12abc");
+    long l = 5;
+    EXPECT_TRUE(RtParseLong(t, &l, &status));
+    EXPECT_EQ(l, -12);
+    EXPECT_EQ(str(t), "abc");
+    EXPECT_FALSE(RtParseLong(t, &l, &status));
+    EXPECT_EQ(l, 0);
+    EXPECT_EQ(str(t), "abc");
+    EXPECT_EQ(newest(status), "Invalid integer value.");
+    RtStr huge("99999999999999999999");
+    EXPECT_FALSE(RtParseLong(huge, &l));
+    EXPECT_EQ(newest(RtGlobalStatus), "Invalid integer value.");
+    RtGlobalStatus.clear();
+
+    int i = 7;
+    RtStr n(" 42 x");
+    EXPECT_TRUE(RtParseInt(n, &i));
+    EXPECT_EQ(i, 42);
+    EXPECT_EQ(str(n), " x");
+    for (const char* bad : {"x", "5000000000", ""}) {
+        RtStr b(bad);
+        i = 7;
+        EXPECT_FALSE(RtParseInt(b, &i)) << bad;
+        EXPECT_EQ(i, 7);
+        EXPECT_EQ(newest(RtGlobalStatus), "Invalid integer value.");
+    }
+    status.clear();
+    RtStr withStatus("q");
+    RtParseInt(withStatus, &i, &status);
+    EXPECT_EQ(i, 7);
+    EXPECT_EQ(newest(status), "Invalid integer value.");
+    RtStr good("-3");
+    RtParseInt(good, &i, &status);
+    EXPECT_EQ(i, -3);
+
+    struct UCase {
+        const char* text;
+        bool ok;
+        unsigned long value;
+    } ucases[] = {{"0x1F", true, 31}, {"017", true, 15}, {" 12", true, 12},
+                  {"-1", false, 0},   {"zz", false, 0},  {"18446744073709551615", true, ~0ul}};
+    for (const UCase& c : ucases) {
+        RtStr s(c.text);
+        unsigned long v = 99;
+        EXPECT_EQ(RtParseUnsignedLong(s, &v), c.ok) << c.text;
+        EXPECT_EQ(v, c.value) << c.text;
+    }
+    uint32_t u32 = 9;
+    RtStr big("4294967296");
+    EXPECT_FALSE(RtParseUnsignedLong(big, &u32));
+    EXPECT_EQ(u32, 9u);
+    RtStr ok32("4294967295");
+    EXPECT_TRUE(RtParseUnsignedLong(ok32, &u32));
+    EXPECT_EQ(u32, 4294967295u);
+    unsigned long long u64 = 9;
+    RtStr bad64("x");
+    EXPECT_FALSE(RtParseUnsignedLong(bad64, &u64));
+    EXPECT_EQ(u64, 9u);
+}
+
+TEST_F(RtReadTagTest, ColorBoolAndRate)
+{
+    int pixel = -1;
+    RtStr c(" #ff8000 rest");
+    EXPECT_TRUE(RtParseColor(c, &pixel));
+    EXPECT_EQ(pixel, 0xff8000);
+    EXPECT_EQ(str(c), " rest");
+    RtStr hex("0x12");
+    EXPECT_TRUE(RtParseColor(hex, &pixel));
+    EXPECT_EQ(pixel, 0x12);
+    RtStr red("red");
+    EXPECT_FALSE(RtParseColor(red, &pixel));
+    EXPECT_EQ(pixel, 0x12);
+    EXPECT_EQ(newest(RtGlobalStatus), "Invalid color value.");
+
+    struct BCase {
+        const char* text;
+        bool ok;
+        int value;
+        const char* rest;
+    } bcases[] = {{"yes please", true, 1, " please"}, {"Off", true, 0, ""},
+                  {" 1", true, 1, ""},                 {"10", false, -1, "10"},
+                  {"", false, -1, ""},                 {"-yes", false, -1, "-yes"}};
+    for (const BCase& b : bcases) {
+        RtStr s(b.text);
+        int v = -1;
+        status.clear();
+        EXPECT_EQ(RtParseBool(s, &v, &status), b.ok) << b.text;
+        EXPECT_EQ(v, b.value) << b.text;
+        EXPECT_EQ(str(s), b.rest) << b.text;
+        EXPECT_EQ(newest(status), b.ok ? "" : "Invalid boolean value.") << b.text;
+    }
+
+    int code = -1;
+    RtStr r("  25 x");
+    EXPECT_TRUE(RtParseTimecodeRate(r, &code, &status));
+    EXPECT_EQ(code, RtFrameRate25);
+    EXPECT_EQ(str(r), " x");
+    RtStr ntsc("29.97");
+    EXPECT_TRUE(RtParseTimecodeRate(ntsc, &code));
+    EXPECT_EQ(code, RtFrameRate29_97);
+    RtStr bogus("bogus");
+    status.clear();
+    EXPECT_FALSE(RtParseTimecodeRate(bogus, &code, &status));
+    EXPECT_EQ(code, 11);
+    EXPECT_EQ(newest(status), "Unsupported timecode rate.");
+}
+
+TEST_F(RtReadTagTest, FloatingPointParsers)
+{
+    double d = 0;
+    RtStr t("  1.5e3x");
+    EXPECT_TRUE(RtParseDouble(t, &d, true, &status));
+    EXPECT_EQ(d, 1500.0);
+    EXPECT_EQ(str(t), "x");
+
+    struct Case {
+        const char* text;
+        const char* message;
+    } bad[] = {{"inf", "Invalid floating point value."},
+               {"nan", "Invalid floating point value."},
+               {"1e999", "Invalid floating point value."},
+               {"abc", "Invalid floating point value."},
+               {"", "No value given."},
+               {" \n ", "No value given."}};
+    for (const Case& c : bad) {
+        RtStr s(c.text);
+        status.clear();
+        EXPECT_FALSE(RtParseDouble(s, &d, true, &status)) << c.text;
+        EXPECT_EQ(messages(status), std::vector<std::string>{std::string("E:") + c.message});
+        status.clear();
+        RtStr quiet(c.text);
+        EXPECT_FALSE(RtParseDouble(quiet, &d, false, &status));
+        EXPECT_FALSE(status.hasRecords());
+    }
+    RtStr global("x");
+    EXPECT_FALSE(RtParseDouble(global, &d, true));
+    EXPECT_EQ(newest(RtGlobalStatus), "Invalid floating point value.");
+
+    float f = 1.0f;
+    RtStr fs("2.5 3");
+    EXPECT_TRUE(RtParseFloat(fs, &f));
+    EXPECT_EQ(f, 2.5f);
+    EXPECT_EQ(str(fs), " 3");
+    for (const char* b : {"x", "1e300"}) {
+        RtStr s(b);
+        f = 1.0f;
+        EXPECT_FALSE(RtParseFloat(s, &f)) << b;
+        EXPECT_EQ(f, 1.0f);
+    }
+    status.clear();
+    RtStr fsStatus("q");
+    RtParseFloat(fsStatus, &f, &status);
+    EXPECT_EQ(f, 1.0f);
+    EXPECT_EQ(newest(status), "Invalid floating point value.");
+}
+
+TEST_F(RtReadTagTest, VectorParsers)
+{
+    RtPoint p(9, 9, 9);
+    RtStr t("1 -2.5\n3e1 rest");
+    EXPECT_TRUE(RtParseVector(t, p, &status));
+    EXPECT_EQ(p.x, 1.0f);
+    EXPECT_EQ(p.y, -2.5f);
+    EXPECT_EQ(p.z, 30.0f);
+    EXPECT_EQ(str(t), " rest");
+
+    const char* axes[] = {"Invalid X component", "Invalid Y component", "Invalid Z component"};
+    const char* texts[] = {"x", "1 x", "1 2"};
+    for (int i = 0; i < 3; ++i) {
+        RtStr s(texts[i]);
+        RtPoint q(9, 9, 9);
+        status.clear();
+        RtGlobalStatus.clear();
+        EXPECT_FALSE(RtParseVector(s, q, &status));
+        EXPECT_EQ(q.x, 9.0f);
+        EXPECT_EQ(newest(status), i == 2 ? "No value given." : "Invalid floating point value.");
+        EXPECT_EQ(newest(RtGlobalStatus), axes[i]);
+    }
+
+    RtList<RtPoint> list;
+    RtStr two("1 2 3\n 4 5 6 \n");
+    EXPECT_TRUE(RtParseVectorList(two, list));
+    ASSERT_EQ(list.length(), 2);
+    EXPECT_EQ(list.at(1)->z, 6.0f);
+    list.deleteAll();
+    RtStr broken("1 2 3 4");
+    EXPECT_FALSE(RtParseVectorList(broken, list));
+    EXPECT_EQ(list.length(), 1);
+    list.deleteAll();
+}
+
+TEST_F(RtReadTagTest, TokensLiteralsAndQuotes)
+{
+    RtStr tok;
+    RtStr t("  word rest");
+    EXPECT_TRUE(RtParseToken(t, " ", tok, &status));
+    EXPECT_EQ(str(tok), "word");
+    EXPECT_EQ(str(t), "rest");
+    RtStr blanks("   ");
+    EXPECT_FALSE(RtParseToken(blanks, " ", tok, &status));
+    EXPECT_EQ(str(tok), "");
+    EXPECT_EQ(newest(status), "Expecting token.");
+
+    RtStr out;
+    RtStr kv("key=value");
+    EXPECT_TRUE(RtParseUpTo(kv, '=', out));
+    EXPECT_EQ(str(out), "key");
+    EXPECT_EQ(str(kv), "=value");
+    EXPECT_TRUE(RtParseUpTo(kv, '=', out));
+    EXPECT_EQ(str(out), "");
+    RtStr none(" abc");
+    EXPECT_FALSE(RtParseUpTo(none, '=', out));
+    EXPECT_EQ(str(none), " abc");
+    EXPECT_EQ(newest(RtGlobalStatus), "'=' expected.");
+
+    RtStr lit(" = 5");
+    EXPECT_TRUE(RtParseLiteral(lit, "=", &status));
+    EXPECT_EQ(str(lit), " 5");
+    status.clear();
+    EXPECT_FALSE(RtParseLiteral(lit, "=", &status));
+    EXPECT_EQ(newest(status), "'=' expected.");
+
+    RtStr ident("  _ab1+c");
+    EXPECT_EQ(str(RtParseIdentifier(ident, &status)), "_ab1");
+    EXPECT_EQ(str(ident), "+c");
+    EXPECT_TRUE(RtParseIdentifier(ident, &status).isNull());
+    EXPECT_EQ(newest(status), "Invalid identifier.");
+    RtStr empty("  ");
+    EXPECT_TRUE(RtParseIdentifier(empty, &status).isNull());
+    EXPECT_EQ(newest(status), "Expecting identifier.");
+
+    struct QCase {
+        const char* text;
+        const char* value;
+        const char* rest;
+    } quoted[] = {
+        {"\"a\\\"b\" rest", "a\"b", " rest"},
+        {" \"a\\\\\"x", "a\\", "x"},
+        {"\"\\\\\\\"\"", "\\\"", ""},
+        {"\"\"", "", ""},
+    };
+    for (const QCase& q : quoted) {
+        RtStr s(q.text);
+        status.clear();
+        EXPECT_TRUE(RtParseQuotedString(s, out, &status)) << q.text;
+        EXPECT_EQ(str(out), q.value) << q.text;
+        EXPECT_EQ(str(s), q.rest) << q.text;
+    }
+    RtStr open("\"abc\\\"");
+    status.clear();
+    EXPECT_FALSE(RtParseQuotedString(open, out, &status));
+    EXPECT_EQ(newest(status), "No closing '\"' found.");
+    EXPECT_EQ(str(open), "abc\\\"");
+    RtStr unquoted("abc");
+    RtGlobalStatus.clear();
+    EXPECT_FALSE(RtParseQuotedString(unquoted, out, &status));
+    EXPECT_EQ(newest(RtGlobalStatus), "'\"' expected.");
+
+    RtStr single("'it\\'s' x");
+    EXPECT_TRUE(RtParseSingleQuotedString(single, out));
+    EXPECT_EQ(str(out), "it's");
+    EXPECT_EQ(str(single), " x");
+}
+
+} // namespace
