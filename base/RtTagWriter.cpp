@@ -116,21 +116,8 @@ void RtTagWriter::writeBlock(const RtStr& tag, const RtStr& text)
 
 void RtTagWriter::writePath(const RtStr& tag, const RtStr& path)
 {
-    if (path.isNull()) {
-        writeValue(tag, "");
-        return;
-    }
-    RtStr p(path.c_str());
-    RtStr var = RtAppDataDirVarName();
-    RtStr dir = RtGetEnv(var.c_str());
-    if (!dir.isNull()) {
-        int n = dir.length() - dir.trailingSlashCount();
-        // Collapse only at a directory boundary: with the data directory
-        // /d/ws, the path /d/ws2/x is not below it.
-        if (p.length() >= n && std::strncmp(p.c_str(), dir.c_str(), n) == 0 &&
-            (p.length() == n || p[n] == '/'))
-            p.collapseEnvPrefix(var);
-    }
+    RtStr p(path.isNull() ? "" : path.c_str());
+    RtCollapseEnvPrefixInPlace(p, RtAppDataDirVarName());
     writeValue(tag, p.c_str());
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -147,7 +148,8 @@ TEST_F(RtReadTagTest, BlockValues)
         auto entries = readAll(c.input, status, &ok);
         EXPECT_TRUE(ok) << newest(status);
         ASSERT_EQ(entries.size(), 1u);
-        EXPECT_EQ(entries[0].tag, "B" == std::string(c.input).substr(0, 1) ? "B" : "SECTION");
+        std::string input(c.input);
+        EXPECT_EQ(entries[0].tag, input.substr(0, input.find(' ')));
         EXPECT_EQ(entries[0].value, c.value);
         EXPECT_FALSE(entries[0].isValue);
     }

@@ -1,0 +1,188 @@
+#include "base/RtByteBuffer.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/RtStatus.h"
+
+namespace {
+
+std::vector<std::string> messages(const RtStatus& status)
+{
+    std::vector<std::string> out;
+    for (const RtStatusRecord* r = status.newest(); r; r = r->older())
+        out.push_back(r->message().c_str());
+    return out;
+}
+
+std::string contentOf(const RtByteBuffer& b)
+{
+    return std::string(reinterpret_cast<const char*>(b.begin), b.size());
+}
+
+class RtByteBufferTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/RtByteBufferTest.XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        RtGlobalStatus.clear();
+    }
+    void TearDown() override
+    {
+        RtGlobalStatus.clear();
+        for (const std::string& f : files)
+            unlink(f.c_str());
+        rmdir(dir.c_str());
+    }
+    std::string path(const char* name)
+    {
+        std::string p = dir + "/" + name;
+        files.push_back(p);
+        return p;
+    }
+    static void writeText(const std::string& p, const std::string& text)
+    {
+        std::ofstream(p, std::ios::binary) << text;
+    }
+    static std::string readText(const std::string& p)
+    {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    std::string dir;
+    std::vector<std::string> files;
+};
+
+TEST_F(RtByteBufferTest, ReserveAtEndKeepsContentAndMovesPosition)
+{
+    RtByteBuffer b;
+    b.append("0123456789", 10);
+    unsigned char* at = b.end;
+    b.reserveAt(at, 5);
+    ASSERT_EQ(b.size(), 15u);
+    EXPECT_EQ(at, b.begin + 10);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(b.begin), 10), "0123456789");
+
+    RtByteBuffer empty;
+    unsigned char* e = empty.end;
+    empty.reserveAt(e, 3);
+    EXPECT_EQ(empty.size(), 3u);
+    EXPECT_EQ(e, empty.begin);
+}
+
+TEST_F(RtByteBufferTest, ReserveInsideDropsTheTail)
+{
+    RtByteBuffer b;
+    b.append("abcdef", 6);
+    unsigned char* at = b.begin + 2;
+    b.reserveAt(at, 1);
+    *at = 'X';
+    EXPECT_EQ(contentOf(b), "abX");
+
+    // Nothing kept and nothing asked for: back to the empty state.
+    at = b.begin;
+    b.reserveAt(at, 0);
+    EXPECT_EQ(b.begin, nullptr);
+    EXPECT_EQ(b.end, nullptr);
+    EXPECT_TRUE(b.empty());
+}
+
+TEST_F(RtByteBufferTest, ReserveAtForeignPositionAppends)
+{
+    RtByteBuffer b;
+    b.append("ab", 2);
+    unsigned char other[4];
+    unsigned char* at = other;
+    b.reserveAt(at, 2);
+    ASSERT_EQ(b.size(), 4u);
+    EXPECT_EQ(at, b.begin + 2);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(b.begin), 2), "ab");
+}
+
+TEST_F(RtByteBufferTest, CopiesAreDeep)
+{
+    RtByteBuffer a;
+    a.append("xyz", 3);
+    RtByteBuffer b(a);
+    b.begin[0] = 'Q';
+    EXPECT_EQ(contentOf(a), "xyz");
+    RtByteBuffer c;
+    c = b;
+    EXPECT_EQ(contentOf(c), "Qyz");
+    EXPECT_NE(c.begin, b.begin);
+}
+
+TEST_F(RtByteBufferTest, WriteThenReadGivesTheSameBytes)
+{
+    std::string p = path("data.bin");
+    writeText(p, std::string(100, 'z'));  // truncated by the write
+    RtByteBuffer b;
+    const char bytes[15] = {0, 1, 2, '\n', '\r', 'a', 'b', char(0xff), char(0x80), 9, 10, 11, 12, 0, 14};
+    b.append(bytes, sizeof bytes);
+    ASSERT_TRUE(b.writeFile(p.c_str()));
+    EXPECT_EQ(readText(p), std::string(bytes, sizeof bytes));
+
+    RtByteBuffer r;
+    ASSERT_TRUE(r.readFile(p.c_str()));
+    EXPECT_EQ(contentOf(r), std::string(bytes, sizeof bytes));
+    EXPECT_FALSE(RtGlobalStatus.hasRecords());
+
+    // A second read replaces what the buffer held.
+    std::string q = path("small.bin");
+    writeText(q, "hi");
+    ASSERT_TRUE(r.readFile(q.c_str()));
+    EXPECT_EQ(contentOf(r), "hi");
+}
+
+TEST_F(RtByteBufferTest, EmptyFileAndEmptyBuffer)
+{
+    std::string p = path("empty.bin");
+    RtByteBuffer empty;
+    ASSERT_TRUE(empty.writeFile(p.c_str()));
+    EXPECT_EQ(readText(p), "");
+
+    RtByteBuffer r;
+    ASSERT_TRUE(r.readFile(p.c_str()));
+    EXPECT_TRUE(r.empty());
+    EXPECT_EQ(r.begin, nullptr);
+}
+
+TEST_F(RtByteBufferTest, MissingFileLeavesContent)
+{
+    RtByteBuffer b;
+    b.append("keep", 4);
+    std::string p = dir + "/missing.bin";
+    EXPECT_FALSE(b.readFile(p.c_str()));
+    EXPECT_EQ(contentOf(b), "keep");
+    EXPECT_EQ(messages(RtGlobalStatus),
+              (std::vector<std::string>{"Unable to open \"" + p + "\".", "File does not exist."}));
+    EXPECT_TRUE(RtGlobalStatus.newestIsError());
+}
+
+TEST_F(RtByteBufferTest, UnwritablePlaceIsReported)
+{
+    RtByteBuffer b;
+    b.append("x", 1);
+    std::string p = dir + "/no/such/dir/out.bin";
+    EXPECT_FALSE(b.writeFile(p.c_str()));
+    EXPECT_TRUE(RtGlobalStatus.newestIsError());
+    EXPECT_EQ(messages(RtGlobalStatus).front(), "File \"" + p + "\" is unwritable.");
+
+    // A directory cannot be read as a file either.
+    RtGlobalStatus.clear();
+    EXPECT_FALSE(b.readFile(dir.c_str()));
+    EXPECT_EQ(contentOf(b), "x");
+    EXPECT_TRUE(RtGlobalStatus.newestIsError());
+}
+
+} // namespace

@@ -1,0 +1,471 @@
+#include "base/RtCompStream.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/RtProcess.h"
+
+namespace {
+
+std::string newestMessage(const RtStatus& status)
+{
+    return status.newest() ? status.newest()->message().c_str() : "";
+}
+
+std::string allMessages(const RtStatus& status)
+{
+    std::string out;
+    for (const RtStatusRecord* r = status.newest(); r; r = r->older())
+        out += std::string(r->message().c_str()) + "\n";
+    return out;
+}
+
+bool exists(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+std::string readPlain(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string readAll(std::istream& in)
+{
+    std::string text;
+    char c;
+    while (in.get(c))
+        text += c;
+    return text;
+}
+
+std::vector<std::string> entries(const std::string& dir)
+{
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0)
+                names.push_back(e->d_name);
+        closedir(d);
+    }
+    return names;
+}
+
+// Text with some variety, so that compression has work to do.
+std::string sampleText(int lines)
+{
+    std::string s = "Ryn Graphic Model File\nv1.00\n";
+    for (int i = 0; i < lines; ++i)
+        s += "BODY_" + std::to_string(i) + ": " + std::to_string(i * 7919 % 1000) + "\n";
+    return s;
+}
+
+class RtCompStreamTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/RtCompStreamTest.XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(tmpl));
+        dir_ = tmpl;
+        pipes_ = dir_ + "/pipes";
+        ASSERT_EQ(0, mkdir(pipes_.c_str(), 0700));
+        RtSetCompStreamPipeParent(pipes_.c_str());
+        const char* path = getenv("PATH");
+        savedPath_ = path ? path : "";
+        char cwd[4096];
+        ASSERT_NE(nullptr, getcwd(cwd, sizeof cwd));
+        cwd_ = cwd;
+        RtGlobalStatus.clear();
+    }
+
+    void TearDown() override
+    {
+        RtSetCompStreamPipeParent(RtStr());
+        setenv("PATH", savedPath_.c_str(), 1);
+        if (chdir(cwd_.c_str()) != 0)
+            ADD_FAILURE() << "cannot return to " << cwd_;
+        // Every stream must have removed its private directory.
+        EXPECT_TRUE(entries(pipes_).empty()) << entries(pipes_).front();
+        std::string cmd = "rm -rf '" + dir_ + "'";
+        if (system(cmd.c_str()) != 0)
+            ADD_FAILURE() << "cannot remove " << dir_;
+        RtGlobalStatus.clear();
+    }
+
+    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+
+    void writeFile(const std::string& p, const std::string& text)
+    {
+        std::ofstream out(p, std::ios::binary);
+        out << text;
+    }
+
+    // name.gz (or .Z with compress) made by the real tool.
+    void compressTo(const std::string& plain, const std::string& target, const char* tool,
+                    const char* option)
+    {
+        RtStatus st;
+        RtDArray<RtStr> argv{RtStr(tool)};
+        if (option)
+            argv.append(option);
+        ASSERT_TRUE(RtRunCommand(argv, plain.c_str(), target.c_str(), &st)) << allMessages(st);
+    }
+
+    std::string decompress(const std::string& compressed, const char* tool = "gunzip")
+    {
+        RtStatus st;
+        std::string out = compressed + ".out";
+        RtDArray<RtStr> argv{RtStr(tool), RtStr("-c")};
+        EXPECT_TRUE(RtRunCommand(argv, compressed.c_str(), out.c_str(), &st)) << allMessages(st);
+        return readPlain(out);
+    }
+
+    std::string dir_;
+    std::string pipes_;
+    std::string savedPath_;
+    std::string cwd_;
+};
+
+TEST_F(RtCompStreamTest, ReadsCompressedVariantOfAMissingPlainName)
+{
+    struct Case {
+        const char* suffix;
+        const char* tool;
+        const char* option;
+    };
+    const Case cases[] = {{".gz", "gzip", nullptr}, {".Z", "compress", nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.suffix);
+        std::string text = sampleText(200);
+        std::string plain = path("src.txt");
+        writeFile(plain, text);
+        compressTo(plain, path("m.mdl") + c.suffix, c.tool, c.option);
+
+        RtStatus st;
+        RtCompIFStream in;
+        in.open(path("m.mdl").c_str(), &st);
+        ASSERT_TRUE(in.good()) << allMessages(st);
+        EXPECT_TRUE(in.isCompressed());
+        // The pipe keeps its name, inside a private directory.
+        std::string pipe = in.pipePath.c_str();
+        std::string pipeDir = pipe.substr(0, pipe.rfind('/'));
+        EXPECT_EQ(pipes_ + "/rtpipe.", pipeDir.substr(0, pipes_.size() + 8));
+        EXPECT_EQ("compifstream" + std::to_string(in.pipeNumber) + "." + std::to_string(getpid()),
+                  pipe.substr(pipe.rfind('/') + 1));
+        struct stat st1;
+        ASSERT_EQ(0, stat(pipeDir.c_str(), &st1));
+        EXPECT_EQ(0700u, st1.st_mode & 0777);
+        ASSERT_EQ(0, lstat(pipe.c_str(), &st1));
+        EXPECT_TRUE(S_ISFIFO(st1.st_mode));
+        EXPECT_EQ(0600u, st1.st_mode & 0777);
+
+        EXPECT_EQ(text, readAll(in));
+        EXPECT_FALSE(st.hasRecords()) << allMessages(st);
+        in.close();
+        EXPECT_FALSE(in.fail());
+        EXPECT_FALSE(exists(pipe));
+        EXPECT_FALSE(exists(pipeDir));
+        unlink((path("m.mdl") + c.suffix).c_str());
+    }
+}
+
+TEST_F(RtCompStreamTest, PlainFileIsReadDirectlyWithoutPipe)
+{
+    writeFile(path("plain.mdl"), "abc\n");
+    RtCompIFStream in(path("plain.mdl").c_str());
+    ASSERT_TRUE(in.good());
+    EXPECT_FALSE(in.isCompressed());
+    EXPECT_TRUE(in.pipePath.isNull());
+    EXPECT_TRUE(entries(pipes_).empty());
+    EXPECT_EQ("abc\n", readAll(in));
+}
+
+TEST_F(RtCompStreamTest, MissingFileFailsWithReadableCheckMessages)
+{
+    RtStatus st;
+    RtCompIFStream in;
+    in.open(path("none.mdl").c_str(), &st);
+    EXPECT_TRUE(in.fail());
+    EXPECT_EQ("Unable to open \"" + path("none.mdl") + "\".", newestMessage(st));
+    EXPECT_FALSE(RtCompressedFileIsReadable(path("none.mdl").c_str(), &st));
+
+    writeFile(path("src"), "x\n");
+    compressTo(path("src"), path("there.mdl.gz"), "gzip", nullptr);
+    RtStatus ok;
+    EXPECT_TRUE(RtCompressedFileIsReadable(path("there.mdl").c_str(), &ok));
+    EXPECT_FALSE(ok.hasRecords());
+}
+
+TEST_F(RtCompStreamTest, WritesCompressedFilesThatTheToolsRestore)
+{
+    struct Case {
+        const char* name;
+        const char* restore;
+    };
+    const Case cases[] = {{"x.bmo.gz", "gunzip"}, {"x.bmo.Z", "uncompress"}};
+    std::string text = sampleText(5000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RtStatus st;
+        {
+            RtCompOFStream out;
+            out.open(path(c.name).c_str(), &st);
+            ASSERT_TRUE(out.good()) << allMessages(st);
+            out << text;
+            EXPECT_TRUE(out.good());
+        }
+        // Destruction waited for the compressor: the file is complete now.
+        EXPECT_FALSE(st.hasRecords()) << allMessages(st);
+        EXPECT_EQ(text, decompress(path(c.name), c.restore));
+    }
+    // gzip -9 marks its header with "maximum compression".
+    std::string gz = readPlain(path("x.bmo.gz"));
+    ASSERT_GT(gz.size(), 10u);
+    EXPECT_EQ(2, gz[8]);
+}
+
+TEST_F(RtCompStreamTest, JpegGoesThroughCjpegAndDjpeg)
+{
+    // A 16 x 8 grey ramp.
+    std::string pgm = "P5\n16 8\n255\n";
+    for (int i = 0; i < 16 * 8; ++i)
+        pgm += static_cast<char>(i * 2);
+    RtStatus st;
+    {
+        RtCompOFStream out;
+        out.open(path("g.jpeg").c_str(), &st);
+        ASSERT_TRUE(out.good()) << allMessages(st);
+        out.write(pgm.data(), static_cast<std::streamsize>(pgm.size()));
+    }
+    ASSERT_FALSE(st.hasRecords()) << allMessages(st);
+    std::string jpeg = readPlain(path("g.jpeg"));
+    ASSERT_GT(jpeg.size(), 2u);
+    EXPECT_EQ('\xff', jpeg[0]);
+    EXPECT_EQ('\xd8', jpeg[1]);
+
+    RtCompIFStream in;
+    in.open(path("g.jpeg").c_str(), &st);
+    ASSERT_TRUE(in.good()) << allMessages(st);
+    std::string back = readAll(in);
+    in.close();
+    EXPECT_FALSE(st.hasRecords()) << allMessages(st);
+    EXPECT_EQ("P5\n16 8\n255\n", back.substr(0, 12));
+    EXPECT_EQ(12u + 16 * 8, back.size());
+}
+
+TEST_F(RtCompStreamTest, MissingCommandIsReportedAndPipeRemoved)
+{
+    writeFile(path("src"), "x\n");
+    compressTo(path("src"), path("m.mdl.gz"), "gzip", nullptr);
+    std::string empty = path("emptybin");
+    ASSERT_EQ(0, mkdir(empty.c_str(), 0700));
+    setenv("PATH", empty.c_str(), 1);
+
+    std::string pipe;
+    {
+        RtStatus st;
+        RtCompIFStream in;
+        in.open(path("m.mdl").c_str(), &st);
+        EXPECT_TRUE(in.fail());
+        EXPECT_EQ("Cannot find command 'gunzip' to uncompress\n'" + path("m.mdl.gz") +
+                      "'.\nThis command needs to be in your path.",
+                  newestMessage(st));
+        pipe = in.pipePath.isNull() ? "" : in.pipePath.c_str();
+    }
+    if (!pipe.empty())
+        EXPECT_FALSE(exists(pipe));
+
+    RtStatus st;
+    {
+        RtCompOFStream out;
+        out.open(path("new.bmo.gz").c_str(), &st);
+        EXPECT_TRUE(out.fail());
+    }
+    EXPECT_EQ("Cannot find command 'gzip' to compress\n'" + path("new.bmo.gz") +
+                  "'.\nThis command needs to be in your path.",
+              newestMessage(st));
+    EXPECT_FALSE(exists(path("new.bmo.gz")));
+}
+
+TEST_F(RtCompStreamTest, PipeNumbersCountPerDirection)
+{
+    RtCompIFStream in1;
+    RtCompOFStream out1;
+    RtCompIFStream in2;
+    RtCompOFStream out2;
+    EXPECT_EQ(in1.pipeNumber + 1, in2.pipeNumber);
+    EXPECT_EQ(out1.pipeNumber + 1, out2.pipeNumber);
+}
+
+TEST_F(RtCompStreamTest, FileNamesNeverReachAShell)
+{
+    ASSERT_EQ(0, chdir(dir_.c_str()));
+    const char* names[] = {"a;touch PWNED.gz", "b $(touch PWNED) `touch PWNED`.gz",
+                           "it's \"q\" & x.gz", "-c.gz", "-9.Z"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        RtStatus st;
+        {
+            RtCompOFStream out;
+            out.open(name, &st);
+            ASSERT_TRUE(out.good()) << allMessages(st);
+            out << "payload\n";
+        }
+        ASSERT_FALSE(st.hasRecords()) << allMessages(st);
+        ASSERT_TRUE(exists(path(name)));
+
+        RtCompIFStream in;
+        in.open(name, &st);
+        ASSERT_TRUE(in.good()) << allMessages(st);
+        EXPECT_EQ("payload\n", readAll(in));
+    }
+    EXPECT_FALSE(exists(path("PWNED")));
+    // Only the files themselves and the pipe parent are there.
+    EXPECT_EQ(1u + sizeof names / sizeof names[0], entries(dir_).size());
+}
+
+TEST_F(RtCompStreamTest, PlantedLinkAtTheOldPipeNameIsNotFollowed)
+{
+    std::string victim = path("victim");
+    writeFile(victim, "keep\n");
+    RtCompOFStream out;
+    std::string planted =
+        pipes_ + "/compofstream" + std::to_string(out.pipeNumber) + "." + std::to_string(getpid());
+    ASSERT_EQ(0, symlink(victim.c_str(), planted.c_str()));
+    RtStatus st;
+    out.open(path("o.gz").c_str(), &st);
+    ASSERT_TRUE(out.good()) << allMessages(st);
+    out << "data\n";
+    out.close();
+    EXPECT_FALSE(out.fail()) << allMessages(st);
+    EXPECT_EQ("keep\n", readPlain(victim));
+    EXPECT_EQ("data\n", decompress(path("o.gz")));
+    unlink(planted.c_str());
+}
+
+TEST_F(RtCompStreamTest, DamagedCompressedInputIsAnError)
+{
+    std::string text = sampleText(20000);
+    writeFile(path("src"), text);
+    compressTo(path("src"), path("full.gz"), "gzip", nullptr);
+    std::string gz = readPlain(path("full.gz"));
+    struct Case {
+        const char* name;
+        std::string content;
+    };
+    const Case cases[] = {
+        {"truncated.mdl.gz", gz.substr(0, gz.size() / 2)},
+        {"garbage.mdl.gz", std::string("this is not gzip data\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(path(c.name), c.content);
+        RtStatus st;
+        RtCompIFStream in;
+        in.open(path(c.name).c_str(), &st);
+        ASSERT_TRUE(in.good()) << allMessages(st);
+        readAll(in);
+        // Known as soon as the reader meets the end of the data.
+        EXPECT_TRUE(st.newestIsError());
+        EXPECT_EQ("Command 'gunzip' failed with exit status 1 for\n'" + path(c.name) + "'.",
+                  newestMessage(st));
+        in.close();
+        EXPECT_TRUE(in.fail());
+    }
+}
+
+TEST_F(RtCompStreamTest, StoppingEarlyIsNoErrorAndLeavesNoChild)
+{
+    writeFile(path("src"), sampleText(100000));
+    compressTo(path("src"), path("big.gz"), "gzip", nullptr);
+    RtStatus st;
+    {
+        RtCompIFStream in;
+        in.open(path("big.gz").c_str(), &st);
+        std::string line;
+        std::getline(in, line);
+        EXPECT_EQ("Ryn Graphic Model File", line);
+    }
+    EXPECT_FALSE(st.hasRecords()) << allMessages(st);
+    int status;
+    EXPECT_EQ(-1, waitpid(-1, &status, WNOHANG));
+    EXPECT_EQ(ECHILD, errno);
+}
+
+TEST_F(RtCompStreamTest, FailedCompressorIsAnErrorNotACrash)
+{
+    if (!exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    // Small data: gzip fails only when it writes at the end. Large data: it
+    // dies while the stream still writes into the pipe.
+    const int sizes[] = {10, 400000};
+    for (int lines : sizes) {
+        SCOPED_TRACE(lines);
+        std::string target = path("full" + std::to_string(lines) + ".gz");
+        ASSERT_EQ(0, symlink("/dev/full", target.c_str()));
+        RtStatus st;
+        RtCompOFStream out;
+        out.open(target.c_str(), &st);
+        ASSERT_TRUE(out.good()) << allMessages(st);
+        out << sampleText(lines);
+        out.close();
+        EXPECT_TRUE(out.fail());
+        EXPECT_NE(std::string::npos, allMessages(st).find("Command 'gzip' failed with exit status"))
+            << allMessages(st);
+    }
+}
+
+TEST_F(RtCompStreamTest, PipeCreationFailureFailsTheOpen)
+{
+    writeFile(path("src"), "x\n");
+    compressTo(path("src"), path("m.gz"), "gzip", nullptr);
+
+    // No parent directory: the private directory cannot be made.
+    RtSetCompStreamPipeParent(path("missing").c_str());
+    {
+        RtStatus st;
+        RtCompIFStream in;
+        in.open(path("m.gz").c_str(), &st);
+        EXPECT_TRUE(in.fail());
+        EXPECT_EQ("Unable to create a private directory for a named pipe in \"" + path("missing") +
+                      "\".",
+                  newestMessage(st));
+    }
+
+    // A parent so deep that the pipe's full name is too long: mkfifo fails
+    // after the private directory was made, which must vanish too.
+    std::string deep = dir_;
+    std::string component(200, 'd');
+    while (deep.size() + 201 + 14 < 4090) {
+        deep += "/" + component;
+        ASSERT_EQ(0, mkdir(deep.c_str(), 0700)) << strerror(errno);
+    }
+    RtSetCompStreamPipeParent(deep.c_str());
+    {
+        RtStatus st;
+        RtCompOFStream out;
+        out.open(path("n.gz").c_str(), &st);
+        EXPECT_TRUE(out.fail());
+        std::string msg = newestMessage(st);
+        EXPECT_EQ(0u, msg.find("Unable to create named pipe \"" + deep + "/rtpipe.")) << msg;
+        EXPECT_EQ(std::string(strerror(ENAMETOOLONG)), st.newest()->older()->message().c_str());
+    }
+    EXPECT_TRUE(entries(deep).empty());
+}
+
+} // namespace

@@ -1,0 +1,268 @@
+#include "calib/RhDlt.h"
+
+#include "base/RtStatus.h"
+#include "calib/RhCalFile.h"
+
+namespace {
+
+const int kAll[4] = {0, 1, 2, 3};
+
+void setVector(RtDArray<RhDlt_t::Double3>& a, int camera, const double v[4])
+{
+    a[camera] = RhDlt_t::Double3(v[0], v[1], v[2]);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Matrix routines
+
+void RhDltVectorTimesMatrix(double out[4], const double v[4], const double M[16])
+{
+    double r[4];
+    for (int i = 0; i < 4; ++i)
+        r[i] = v[0] * M[i] + v[1] * M[4 + i] + v[2] * M[8 + i] + v[3] * M[12 + i];
+    for (int i = 0; i < 4; ++i)
+        out[i] = r[i];
+}
+
+double RhDltDeterminant(const double M[16], const int* rows, const int* cols, int n)
+{
+    if (n <= 0)
+        return 0.0;
+    if (n == 1)
+        return M[4 * rows[0] + cols[0]];
+    double sum = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const double term = M[4 * rows[0] + cols[i]] * RhDltMinor(M, rows, cols, 0, i, n);
+        sum += (i % 2 == 0) ? term : -term;
+    }
+    return sum;
+}
+
+double RhDltMinor(const double M[16], const int* rows, const int* cols, int r, int c, int n)
+{
+    int subRows[4], subCols[4];
+    int k = 0;
+    for (int i = 0; i < n && i < 4; ++i)
+        if (i != r)
+            subRows[k++] = rows[i];
+    k = 0;
+    for (int i = 0; i < n && i < 4; ++i)
+        if (i != c)
+            subCols[k++] = cols[i];
+    if (n == 2)
+        return M[4 * subRows[0] + subCols[0]];
+    return RhDltDeterminant(M, subRows, subCols, n - 1);
+}
+
+void RhDltInvert(double out[16], const double M[16])
+{
+    const double d = RhDltDeterminant(M, kAll, kAll, 4);
+    double t[16];
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            t[4 * r + c] = M[4 * c + r];
+    double result[16];
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            const double minor = RhDltMinor(t, kAll, kAll, i, j, 4);
+            result[4 * i + j] = ((i + j) % 2 == 0 ? minor : -minor) / d;
+        }
+    for (int i = 0; i < 16; ++i)
+        out[i] = result[i];
+}
+
+// ---------------------------------------------------------------------------
+// The camera set
+
+RhDlt_t::RhDlt_t() : cameraCount(0)
+{
+}
+
+RhDlt_t::~RhDlt_t()
+{
+}
+
+void RhDlt_t::setCameraCount(int n)
+{
+    if (n < 0)
+        n = 0;
+    extras.resize(n);
+    for (int j = 0; j < CoefficientCount; ++j)
+        dlt[j].resizeFill(n, 0.0);
+    position.resizeFill(n, Double3());
+    xAxis.resizeFill(n, Double3());
+    yAxis.resizeFill(n, Double3());
+    lookPoint.resizeFill(n, Double3());
+    cameraCount = n;
+}
+
+void RhDlt_t::fromCalFile(const RhCalFile_t& f)
+{
+    setCameraCount(f.cameraCount);
+    for (int i = 0; i < cameraCount; ++i) {
+        extras[i] = f.extras[i];
+        for (int j = 0; j < CoefficientCount; ++j)
+            dlt[j][i] = f.dlt[j][i];
+    }
+}
+
+void RhDlt_t::setFromCalFile(const RhCalFile_t& f)
+{
+    fromCalFile(f);
+    computeCameraGeometry();
+}
+
+void RhDlt_t::load(const char* path)
+{
+    RhCalFile_t f;
+    f.read(path);
+    if (RtGlobalStatus.newestIsError())
+        return;
+    fromCalFile(f);
+    computeCameraGeometry();
+}
+
+void RhDlt_t::toCalFile(RhCalFile_t& out) const
+{
+    out.setCameraCount(cameraCount);
+    for (int i = 0; i < cameraCount; ++i)
+        out.extras[i] = extras[i];
+    RtDArray<float> c[CoefficientCount];
+    for (int j = 0; j < CoefficientCount; ++j) {
+        c[j].resizeFill(cameraCount, 0.0f);
+        for (int i = 0; i < cameraCount; ++i)
+            c[j][i] = static_cast<float>(dlt[j][i]);
+    }
+    out.setDltCoefficients(c);
+}
+
+void RhDlt_t::save(const char* path) const
+{
+    RhCalFile_t f;
+    toCalFile(f);
+    // The writer checks the stream after flushing and closing it.
+    f.write(path);
+}
+
+bool RhDlt_t::hasDlt(int camera) const
+{
+    for (int j = 0; j < CoefficientCount; ++j)
+        if (dlt[j][camera] != 0.0)
+            return true;
+    return false;
+}
+
+bool RhDlt_t::hasGeometry(int camera) const
+{
+    const Double3* v[4] = {&position[camera], &xAxis[camera], &yAxis[camera], &lookPoint[camera]};
+    for (const Double3* p : v)
+        if (p->x != 0.0 || p->y != 0.0 || p->z != 0.0)
+            return true;
+    return false;
+}
+
+void RhDlt_t::clearCamera(int camera)
+{
+    for (int j = 0; j < CoefficientCount; ++j)
+        dlt[j][camera] = 0.0;
+    position[camera] = Double3();
+    xAxis[camera] = Double3();
+    yAxis[camera] = Double3();
+    lookPoint[camera] = Double3();
+    extras[camera].distortion = RtLensDistortion();
+}
+
+void RhDlt_t::computeCameraGeometry()
+{
+    for (int i = 0; i < cameraCount; ++i) {
+        double L[CoefficientCount];
+        bool any = false;
+        for (int j = 0; j < CoefficientCount; ++j) {
+            L[j] = dlt[j][i];
+            // A NaN counts as set, like in hasDlt.
+            if (!(L[j] == 0.0))
+                any = true;
+        }
+        if (!any) {
+            position[i] = xAxis[i] = yAxis[i] = lookPoint[i] = Double3();
+            continue;
+        }
+        const double L1 = L[0], L2 = L[1], L3 = L[2], L4 = L[3], L5 = L[4], L6 = L[5];
+        const double L7 = L[6], L8 = L[7], L9 = L[8], L10 = L[9], L11 = L[10];
+
+        double m[16] = {
+            L1,        L5,        L9,  0.0,
+            L2,        L6,        L10, 0.0,
+            L3,        L7,        L11, 0.0,
+            10.0 * L4, 10.0 * L8, 1.0, 1.0,
+        };
+
+        // The sign test runs in single precision, like the float camera model.
+        const float a = static_cast<float>(L5 * L10 - L6 * L9);
+        const float b = static_cast<float>(L2 * L9 - L1 * L10);
+        const float c = static_cast<float>(L1 * L6 - L2 * L5);
+        const float d = static_cast<float>(a * L3 + b * L7 + c * L11);
+        if (d > 0.0f)
+            for (int r = 0; r < 4; ++r)
+                for (int k = 0; k < 3; ++k)
+                    m[4 * r + k] = -m[4 * r + k];
+
+        double n[16];
+        RhDltInvert(n, m);
+
+        const double vPos[4] = {0, 0, 0, 1}, vX[4] = {1, 0, 0, 0}, vY[4] = {0, 1, 0, 0};
+        const double vLook[4] = {0, 0, 1, 1};
+        double out[4];
+        RhDltVectorTimesMatrix(out, vPos, n);
+        setVector(position, i, out);
+        RhDltVectorTimesMatrix(out, vX, n);
+        setVector(xAxis, i, out);
+        RhDltVectorTimesMatrix(out, vY, n);
+        setVector(yAxis, i, out);
+        RhDltVectorTimesMatrix(out, vLook, n);
+        setVector(lookPoint, i, out);
+    }
+}
+
+void RhDlt_t::setDltFromGeometry(int camera)
+{
+    const Double3& x = xAxis[camera];
+    const Double3& y = yAxis[camera];
+    const Double3& p = position[camera];
+    const Double3& l = lookPoint[camera];
+    const double g[16] = {
+        x.x,       x.y,       x.z,       0.0,
+        y.x,       y.y,       y.z,       0.0,
+        l.x - p.x, l.y - p.y, l.z - p.z, 0.0,
+        p.x,       p.y,       p.z,       1.0,
+    };
+    double q[16];
+    RhDltInvert(q, g);
+    const double s = q[4 * 3 + 2];
+    dlt[0][camera] = q[0] / s;
+    dlt[4][camera] = q[1] / s;
+    dlt[8][camera] = q[2] / s;
+    dlt[1][camera] = q[4] / s;
+    dlt[5][camera] = q[5] / s;
+    dlt[9][camera] = q[6] / s;
+    dlt[2][camera] = q[8] / s;
+    dlt[6][camera] = q[9] / s;
+    dlt[10][camera] = q[10] / s;
+    dlt[3][camera] = q[12] / 10.0 / s;
+    dlt[7][camera] = q[13] / 10.0 / s;
+}
+
+RtPoint RhDltImageRayDirection(const RhDlt_t& set, int camera, float u, float v)
+{
+    const double du = static_cast<float>(u - 256.0f);
+    const double dv = static_cast<float>(256.0f - v);
+    const RhDlt_t::Double3& p = set.position[camera];
+    const RhDlt_t::Double3& l = set.lookPoint[camera];
+    const RhDlt_t::Double3& x = set.xAxis[camera];
+    const RhDlt_t::Double3& y = set.yAxis[camera];
+    return RtPoint(static_cast<float>((l.x - p.x) + du * x.x + dv * y.x),
+                   static_cast<float>((l.y - p.y) + du * x.y + dv * y.y),
+                   static_cast<float>((l.z - p.z) + du * x.z + dv * y.z));
+}

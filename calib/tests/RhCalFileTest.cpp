@@ -1,0 +1,602 @@
+#include "calib/RhCalFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string fileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream os;
+    os << in.rdbuf();
+    return os.str();
+}
+
+std::string dataFile(const char* name)
+{
+    return std::string(RT_TEST_DATA_DIR) + "/" + name;
+}
+
+std::string written(const RhCalFile_t& cal)
+{
+    std::ostringstream os;
+    cal.write(os);
+    return os.str();
+}
+
+// Messages of RtGlobalStatus, newest first, warnings marked "W:".
+std::vector<std::string> globalMessages()
+{
+    std::vector<std::string> out;
+    for (const RtStatusRecord* r = RtGlobalStatus.newest(); r; r = r->older())
+        out.push_back(std::string(r->isWarning() ? "W:" : "") + r->message().c_str());
+    return out;
+}
+
+RtDArray<float> coefficients(float first, float step)
+{
+    RtDArray<float> c;
+    for (int j = 0; j < RhCalFile_t::CoefficientCount; ++j)
+        c.append(first + step * j);
+    return c;
+}
+
+const std::string kHeader = "Ryn Camera Calibration File\nv1.00\n";
+
+std::string dltBlock(const char* values, const char* indent = "  ")
+{
+    return std::string(indent) + "DLT {\n" + indent + "  " + values + "\n" + indent + "}\n";
+}
+
+const char* const kElevenNumbers = "1 2 3 4 5 6 7 8 9 10 11";
+
+// The calibration of data/layout.cal.
+void buildLayoutCalibration(RhCalFile_t& cal)
+{
+    cal.setCameraCount(4);
+    float c0[11] = {1.5f, -2.25f, 3, 0.1f, 1e10f, 6, 7, 8, 9, 10, -11};
+    for (int j = 0; j < 11; ++j)
+        cal.dlt[j][0] = c0[j];
+    cal.extras[0].name = "cam A";
+    cal.extras[0].k = 0.5f;
+    cal.extras[0].imageRegion = RtImageRegion(10, 500, 20, 430);
+
+    cal.extras[1].name = "";
+    cal.extras[1].distortion.centerX = 250;
+    cal.frames[1].append(coefficients(1, 1));
+    cal.frames[1].append(coefficients(0.5f, 1));
+
+    cal.extras[3].distortion.radial1 = 0.001f;
+    cal.extras[3].distortion.radial2 = -2e-07f;
+    cal.extras[3].distortion.scaleY = 1.5f;
+}
+
+void expectSameCalibration(const RhCalFile_t& a, const RhCalFile_t& b)
+{
+    ASSERT_EQ(a.cameraCount, b.cameraCount);
+    for (int i = 0; i < a.cameraCount; ++i) {
+        SCOPED_TRACE(i);
+        for (int j = 0; j < 11; ++j)
+            EXPECT_EQ(a.dlt[j][i], b.dlt[j][i]);
+        EXPECT_TRUE(a.extras[i] == b.extras[i]);
+        ASSERT_EQ(a.frames[i].count, b.frames[i].count);
+        for (int f = 0; f < a.frames[i].count; ++f)
+            for (int j = 0; j < 11; ++j)
+                EXPECT_EQ(a.frames[i][f][j], b.frames[i][f][j]);
+    }
+}
+
+class RhCalFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RtGlobalStatus.clear();
+        char pattern[] = "/tmp/RhCalFileTest.XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override
+    {
+        RtGlobalStatus.clear();
+        std::string cmd = "rm -rf '" + dir + "'";
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+    }
+
+    std::string writeFile(const std::string& name, const std::string& text)
+    {
+        std::string path = dir + "/" + name;
+        std::ofstream out(path, std::ios::binary);
+        out << text;
+        return path;
+    }
+
+    // Reads text through a file, so that the path messages appear too.
+    void readText(RhCalFile_t& cal, const std::string& text)
+    {
+        std::string path = writeFile("in.cal", text);
+        cal.read(path.c_str());
+    }
+
+    std::string dir;
+};
+
+// ---- Writing ----
+
+TEST_F(RhCalFileTest, WritesTheExactLayout)
+{
+    RhCalFile_t cal;
+    buildLayoutCalibration(cal);
+    cal.dlt[0][1] = 42;  // a camera's own coefficients are not written with frames
+    EXPECT_EQ(written(cal), fileText(dataFile("layout.cal")));
+
+    RhCalFile_t none;
+    EXPECT_EQ(written(none), kHeader);
+    std::istringstream in(kHeader);
+    none.read(in);
+    EXPECT_FALSE(RtGlobalStatus.hasRecords());
+    EXPECT_EQ(none.cameraCount, 0);
+}
+
+TEST_F(RhCalFileTest, WriterStepsAndNumberFormats)
+{
+    RhCalFile_t cal;
+    cal.setCameraCount(1);
+    cal.dlt[0][0] = 1.0f / 3.0f;
+    std::ostringstream os;
+    os.setf(std::ios::fixed);
+    os.precision(2);
+    cal.writeDltBlock(os, 0, "  ");
+    // Coefficients ignore the stream's format and leave it as it was.
+    EXPECT_EQ(os.str().substr(0, 24), "  DLT {\n    0.333333343\n");
+    EXPECT_TRUE(os.flags() & std::ios::fixed);
+    EXPECT_EQ(os.precision(), 2);
+
+    std::ostringstream d;
+    cal.writeDistortion(d, 0, "  ");
+    EXPECT_EQ(d.str(), "");
+    cal.extras[0].k = 0.5f;
+    cal.extras[0].distortion.radial2 = 3;  // K wins over the full form
+    cal.writeDistortion(d, 0, "  ");
+    EXPECT_EQ(d.str(), "  K: 0.5\n");
+    cal.extras[0].k = NAN;
+    std::ostringstream n;
+    cal.writeDistortion(n, 0, "");
+    EXPECT_EQ(n.str(), "K: nan\n");
+
+    std::ostringstream e;
+    cal.writeFloatEntry(e, "X", "    ", 1.0f / 3.0f);
+    EXPECT_EQ(e.str(), "    X: 0.333333\n");
+}
+
+TEST_F(RhCalFileTest, WriteToPath)
+{
+    RhCalFile_t cal;
+    buildLayoutCalibration(cal);
+    std::string path = dir + "/out.cal";
+    writeFile("out.cal", "old text that is longer than nothing at all\n");
+    cal.write(path.c_str());
+    EXPECT_FALSE(RtGlobalStatus.hasRecords());
+    EXPECT_EQ(fileText(path), fileText(dataFile("layout.cal")));
+
+    // The check before opening reports why and stops.
+    std::string missing = dir + "/no/such/dir/x.cal";
+    cal.write(missing.c_str());
+    ASSERT_TRUE(RtGlobalStatus.newestIsError());
+    EXPECT_EQ(globalMessages().front(), "File \"" + missing + "\" is unwritable.");
+}
+
+TEST_F(RhCalFileTest, FailedWriteIsReported)
+{
+    RhCalFile_t cal;
+    buildLayoutCalibration(cal);
+    cal.write("/dev/full");
+    EXPECT_EQ(globalMessages(),
+              std::vector<std::string>{"Unable to write calibration file '/dev/full'."});
+}
+
+// ---- Round trips ----
+
+TEST_F(RhCalFileTest, RoundTripIsByteForByte)
+{
+    RhCalFile_t cal;
+    cal.setCameraCount(6);
+    for (int i = 0; i < 6; ++i) {
+        for (int j = 0; j < 11; ++j)
+            cal.dlt[j][i] = std::ldexp(std::sin(float(i * 11 + j + 1)), (j % 5) * 3 - 6);
+        cal.extras[i].name.format("Camera %d", i + 1);
+    }
+    cal.extras[0].k = -1.2345678e-3f;
+    cal.extras[1].distortion.radial1 = 1.0f / 7;
+    cal.extras[1].distortion.radial3 = -3e-9f;
+    cal.extras[1].distortion.tangential1 = 2e-4f;
+    cal.extras[1].distortion.tangential2 = -1.1f;
+    cal.extras[1].distortion.centerX = 255.5f;
+    cal.extras[1].distortion.centerY = 257.25f;
+    cal.extras[1].distortion.scaleX = 0.999f;
+    cal.extras[2].imageRegion = RtImageRegion(1.0f / 3, 511.123456f, -2.5f, 439.9f);
+    for (int f = 0; f < 100; ++f)
+        cal.frames[3].append(coefficients(f * 0.01f, 1.0f / 9));
+    cal.frames[4].append(coefficients(-5, 0.5f));
+    cal.extras[4].imageRegion = RtImageRegion(0, 512, 0, 440);
+    cal.extras[5].name = "";
+
+    std::string first = written(cal);
+    std::string path = writeFile("round.cal", first);
+    RhCalFile_t back;
+    back.read(path.c_str());
+    ASSERT_FALSE(RtGlobalStatus.hasRecords()) << globalMessages().front();
+    // The short forms (K, distortion, region) are written with 6 digits.
+    EXPECT_EQ(back.extras[0].k, -0.00123457f);
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 11 && i != 3 && i != 4; ++j)
+            EXPECT_EQ(back.dlt[j][i], cal.dlt[j][i]);
+    EXPECT_EQ(back.frames[3].count, 100);
+    EXPECT_EQ(back.frames[3][99][10], cal.frames[3][99][10]);
+    EXPECT_EQ(written(back), first);
+
+    RhCalFile_t again;
+    std::istringstream in(written(back));
+    again.read(in);
+    expectSameCalibration(back, again);
+}
+
+TEST_F(RhCalFileTest, ReadsTheLayoutFile)
+{
+    RhCalFile_t expected;
+    buildLayoutCalibration(expected);
+    RhCalFile_t cal;
+    cal.read(dataFile("layout.cal").c_str());
+    EXPECT_FALSE(RtGlobalStatus.hasRecords());
+    expectSameCalibration(cal, expected);
+    EXPECT_TRUE(cal.extras[1].name == "");
+    EXPECT_TRUE(cal.extras[2].name.isNull());
+}
+
+TEST_F(RhCalFileTest, HandEditedFile)
+{
+    // Comments, tabs, entries in any order, the one-line DLT form and a
+    // last "}" without a line end.
+    RhCalFile_t cal;
+    cal.read(dataFile("handedited.cal").c_str());
+    ASSERT_FALSE(RtGlobalStatus.hasRecords()) << globalMessages().front();
+    ASSERT_EQ(cal.cameraCount, 2);
+    EXPECT_EQ(std::string(cal.extras[0].name.c_str()), "front");
+    EXPECT_EQ(cal.extras[0].imageRegion, RtImageRegion(10, 0, 0, 430));
+    EXPECT_EQ(cal.extras[1].k, 0.25f);
+    for (int j = 0; j < 11; ++j) {
+        EXPECT_EQ(cal.dlt[j][0], j + 1);
+        EXPECT_EQ(cal.dlt[j][1], -(j + 1));
+    }
+}
+
+TEST_F(RhCalFileTest, OneLineDltReadsLikeTheBlock)
+{
+    RhCalFile_t line, block;
+    const char* numbers = "1.5 -2e-3 3 4 5 6 7 8 9 10 11.25";
+    readText(line, kHeader + "CAMERA {\n  DLT: " + numbers + "\n}\n");
+    readText(block, kHeader + "CAMERA {\n" + dltBlock(numbers) + "}\n");
+    EXPECT_FALSE(RtGlobalStatus.hasRecords());
+    expectSameCalibration(line, block);
+    EXPECT_EQ(line.dlt[1][0], -2e-3f);
+    EXPECT_EQ(written(line), written(block));
+}
+
+TEST_F(RhCalFileTest, LastEntryWithoutLineEndIsKept)
+{
+    const std::string cameras[] = {
+        kHeader + "CAMERA {\n  NAME: a\n}\nCAMERA {\n  NAME: b\n}",
+        kHeader + "CAMERA {\n  NAME: a\n}\nCAMERA {\n  NAME: b\n} # end",
+        kHeader + "CAMERA {\r\n  NAME: a\r\n}\r\nCAMERA {\r\n  NAME: b\r\n}",
+    };
+    for (const std::string& text : cameras) {
+        RhCalFile_t cal;
+        readText(cal, text);
+        EXPECT_FALSE(RtGlobalStatus.hasRecords());
+        ASSERT_EQ(cal.cameraCount, 2);
+        EXPECT_EQ(std::string(cal.extras[1].name.c_str()), "b");
+    }
+    // The same inside a frame block that ends the input.
+    RhCalFile_t cal;
+    readText(cal, kHeader + "CAMERA {\n  FRAME {\n    FRAME_ID: 2\n    DLT: " + kElevenNumbers +
+                      "\n  }\n}");
+    EXPECT_FALSE(RtGlobalStatus.hasRecords());
+    EXPECT_EQ(cal.frames[0].count, 2);
+}
+
+TEST_F(RhCalFileTest, NamesWithLineEndsStayReadable)
+{
+    RhCalFile_t cal;
+    cal.setCameraCount(2);
+    cal.extras[0].name = "two\nlines";
+    cal.extras[1].name = "ends in \\";
+    std::string text = written(cal);
+    RhCalFile_t back;
+    std::istringstream in(text);
+    back.read(in);
+    ASSERT_FALSE(RtGlobalStatus.hasRecords()) << globalMessages().front();
+    ASSERT_EQ(back.cameraCount, 2);
+    EXPECT_EQ(std::string(back.extras[0].name.c_str()), "two\nlines");
+    EXPECT_EQ(std::string(back.extras[1].name.c_str()), "ends in \\");
+    EXPECT_EQ(written(back), text);
+}
+
+// ---- Frames ----
+
+TEST_F(RhCalFileTest, FrameNumbersFillGaps)
+{
+    auto frame = [](int id, int first) {
+        std::ostringstream os;
+        os << "  FRAME {\n    FRAME_ID: " << id << "\n    DLT {\n";
+        for (int j = 0; j < 11; ++j)
+            os << "      " << first + j << "\n";
+        os << "    }\n  }\n";
+        return os.str();
+    };
+    RhCalFile_t cal;
+    readText(cal, kHeader + "CAMERA {\n" + frame(2, 100) + frame(5, 500) + "}\n");
+    ASSERT_FALSE(RtGlobalStatus.hasRecords()) << globalMessages().front();
+    ASSERT_EQ(cal.frames[0].count, 5);
+    const float firstOf[5] = {100, 100, 100, 100, 500};
+    for (int f = 0; f < 5; ++f)
+        EXPECT_EQ(cal.frames[0][f][0], firstOf[f]) << f;
+    EXPECT_EQ(cal.frames[0][4][10], 510);
+
+    RtDArray<float> out;
+    cal.frameDlt(out, 0, 99);
+    EXPECT_EQ(out[0], 500);
+    cal.frameDlt(out, 0, 1);
+    EXPECT_EQ(out[0], 100);
+
+    RhCalFile_t three;
+    readText(three, kHeader + "CAMERA {\n" + frame(3, 7) + "}\n");
+    ASSERT_EQ(three.frames[0].count, 3);
+    EXPECT_EQ(three.frames[0][0][0], 7);
+    EXPECT_EQ(three.frames[0][2][0], 7);
+
+    // A camera may carry its own DLT and frames; both are kept.
+    RhCalFile_t both;
+    readText(both, kHeader + "CAMERA {\n" + dltBlock(kElevenNumbers) + frame(1, 50) + "}\n");
+    EXPECT_EQ(both.dlt[0][0], 1);
+    EXPECT_EQ(both.frames[0][0][0], 50);
+}
+
+// ---- Reader errors ----
+
+TEST_F(RhCalFileTest, ReaderErrors)
+{
+    const std::string dlt = dltBlock(kElevenNumbers);
+    const std::string frameDlt = dltBlock(kElevenNumbers, "    ");
+    auto camera = [](const std::string& body) { return "CAMERA {\n" + body + "}\n"; };
+    auto frameError = [](const char* message, int n = 1) {
+        return std::vector<std::string>{"Error reading FRAME parameters in camera " +
+                                            std::to_string(n) + ".",
+                                        message};
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> messages;  // newest first, without the path wrapper
+    } cases[] = {
+        {"empty file", "", {"Invalid calibration file header."}},
+        {"other first character", "ryn Camera Calibration File\nv1.00\n",
+         {"Invalid calibration file header."}},
+        {"other format", "Ryn Graphic Model File\nv1.00\n",
+         {"File is not a Ryn Camera Calibration File", "Invalid datafile header id."}},
+        {"version", "Ryn Camera Calibration File\nv2.00\n",
+         {"Unsupported datafile version 2.00. Application uses version 1.00."}},
+        {"top-level keyword", kHeader + camera(dlt) + "CAMERAS {\n}\n",
+         {"Invalid keyword \"CAMERAS\"."}},
+        {"both K and DISTORTION",
+         kHeader + camera(dlt + "  K: 0.1\n  DISTORTION {\n    RADIAL1: 0.2\n  }\n"),
+         {"A camera cannot have both K and DISTORTION values\n"}},
+        {"ten coefficients", kHeader + camera(dltBlock("1 2 3 4 5 6 7 8 9 10")),
+         {"Error reading DLT parameters in camera 1."}},
+        {"bad coefficient", kHeader + camera(dlt) + camera(dltBlock("1 2 3 4 5 x 7 8 9 10 11")),
+         {"Error reading DLT parameters in camera 2."}},
+        {"bad K", kHeader + camera("  K: abc\n"), {"Invalid K value in camera 1."}},
+        {"infinite K", kHeader + camera("  K: inf\n"), {"Invalid K value in camera 1."}},
+        {"bad distortion", kHeader + camera("  DISTORTION {\n    RADIAL1: x\n  }\n"),
+         {"Error reading DISTORTION parameters in camera 1.", "Invalid RADIAL1 value."}},
+        {"bad region", kHeader + camera("  IMAGE_REGION {\n    TOP_EDGE_Y: 1e99\n  }\n"),
+         {"Error reading IMAGE_REGION parameters in camera 1.", "Invalid TOP_EDGE_Y value."}},
+        {"no FRAME_ID", kHeader + camera("  FRAME {\n" + frameDlt + "  }\n"),
+         frameError("No FRAME_ID specified.")},
+        {"no frame DLT", kHeader + camera("  FRAME {\n    FRAME_ID: 1\n  }\n"),
+         frameError("No DLT specified.")},
+        {"frames out of order",
+         kHeader + camera(dlt) +
+             camera("  FRAME {\n    FRAME_ID: 3\n" + frameDlt + "  }\n  FRAME {\n    FRAME_ID: 3\n" +
+                    frameDlt + "  }\n"),
+         frameError("Camera frames must be in order.", 2)},
+        {"FRAME_ID twice", kHeader + camera("  FRAME {\n    FRAME_ID: 1\n    FRAME_ID: 2\n  }\n"),
+         frameError("FRAME_ID specified multiple times.")},
+        {"FRAME_ID zero", kHeader + camera("  FRAME {\n    FRAME_ID: 0\n  }\n"),
+         frameError("Invalid value for FRAME_ID.")},
+        {"FRAME_ID huge", kHeader + camera("  FRAME {\n    FRAME_ID: 2000000000\n  }\n"),
+         frameError("Invalid value for FRAME_ID.")},
+        {"FRAME_ID not a number", kHeader + camera("  FRAME {\n    FRAME_ID: one\n  }\n"),
+         {"Error reading FRAME parameters in camera 1.", "Error reading FRAME_ID.",
+          "Invalid integer value."}},
+        {"frame DLT twice",
+         kHeader + camera("  FRAME {\n    FRAME_ID: 1\n" + frameDlt + frameDlt + "  }\n"),
+         frameError("DLT specified multiple times.")},
+        {"bad frame DLT",
+         kHeader + camera("  FRAME {\n    FRAME_ID: 1\n" + dltBlock("1 2", "    ") + "  }\n"),
+         frameError("Error reading DLT parameters in camera 1.")},
+        {"unknown frame keyword",
+         kHeader + camera("  FRAME {\n    FRAME_ID: 1\n    SPEED: 2\n  }\n"),
+         frameError("Unknown keyword SPEED.")},
+        {"unclosed camera", kHeader + "CAMERA {\n" + dlt,
+         {"Hit end of file without reading '}' for tag CAMERA"}},
+        {"not an entry", kHeader + camera("  just words\n"),
+         {"No ':' or '{' following tag 'just words'."}},
+        // Text from the file is never taken as a format.
+        {"format characters", kHeader + "%s%n%d {\n}\n", {"Invalid keyword \"%s%n%d\"."}},
+        {"format characters in a frame",
+         kHeader + camera("  FRAME {\n    FRAME_ID: 1\n    %s%n: 1\n  }\n"),
+         frameError("Unknown keyword %s%n.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RtGlobalStatus.clear();
+        RhCalFile_t cal;
+        readText(cal, c.text);
+        std::vector<std::string> expected{"Unable to read calibration file '" + dir + "/in.cal'."};
+        expected.insert(expected.end(), c.messages.begin(), c.messages.end());
+        EXPECT_EQ(globalMessages(), expected);
+        EXPECT_EQ(cal.cameraCount, 0);
+    }
+}
+
+TEST_F(RhCalFileTest, CannotOpen)
+{
+    RhCalFile_t cal;
+    std::string path = dir + "/missing.cal";
+    cal.read(path.c_str());
+    EXPECT_EQ(globalMessages(),
+              std::vector<std::string>{"Cannot open calibration data file '" + path + "'."});
+}
+
+TEST_F(RhCalFileTest, ExpectedCameraCount)
+{
+    const std::string cam = "CAMERA {\n" + dltBlock(kElevenNumbers) + "}\n";
+    const std::string three = kHeader + cam + cam + cam;
+    RhCalFile_t cal;
+    cal.cameraCount = 4;
+    readText(cal, three);
+    EXPECT_EQ(globalMessages().at(1), "The calibration file contains 3 cameras, but 4 cameras were expected.");
+    EXPECT_EQ(cal.cameraCount, 4);
+
+    RtGlobalStatus.clear();
+    cal.cameraCount = 3;
+    readText(cal, three);
+    EXPECT_FALSE(RtGlobalStatus.hasRecords());
+    EXPECT_EQ(cal.extras.count, 3);
+
+    cal.cameraCount = 0;
+    readText(cal, three + cam);
+    EXPECT_FALSE(RtGlobalStatus.hasRecords());
+    EXPECT_EQ(cal.cameraCount, 4);
+}
+
+TEST_F(RhCalFileTest, UnknownEntriesAreWarnings)
+{
+    RhCalFile_t cal;
+    readText(cal, kHeader + "CAMERA {\n  NAME: a\n  LENS: wide\n" + dltBlock(kElevenNumbers) +
+                      "}\nCAMERA {\n  IMAGE_REGION {\n    LEFT_EDGE_X: 3\n    MIDDLE: 1\n"
+                      "    RIGHT_EDGE_X: 4\n  }\n  NAME: b\n}\n");
+    EXPECT_FALSE(RtGlobalStatus.newestIsError());
+    EXPECT_EQ(globalMessages(), (std::vector<std::string>{"W:Unknown keyword MIDDLE.",
+                                                          "W:Unknown keyword \"LENS\" in camera 1."}));
+    ASSERT_EQ(cal.cameraCount, 2);
+    EXPECT_EQ(std::string(cal.extras[0].name.c_str()), "a");
+    EXPECT_EQ(cal.dlt[0][0], 0);  // after the unknown entry: skipped
+    EXPECT_EQ(cal.extras[1].imageRegion, RtImageRegion(3, 4, 0, 0));
+    EXPECT_EQ(std::string(cal.extras[1].name.c_str()), "b");
+
+    // An unknown distortion entry only shows on standard error.
+    RtGlobalStatus.clear();
+    testing::internal::CaptureStderr();
+    cal.cameraCount = 0;  // a read takes a preset count as the one required
+    readText(cal, kHeader + "CAMERA {\n  DISTORTION {\n    WOBBLE: 1\n    RADIAL1: 0.5\n  }\n}\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Unknown keyword WOBBLE\n");
+    EXPECT_FALSE(RtGlobalStatus.hasRecords());
+    EXPECT_EQ(cal.extras[0].distortion.radial1, 0.5f);
+
+    // K with a DISTORTION block that only restates defaults is fine.
+    cal.cameraCount = 0;
+    readText(cal, kHeader + "CAMERA {\n  K: 0.1\n  DISTORTION {\n    CENTER_X: 256\n  }\n}\n");
+    EXPECT_FALSE(RtGlobalStatus.hasRecords());
+    EXPECT_EQ(cal.extras[0].k, 0.1f);
+}
+
+// ---- Access ----
+
+TEST_F(RhCalFileTest, CameraAccess)
+{
+    RhCalFile_t cal;
+    cal.setCameraCount(2);
+    cal.setCameraDlt(1, coefficients(1, 1));
+    cal.extras[1].name = "keep";
+    cal.extras[1].k = 0.5f;
+    cal.setCameraCount(3);
+    EXPECT_EQ(cal.dlt[10][1], 11);
+    EXPECT_EQ(cal.dlt[0][2], 0);
+    EXPECT_TRUE(cal.extras[2].name.isNull());
+    EXPECT_EQ(cal.extras[2].distortion, RtLensDistortion());
+    EXPECT_FALSE(cal.isCalibrated(0));
+    EXPECT_TRUE(cal.isCalibrated(1));
+    EXPECT_FALSE(cal.hasAnyFrames());
+
+    RtDArray<float> out{7, 7};
+    cal.cameraDlt(out, 1);
+    ASSERT_EQ(out.count, 11);
+    EXPECT_EQ(out[4], 5);
+    cal.frameDlt(out, 1, 3);  // no frames: the camera's own coefficients
+    EXPECT_EQ(out[4], 5);
+
+    cal.dlt[3][0] = NAN;
+    EXPECT_TRUE(cal.isCalibrated(0));
+    cal.dlt[3][0] = 0;
+    cal.frames[0].append(coefficients(0, 0));
+    EXPECT_TRUE(cal.isCalibrated(0));
+    EXPECT_TRUE(cal.hasFrames(0));
+    EXPECT_TRUE(cal.hasAnyFrames());
+
+    RhCalFile_t::Camera c = cal.camera(1);
+    c.frames.append(coefficients(9, 0));
+    cal.setCamera(2, c);
+    EXPECT_EQ(cal.dlt[10][2], 11);
+    EXPECT_EQ(std::string(cal.extras[2].name.c_str()), "keep");
+    EXPECT_EQ(cal.frames[2].count, 1);
+    EXPECT_EQ(cal.frames[1].count, 0);  // the copy was deep
+
+    cal.extras[2].distortion.radial1 = 1;
+    cal.extras[2].imageRegion = RtImageRegion(1, 2, 3, 4);
+    cal.resetCamera(2);
+    EXPECT_EQ(cal.dlt[10][2], 0);
+    EXPECT_EQ(cal.extras[2].distortion, RtLensDistortion());
+    EXPECT_EQ(cal.frames[2].count, 0);
+    EXPECT_EQ(cal.extras[2].k, 0.5f);
+    EXPECT_EQ(cal.extras[2].imageRegion, RtImageRegion(1, 2, 3, 4));
+
+    RtDArray<float> all[11];
+    for (int j = 0; j < 11; ++j)
+        all[j] = RtDArray<float>{float(j), float(10 * j), float(100 * j)};
+    cal.setDltCoefficients(all);
+    EXPECT_EQ(cal.dlt[4][2], 400);
+
+    cal.setCameraCount(0);
+    EXPECT_EQ(cal.extras.count, 0);
+    EXPECT_EQ(cal.dlt[0].data, nullptr);
+}
+
+TEST_F(RhCalFileTest, HasDistortion)
+{
+    RhExtraParameters e;
+    EXPECT_FALSE(e.hasDistortion());
+    e.k = 1;  // K is not part of the full form
+    EXPECT_FALSE(e.hasDistortion());
+    float RtLensDistortion::*fields[] = {
+        &RtLensDistortion::radial1,     &RtLensDistortion::radial2, &RtLensDistortion::radial3,
+        &RtLensDistortion::tangential1, &RtLensDistortion::tangential2,
+        &RtLensDistortion::centerX,     &RtLensDistortion::centerY, &RtLensDistortion::scaleX,
+        &RtLensDistortion::scaleY};
+    for (auto field : fields) {
+        RhExtraParameters d;
+        d.distortion.*field = 3;
+        EXPECT_TRUE(d.hasDistortion());
+        d.distortion.*field = NAN;
+        EXPECT_TRUE(d.hasDistortion());
+    }
+}
+
+} // namespace
