@@ -287,8 +287,9 @@ TEST_F(RtCompStreamTest, MissingCommandIsReportedAndPipeRemoved)
                   newestMessage(st));
         pipe = in.pipePath.isNull() ? "" : in.pipePath.c_str();
     }
-    if (!pipe.empty())
+    if (!pipe.empty()) {
         EXPECT_FALSE(exists(pipe));
+    }
 
     RtStatus st;
     {

@@ -248,8 +248,9 @@ TEST_F(RtProcessTest, FindExecutableInPathTakesTheFirstExecutableFile)
         setenv("PATH", c.pathVar.c_str(), 1);
         RtStr where;
         EXPECT_EQ(c.found, RtFindExecutableInPath("tool", &where));
-        if (c.found)
+        if (c.found) {
             EXPECT_EQ(c.where, where.c_str());
+        }
     }
     unsetenv("PATH");
     EXPECT_FALSE(RtFindExecutableInPath("sh"));
