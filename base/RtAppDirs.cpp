@@ -698,3 +698,23 @@ RtStr RtFindTclScript(const RtStr& name, const RtStr& subdir, bool upperCase)
     RtTclScriptFinder scripts(subdir, RtAppDirs::instance(), finder, upperCase);
     return scripts.find(name, checker);
 }
+
+void RtStr::expandEnvVars(bool removeTrailingSlashes)
+{
+    RtExpandEnvVarsInPlace(*this, removeTrailingSlashes);
+}
+
+void RtStr::expandEnvVars(RtAbstractEnv* env, bool removeTrailingSlashes)
+{
+    RtExpandEnvVarsInPlace(*this, env, removeTrailingSlashes);
+}
+
+bool RtStr::collapseEnvPrefix(const char* varName)
+{
+    return RtCollapseEnvPrefixInPlace(*this, RtStr(varName));
+}
+
+bool RtStr::collapseEnvPrefix(const char* varName, RtAbstractEnv* env)
+{
+    return RtCollapseEnvPrefixInPlace(*this, RtStr(varName), env);
+}

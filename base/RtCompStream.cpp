@@ -19,9 +19,9 @@ namespace {
 // Debian's cjpeg and djpeg reject the historical "-gsi" switch (usage and
 // exit 1); "-grayscale" is the switch both accept for the same grey images.
 const RtCompressionCommand kCommands[] = {
-    {"Z", "uncompress", "-c", "compress", nullptr},
-    {"gz", "gunzip", "-c", "gzip", "-9"},
-    {"jpeg", "djpeg", "-grayscale", "cjpeg", "-grayscale"},
+    {"Z", "uncompress", "-c", "compress", nullptr, 2},
+    {"gz", "gunzip", "-c", "gzip", "-9", 0},
+    {"jpeg", "djpeg", "-grayscale", "cjpeg", "-grayscale", 0},
 };
 
 RtCompStreamLock* gLock = nullptr;
@@ -154,9 +154,9 @@ public:
     enum Direction { Input, Output };
 
     RtCompPipeBuf(int fd, pid_t pid, Direction direction, const RtStr& command, const RtStr& file,
-                  RtStatus* status)
+                  RtStatus* status, int alsoFine = 0)
         : fd_(fd), pid_(pid), direction_(direction), command_(command), file_(file),
-          status_(status), failed_(false)
+          status_(status), alsoFine_(alsoFine), failed_(false)
     {
         if (direction_ == Input)
             setg(buffer_, buffer_, buffer_);
@@ -291,7 +291,8 @@ private:
         RtProcessStatus st = RtWaitProcess(pid_);
         pid_ = -1;
         // Unknown: the process ignores SIGCHLD, so no exit status exists.
-        if (st.kind == RtProcessStatus::Exited && st.code != 0) {
+        if (st.kind == RtProcessStatus::Exited && st.code != 0 &&
+            (alsoFine_ == 0 || st.code != alsoFine_)) {
             RtError(status_, "Command '%s' failed with exit status %d for\n'%s'.",
                     command_.c_str(), st.code, file_.c_str());
             failed_ = true;
@@ -308,6 +309,7 @@ private:
     RtStr command_;
     RtStr file_;
     RtStatus* status_;
+    int alsoFine_;
     bool failed_;
     char buffer_[65536];
 };
@@ -562,7 +564,7 @@ bool RtCompOFStream::startCompressor(const RtStr& path, const RtStr& extension,
         return false;
     }
     pipe_ = new RtCompPipeBuf(writeEnd, pid, RtCompPipeBuf::Output, RtStr(c->outputCommand), path,
-                              status);
+                              status, c->outputAlsoFine);
     std::ios::rdbuf(pipe_);
     return true;
 }

@@ -38,6 +38,9 @@ struct RtCompressionCommand {
     const char* inputOption;
     const char* outputCommand;
     const char* outputOption;
+    // An exit status of the output command that is a success, besides 0
+    // (compress answers 2 when its output is not smaller); 0 when none.
+    int outputAlsoFine;
 };
 const RtCompressionCommand* RtFindCompressionCommand(const RtStr& extension);
 

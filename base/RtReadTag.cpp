@@ -30,6 +30,34 @@ bool isLineEnd(int c)
 
 // ---- Sources and sinks of the block scanner ----
 
+// Characters that end a run of plain block text, as a table: the scan over
+// every character of a block is the reader's inner loop.
+struct RunEnds {
+    bool ends[256];
+    constexpr RunEnds() : ends()
+    {
+        ends[static_cast<unsigned char>('{')] = true;
+        ends[static_cast<unsigned char>('\\')] = true;
+        ends[static_cast<unsigned char>('\n')] = true;
+        ends[static_cast<unsigned char>('\r')] = true;
+    }
+};
+constexpr RunEnds kRunEnds;
+
+inline bool endsRun(char c)
+{
+    return kRunEnds.ends[static_cast<unsigned char>(c)];
+}
+
+// The get area of any stream buffer, so that runs of plain text are copied
+// in one step rather than a character at a time. Naming the protected
+// members through a derived class is what makes them reachable.
+struct GetArea : std::streambuf {
+    static char* next(std::streambuf* b) { return (b->*&GetArea::gptr)(); }
+    static char* end(std::streambuf* b) { return (b->*&GetArea::egptr)(); }
+    static void advance(std::streambuf* b, int n) { (b->*&GetArea::gbump)(n); }
+};
+
 // Characters of a stream; -1 at the end, which also sets eofbit.
 class StreamSource {
 public:
@@ -55,6 +83,31 @@ public:
     }
     void markClose() {}
 
+    // Copies plain text up to the next character that ends a run.
+    template <class Sink>
+    void copyRun(Sink& out)
+    {
+        if (!buf_)
+            return;
+        for (;;) {
+            char* p = GetArea::next(buf_);
+            char* e = GetArea::end(buf_);
+            char* q = p;
+            while (q < e && !endsRun(*q))
+                ++q;
+            if (q > p) {
+                out.putRun(p, size_t(q - p));
+                GetArea::advance(buf_, int(q - p));
+            }
+            // Stopped inside the buffered text, or nothing more to refill.
+            if (q < e || buf_->sgetc() == std::char_traits<char>::eof())
+                return;
+            // A buffer without a get area goes on a character at a time.
+            if (GetArea::next(buf_) == GetArea::end(buf_))
+                return;
+        }
+    }
+
 private:
     std::istream& in_;
     std::streambuf* buf_;
@@ -71,6 +124,16 @@ public:
     // Called just after the first "}" of a line was taken.
     void markClose() { close_ = p_ - 1; }
 
+    template <class Sink>
+    void copyRun(Sink& out)
+    {
+        const char* q = p_;
+        while (*q && !endsRun(*q))
+            ++q;
+        out.putRun(p_, size_t(q - p_));
+        p_ = q;
+    }
+
     const char* position() const { return p_; }
     const char* closePosition() const { return close_; }
 
@@ -82,6 +145,7 @@ private:
 class NullSink {
 public:
     void put(int) {}
+    void putRun(const char*, size_t) {}
 };
 
 // Block text collected in a chain of 1024-byte chunks, so that a value of
@@ -111,6 +175,20 @@ public:
         *pos_++ = static_cast<char>(c);
         if (pos_ == end_)
             addChunk();
+    }
+
+    void putRun(const char* s, size_t n)
+    {
+        while (n > 0) {
+            size_t room = size_t(end_ - pos_);
+            size_t k = n < room ? n : room;
+            std::memcpy(pos_, s, k);
+            pos_ += k;
+            s += k;
+            n -= k;
+            if (pos_ == end_)
+                addChunk();
+        }
     }
 
     RtStr take() const
@@ -244,6 +322,7 @@ int copyContentLine(Src& src, Sink& out, int c, int& depth)
             continue;
         }
         out.put(c);
+        src.copyRun(out);
         c = src.get();
     }
 }
@@ -419,6 +498,11 @@ int RtIdentifierLength(const RtStr& text)
     while (std::isalnum(s[n]) || s[n] == '_')
         ++n;
     return n;
+}
+
+int RtStr::identifierLength() const
+{
+    return RtIdentifierLength(*this);
 }
 
 bool RtIsOptionWord(const RtStr& word)

@@ -35,3 +35,21 @@ function(rt_add_bench name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
 endfunction()
+
+# rt_add_fuzzer(NAME SOURCES a.cpp ... [DEPS lib ...])
+#   One libFuzzer target (RT_FUZZ builds only). CTest runs it once over its
+#   committed regression corpus, corpus/NAME beside the sources.
+function(rt_add_fuzzer name)
+  if(NOT RT_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  add_test(NAME ${name}
+    COMMAND ${name} -runs=0 -timeout=5 -rss_limit_mb=2048
+            -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/${name}-
+            ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+endfunction()

@@ -198,6 +198,9 @@ TEST(RtAppDirsTest, ExpandsReferencesAndStopsOnCycles)
         RtStr inPlace(c.in);
         RtExpandEnvVarsInPlace(inPlace, &env, c.strip);
         EXPECT_EQ(c.out, show(inPlace));
+        RtStr member(c.in);
+        member.expandEnvVars(&env, c.strip);
+        EXPECT_EQ(c.out, show(member));
     }
     EXPECT_TRUE(RtExpandEnvVars(RtStr(), &env).isNull());
 
@@ -234,6 +237,9 @@ TEST(RtAppDirsTest, CollapsesAPrefixAtComponentBoundaries)
         RtStr out = RtCollapseEnvPrefix(c.path, c.var, &env, &changed);
         EXPECT_EQ(c.changed, changed);
         EXPECT_EQ(c.out, show(out));
+        RtStr member(c.path);
+        EXPECT_EQ(c.changed, member.collapseEnvPrefix(c.var, &env));
+        EXPECT_EQ(c.out, show(member));
         // Expanding gives back the same file.
         std::string back = show(RtExpandEnvVars(out, &env));
         std::string original = c.path;

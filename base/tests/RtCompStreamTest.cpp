@@ -71,7 +71,7 @@ std::string sampleText(int lines)
 {
     std::string s = "Ryn Graphic Model File\nv1.00\n";
     for (int i = 0; i < lines; ++i)
-        s += "BODY_" + std::to_string(i) + ": " + std::to_string(i * 7919 % 1000) + "\n";
+        s += "BODY_" + std::to_string(i) + ": " + std::to_string(i % 1000 * 7919 % 1000) + "\n";
     return s;
 }
 
@@ -176,12 +176,32 @@ TEST_F(RtCompStreamTest, ReadsCompressedVariantOfAMissingPlainName)
 
         EXPECT_EQ(text, readAll(in));
         EXPECT_FALSE(st.hasRecords()) << allMessages(st);
+        in.clear();
         in.close();
         EXPECT_FALSE(in.fail());
         EXPECT_FALSE(exists(pipe));
         EXPECT_FALSE(exists(pipeDir));
         unlink((path("m.mdl") + c.suffix).c_str());
     }
+}
+
+TEST_F(RtCompStreamTest, PipeDirectoryIsPrivateUnderVarTmpByDefault)
+{
+    RtSetCompStreamPipeParent(RtStr());
+    RtStatus st;
+    std::string pipe;
+    {
+        RtCompOFStream out;
+        out.open(path("d.gz").c_str(), &st);
+        ASSERT_TRUE(out.good()) << allMessages(st);
+        pipe = out.pipePath.c_str();
+        EXPECT_EQ(0u, pipe.find("/var/tmp/rtpipe.")) << pipe;
+        EXPECT_EQ(std::string::npos, pipe.find('/', 16 + 6 + 1)) << pipe;
+        out << "x\n";
+    }
+    EXPECT_FALSE(st.hasRecords()) << allMessages(st);
+    EXPECT_FALSE(exists(pipe));
+    EXPECT_FALSE(exists(pipe.substr(0, pipe.rfind('/'))));
 }
 
 TEST_F(RtCompStreamTest, PlainFileIsReadDirectlyWithoutPipe)
@@ -451,11 +471,14 @@ TEST_F(RtCompStreamTest, PipeCreationFailureFailsTheOpen)
     // A parent so deep that the pipe's full name is too long: mkfifo fails
     // after the private directory was made, which must vanish too.
     std::string deep = dir_;
-    std::string component(200, 'd');
-    while (deep.size() + 201 + 14 < 4090) {
-        deep += "/" + component;
+    while (deep.size() < 3860) {
+        deep += "/" + std::string(200, 'd');
         ASSERT_EQ(0, mkdir(deep.c_str(), 0700)) << strerror(errno);
     }
+    // 4070 characters: the private directory (+14) still fits below
+    // PATH_MAX, the pipe inside it (+21 more) does not.
+    deep += "/" + std::string(4070 - deep.size() - 1, 'e');
+    ASSERT_EQ(0, mkdir(deep.c_str(), 0700)) << strerror(errno);
     RtSetCompStreamPipeParent(deep.c_str());
     {
         RtStatus st;
@@ -463,7 +486,9 @@ TEST_F(RtCompStreamTest, PipeCreationFailureFailsTheOpen)
         out.open(path("n.gz").c_str(), &st);
         EXPECT_TRUE(out.fail());
         std::string msg = newestMessage(st);
-        EXPECT_EQ(0u, msg.find("Unable to create named pipe \"" + deep + "/rtpipe.")) << msg;
+        // The formatting buffer cuts the long path in the message.
+        EXPECT_EQ(0u, msg.find("Unable to create named pipe \"" + dir_ + "/ddd")) << msg;
+        ASSERT_NE(nullptr, st.newest()->older());
         EXPECT_EQ(std::string(strerror(ENAMETOOLONG)), st.newest()->older()->message().c_str());
     }
     EXPECT_TRUE(entries(deep).empty());

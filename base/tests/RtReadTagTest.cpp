@@ -192,6 +192,39 @@ TEST_F(RtReadTagTest, LongBlocksAndLinesAreWhole)
     }
 }
 
+// A stream buffer that hands out one character at a time and never sets up
+// a get area.
+class UnbufferedText : public std::streambuf {
+public:
+    explicit UnbufferedText(const std::string& text) : text_(text) {}
+
+protected:
+    int_type underflow() override
+    {
+        return pos_ < text_.size() ? traits_type::to_int_type(text_[pos_]) : traits_type::eof();
+    }
+    int_type uflow() override
+    {
+        return pos_ < text_.size() ? traits_type::to_int_type(text_[pos_++]) : traits_type::eof();
+    }
+
+private:
+    std::string text_;
+    size_t pos_ = 0;
+};
+
+TEST_F(RtReadTagTest, AnyStreamBuffer)
+{
+    UnbufferedText buf("B {\n  long plain text line\n  S {\n  }\n}\nV: 1\n");
+    std::istream in(&buf);
+    RtStr tag, value;
+    ASSERT_TRUE(RtReadTag(in, tag, value, nullptr, &status));
+    EXPECT_EQ(str(value), "long plain text line\nS {\n}\n");
+    RtStr next;
+    ASSERT_TRUE(RtReadTag(in, next, value, nullptr, &status));
+    EXPECT_EQ(str(next), "V");
+}
+
 TEST_F(RtReadTagTest, SyntaxErrors)
 {
     struct Case {
@@ -298,6 +331,8 @@ TEST_F(RtReadTagTest, TextOperations)
     EXPECT_EQ(RtIdentifierLength("_a1 b"), 3);
     EXPECT_EQ(RtIdentifierLength("Abc"), 3);
     EXPECT_EQ(RtIdentifierLength("1a"), 0);
+    EXPECT_EQ(RtStr("_a1 b").identifierLength(), 3);
+    EXPECT_EQ(RtStr("").identifierLength(), 0);
     EXPECT_EQ(RtIdentifierLength(""), 0);
     EXPECT_EQ(RtIdentifierLength(RtStr()), 0);
 

@@ -1,0 +1,299 @@
+#include "base/RtDirConfig.h"
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iomanip>
+#include <limits>
+
+#include "base/RtFile.h"
+#include "base/RtReadTag.h"
+#include "base/RtSStream.h"
+#include "base/RtStatus.h"
+
+namespace {
+
+const char kFileId[] = "Korvo Studios Directory Configuration File";
+const double kFileVersion = 1.00;
+
+// Decisions rest on errors pushed by the current operation; an older error
+// left on the process-wide chain by someone else must not change them.
+bool errorSince(const RtStatusRecord* mark)
+{
+    return RtGlobalStatus.newest() != mark && RtGlobalStatus.newestIsError();
+}
+
+bool hasText(const RtStr& s)
+{
+    return !s.isNull() && s.length() > 0;
+}
+
+// A quoted name is read back by RtParseQuotedString, which undoes exactly
+// these two escapes.
+RtStr quoted(const RtStr& text)
+{
+    RtStr s(text.isNull() ? "" : text.c_str());
+    s.replaceAll("\\", "\\\\");
+    s.replaceAll("\"", "\\\"");
+    return RtStr("\"") + s + "\"";
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// Whether a line inside a block is read back as the same one line: the
+// block scanner takes a leading "#" as a comment and a leading "}" as the
+// end of the block, a "{" that ends the line (blanks and a comment aside)
+// as a nested block, and a final backslash as a continuation.
+bool lineReadsBack(const RtStr& line)
+{
+    const char* s = line.isNull() ? "" : line.c_str();
+    if (std::strpbrk(s, "\n\r"))
+        return false;
+    const char* t = s;
+    while (isBlank(*t))
+        ++t;
+    if (*t == '#' || *t == '}')
+        return false;
+    size_t n = std::strlen(s);
+    if (n > 0 && s[n - 1] == '\\')
+        return false;
+    for (const char* b = std::strchr(s, '{'); b; b = std::strchr(b + 1, '{')) {
+        const char* a = b + 1;
+        while (isBlank(*a))
+            ++a;
+        if (*a == '\0' || *a == '#')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+RtDirConfig& RtDirConfig::operator=(const RtDirConfig& other)
+{
+    if (this != &other)
+        hidden_ = other.hidden_;
+    return *this;
+}
+
+const char* RtDirConfig::fileId() { return kFileId; }
+double RtDirConfig::fileVersion() { return kFileVersion; }
+
+RtStr RtDirConfig::fileName()
+{
+    return RtStr(".korvo_dir_config");
+}
+
+RtStr RtDirConfig::filePath(const RtStr& dir)
+{
+    if (!hasText(dir))
+        return fileName();
+    RtStr path(dir);
+    if (path[path.length() - 1] != '/')
+        path.append("/");
+    return path + fileName();
+}
+
+void RtDirConfig::load(const RtStr& dir)
+{
+    clear();
+    RtStr path = filePath(dir);
+    // A missing file is the usual case and no error; the check's reasons go
+    // to a private chain so that nobody else's records are cleared with them.
+    RtStatus check;
+    if (!RtCheckReadableFile(path, &check))
+        return;
+    std::ifstream in(path.c_str());
+    if (!in)
+        return;
+    read(in);
+    RtReportGlobalStatus();
+}
+
+bool RtDirConfig::save(const RtStr& dir)
+{
+    RtStr path = filePath(dir);
+    if (!RtCheckWritableFile(path)) {
+        RtReportGlobalStatus();
+        return false;
+    }
+    bool ok = false;
+    RtOFStream out(path.c_str(), std::ios::out | std::ios::trunc);
+    if (out) {
+        ok = write(out);
+        out.close();
+        ok = ok && !out.fail();
+    }
+    if (!ok)
+        RtGlobalError("Unable to save file \"%s\".", path.c_str());
+    RtReportGlobalStatus();
+    return ok;
+}
+
+bool RtDirConfig::isHidden(const RtStr& name) const
+{
+    for (RtDLListNode* n = hidden_.head; n; n = n->next) {
+        if (!n->deleted && *static_cast<const RtStr*>(n->data) == name)
+            return true;
+    }
+    return false;
+}
+
+void RtDirConfig::setHidden(const RtStr& name, bool hide)
+{
+    if (hide) {
+        RtStr base = RtBaseName(name);
+        if (base.isNull() || isHidden(name) || isHidden(base))
+            return;
+        hidden_.append(base);
+        return;
+    }
+    for (RtDLListNode* n = hidden_.head; n;) {
+        RtDLListNode* next = n->next;
+        if (!n->deleted && *static_cast<const RtStr*>(n->data) == name)
+            delete static_cast<RtStr*>(hidden_.removeNode(n));
+        n = next;
+    }
+}
+
+bool RtDirConfig::read(std::istream& in)
+{
+    if (!readHeader(in)) {
+        RtGlobalError("Unable to validate datafile header.");
+        RtAddGlobalError(RtStr("Not a valid ") + kFileId + ".");
+        return false;
+    }
+    return readBody(in);
+}
+
+bool RtDirConfig::readHeader(std::istream& in)
+{
+    char line[80];
+    line[0] = '\0';
+    in.get(line, sizeof line);
+    if (in.fail() || in.gcount() == 0) {
+        RtGlobalError("Error reading file.");
+        return false;
+    }
+    in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    if (std::strncmp(line, kFileId, std::strlen(kFileId)) != 0) {
+        RtGlobalError("Invalid datafile header id.");
+        return false;
+    }
+    in.get();
+    double version = 0.0;
+    if (!(in >> version)) {
+        RtGlobalError("Unable to read datafile version number.");
+        return false;
+    }
+    in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    if (std::floor(version) != std::floor(kFileVersion)) {
+        RtGlobalError("Unsupported datafile version %.2f.  Application uses version %.2f.", version,
+                      kFileVersion);
+        return false;
+    }
+    return true;
+}
+
+bool RtDirConfig::readBody(std::istream& in)
+{
+    const RtStatusRecord* mark = RtGlobalStatus.newest();
+    for (;;) {
+        RtStr tag, value;
+        if (!RtReadTag(in, tag, value, nullptr, &RtGlobalStatus))
+            return false;
+        if (tag.isNull())
+            return true;
+        if (tag == "HIDDEN_FILES") {
+            parseHiddenFiles(value);
+            if (errorSince(mark))
+                return false;
+        }
+    }
+}
+
+bool RtDirConfig::parseHiddenFiles(RtStr text)
+{
+    clear();
+    text.trimLeft();
+    while (hasText(text)) {
+        RtStr name;
+        if (!RtParseQuotedString(text, name, &RtGlobalStatus))
+            return false;
+        text.trimLeft();
+        hidden_.append(name);
+    }
+    return true;
+}
+
+bool RtDirConfig::write(std::ostream& out)
+{
+    bool ok = writeHeader(out);
+    RtReportGlobalStatus();
+    if (!ok)
+        return false;
+    ok = writeHiddenFiles(out);
+    RtReportGlobalStatus();
+    return ok;
+}
+
+bool RtDirConfig::writeHeader(std::ostream& out)
+{
+    out << kFileId << '\n';
+    out.flush();
+    if (!out) {
+        RtGlobalError("Unable to write data file id.");
+        return false;
+    }
+    std::ios::fmtflags flags = out.flags();
+    std::streamsize precision = out.precision();
+    out << 'v' << std::fixed << std::setprecision(2) << kFileVersion << '\n';
+    out.flags(flags);
+    out.precision(precision);
+    out.flush();
+    if (!out) {
+        RtGlobalError("Unable to write data file version.");
+        return false;
+    }
+    return true;
+}
+
+bool RtDirConfig::writeHiddenFiles(std::ostream& out)
+{
+    out << "HIDDEN_FILES {\n";
+    RtDLListReadCursor c(hidden_);
+    for (; c.isValid(); c.next()) {
+        RtStr line = quoted(*static_cast<const RtStr*>(c.data()));
+        // A name the file cannot hold would spoil the names after it.
+        if (!lineReadsBack(line))
+            continue;
+        out << "  " << line << '\n';
+    }
+    out << "}\n";
+    out.flush();
+    return static_cast<bool>(out);
+}
+
+// ---- Event-loop hook ----
+
+namespace {
+RtEventLoopHook gEventLoopHook = nullptr;
+}
+
+void RtSetEventLoopHook(RtEventLoopHook hook)
+{
+    gEventLoopHook = hook;
+}
+
+bool RtHasEventLoopHook()
+{
+    return gEventLoopHook != nullptr;
+}
+
+int RtRunEventLoopHook(int wait)
+{
+    return gEventLoopHook ? gEventLoopHook(wait) : 0;
+}

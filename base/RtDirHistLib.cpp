@@ -1,0 +1,431 @@
+#include "base/RtDirHistLib.h"
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iomanip>
+#include <limits>
+
+#include "base/RtAppDirs.h"
+#include "base/RtFile.h"
+#include "base/RtReadTag.h"
+#include "base/RtSStream.h"
+#include "base/RtStatus.h"
+
+namespace {
+
+const char kFileId[] = "Korvo Studios Directory History File";
+const double kFileVersion = 1.00;
+
+RtWorkspaceHandler* gWorkspaceHandler = nullptr;
+
+// Decisions rest on errors pushed by the current operation; an older error
+// left on the process-wide chain by someone else must not change them.
+bool errorSince(const RtStatusRecord* mark)
+{
+    return RtGlobalStatus.newest() != mark && RtGlobalStatus.newestIsError();
+}
+
+bool startsWith(const RtStr& s, const RtStr& prefix)
+{
+    if (s.isNull() || prefix.isNull())
+        return false;
+    return std::strncmp(s.c_str(), prefix.c_str(), std::strlen(prefix.c_str())) == 0;
+}
+
+// RtParseQuotedString undoes exactly these two escapes.
+RtStr quoted(const RtStr& text)
+{
+    RtStr s(text.isNull() ? "" : text.c_str());
+    s.replaceAll("\\", "\\\\");
+    s.replaceAll("\"", "\\\"");
+    return RtStr("\"") + s + "\"";
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// Whether a line inside a block is read back as the same one line: the
+// block scanner takes a leading "#" as a comment and a leading "}" as the
+// end of the block, a "{" that ends the line (blanks and a comment aside)
+// as a nested block, and a final backslash as a continuation.
+bool lineReadsBack(const RtStr& line)
+{
+    const char* s = line.isNull() ? "" : line.c_str();
+    if (std::strpbrk(s, "\n\r"))
+        return false;
+    const char* t = s;
+    while (isBlank(*t))
+        ++t;
+    if (*t == '#' || *t == '}')
+        return false;
+    size_t n = std::strlen(s);
+    if (n > 0 && s[n - 1] == '\\')
+        return false;
+    for (const char* b = std::strchr(s, '{'); b; b = std::strchr(b + 1, '{')) {
+        const char* a = b + 1;
+        while (isBlank(*a))
+            ++a;
+        if (*a == '\0' || *a == '#')
+            return false;
+    }
+    return true;
+}
+
+bool readDataHeader(std::istream& in)
+{
+    char line[80];
+    line[0] = '\0';
+    in.get(line, sizeof line);
+    if (in.fail() || in.gcount() == 0) {
+        RtGlobalError("Error reading file.");
+        return false;
+    }
+    in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    if (std::strncmp(line, kFileId, std::strlen(kFileId)) != 0) {
+        RtGlobalError("Invalid datafile header id.");
+        return false;
+    }
+    in.get();
+    double version = 0.0;
+    if (!(in >> version)) {
+        RtGlobalError("Unable to read datafile version number.");
+        return false;
+    }
+    in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    if (std::floor(version) != std::floor(kFileVersion)) {
+        RtGlobalError("Unsupported datafile version %.2f.  Application uses version %.2f.", version,
+                      kFileVersion);
+        return false;
+    }
+    return true;
+}
+
+void removeEqual(RtList<RtStr>& list, const RtStr& text)
+{
+    for (RtDLListNode* n = list.head; n;) {
+        RtDLListNode* next = n->next;
+        if (!n->deleted && *static_cast<RtStr*>(n->data) == text)
+            delete static_cast<RtStr*>(list.removeNode(n));
+        n = next;
+    }
+}
+
+} // namespace
+
+// ---- Context ----
+
+RtDirHistLib::Context& RtDirHistLib::Context::operator=(const Context& other)
+{
+    if (this != &other) {
+        name = other.name;
+        entries = other.entries;
+    }
+    return *this;
+}
+
+bool RtDirHistLib::Context::contains(const RtStr& text) const
+{
+    for (RtDLListNode* n = entries.head; n; n = n->next) {
+        if (!n->deleted && *static_cast<const RtStr*>(n->data) == text)
+            return true;
+    }
+    return false;
+}
+
+void RtDirHistLib::Context::addEntry(const RtStr& dir)
+{
+    if (dir.isNull())
+        return;
+    int len = dir.length();
+    RtStr other = (len > 0 && dir[len - 1] == '/') ? dir.left(len - 1) : dir + "/";
+    removeEqual(entries, dir);
+    removeEqual(entries, other);
+    removeEqual(entries, RtExpandEnvVars(other));
+    removeEqual(entries, RtExpandEnvVars(dir));
+    entries.prepend(dir);
+}
+
+// ---- History ----
+
+RtDirHistLib& RtDirHistLib::instance()
+{
+    // Never destroyed: file dialogs may use it until the very end.
+    static RtDirHistLib* history = new RtDirHistLib;
+    return *history;
+}
+
+RtDirHistLib::RtDirHistLib() : registeredWith_(gWorkspaceHandler)
+{
+    if (registeredWith_)
+        registeredWith_->addClient(this);
+}
+
+RtDirHistLib::~RtDirHistLib()
+{
+    contexts_.deleteAll();
+    if (registeredWith_)
+        registeredWith_->removeClient(this);
+}
+
+void RtDirHistLib::setWorkspaceHandler(RtWorkspaceHandler* handler)
+{
+    gWorkspaceHandler = handler;
+}
+
+RtWorkspaceHandler* RtDirHistLib::workspaceHandler()
+{
+    return gWorkspaceHandler;
+}
+
+const char* RtDirHistLib::fileId() { return kFileId; }
+double RtDirHistLib::fileVersion() { return kFileVersion; }
+
+RtDirHistLib::Context* RtDirHistLib::findContext(const RtStr& name) const
+{
+    for (RtDLListNode* n = contexts_.head; n; n = n->next) {
+        if (!n->deleted && static_cast<Context*>(n->data)->name == name)
+            return static_cast<Context*>(n->data);
+    }
+    return nullptr;
+}
+
+RtDirHistLib::Context* RtDirHistLib::appendContext(const RtStr& name)
+{
+    return static_cast<Context*>(contexts_.append(Context(name))->data);
+}
+
+void RtDirHistLib::getEntries(const RtStr& context, RtList<RtStr>& out) const
+{
+    out.deleteAll();
+    if (Context* c = findContext(context))
+        out.appendAll(c->entries);
+}
+
+void RtDirHistLib::addEntry(const RtStr& context, const RtStr& dir)
+{
+    Context* c = findContext(context);
+    if (!c)
+        c = appendContext(context);
+    c->addEntry(dir);
+    if (!filePath_.isNull())
+        save();
+}
+
+void RtDirHistLib::setEntries(const RtStr& context, const RtList<RtStr>& entries)
+{
+    Context* c = findContext(context);
+    if (!c)
+        c = appendContext(context);
+    if (&c->entries != &entries)
+        c->entries = entries;
+}
+
+bool RtDirHistLib::hasEntry(const RtStr& context, const RtStr& dir) const
+{
+    Context* c = findContext(context);
+    return c && c->contains(dir);
+}
+
+void RtDirHistLib::clear()
+{
+    contexts_.deleteAll();
+}
+
+void RtDirHistLib::load()
+{
+    if (filePath_.isNull())
+        return;
+    const char* path = filePath_.c_str();
+    if (!RtFileExists(path) || !RtFileIsReadable(path)) {
+        clear();
+        return;
+    }
+    std::ifstream in(path);
+    if (!in) {
+        RtGlobalError("Unable to open \"%s\".", path);
+        clear();
+        return;
+    }
+    const RtStatusRecord* mark = RtGlobalStatus.newest();
+    read(in);
+    if (errorSince(mark)) {
+        RtGlobalError("Unable to read \"%s\".", path);
+        clear();
+    }
+}
+
+bool RtDirHistLib::save()
+{
+    if (filePath_.isNull())
+        return true;
+    const char* path = filePath_.c_str();
+
+    if (RtAppHasDataDir()) {
+        RtStr dataDir = RtAppDataDir();
+        if (startsWith(filePath_, dataDir)) {
+            if (!RtIsDirectory(dataDir.c_str(), true))
+                return true;
+            RtStr dir;
+            RtSplitPath(filePath_, &dir);
+            if (!dir.isNull() && !RtFileExists(dir.c_str()))
+                RtMakeDirPath(dir);
+        }
+    }
+
+    if (RtFileExists(path) && !RtFileIsWritable(path))
+        return true;
+
+    RtOFStream out(path, std::ios::out | std::ios::trunc);
+    if (!out) {
+        RtGlobalWarning("Unable to save file \"%s\".", path);
+        RtReportGlobalStatus();
+        return false;
+    }
+    bool ok = write(out);
+    out.close();
+    if (!ok || out.fail()) {
+        RtGlobalError("Unable to save file \"%s\".", path);
+        return false;
+    }
+    return true;
+}
+
+void RtDirHistLib::workspaceChanged(const RtStr& oldDataDir)
+{
+    if (filePath_.isNull() || !startsWith(filePath_, oldDataDir))
+        return;
+    filePath_ = RtAppDataDir() + filePath_.mid(oldDataDir.length());
+    load();
+}
+
+bool RtDirHistLib::read(std::istream& in)
+{
+    return readHeader(in) && readContexts(in);
+}
+
+bool RtDirHistLib::readHeader(std::istream& in)
+{
+    return readDataHeader(in);
+}
+
+bool RtDirHistLib::readContexts(std::istream& in)
+{
+    clear();
+    const RtStatusRecord* mark = RtGlobalStatus.newest();
+    for (;;) {
+        RtStr tag, value;
+        if (!RtReadTag(in, tag, value, nullptr, &RtGlobalStatus))
+            return false;
+        if (tag.isNull())
+            return true;
+        if (tag != "CONTEXT")
+            continue;
+        Context context;
+        readContext(value, context);
+        if (errorSince(mark)) {
+            RtGlobalError("Unable to read entry from CONTEXT section.");
+            return false;
+        }
+        contexts_.append(context);
+    }
+}
+
+bool RtDirHistLib::readContext(const RtStr& text, Context& context)
+{
+    const RtStatusRecord* mark = RtGlobalStatus.newest();
+    RtStr body(text.isNull() ? "" : text.c_str());
+    RtISStream in(body.c_str());
+    for (;;) {
+        RtStr tag, value;
+        if (!RtReadTag(in, tag, value, nullptr, &RtGlobalStatus))
+            return false;
+        if (tag.isNull())
+            return true;
+        if (tag == "NAME") {
+            RtStr name;
+            if (!RtParseQuotedString(value, name, &RtGlobalStatus)) {
+                RtGlobalError("Unable to read value for NAME.");
+                return false;
+            }
+            context.name = name;
+        } else if (tag == "ENTRIES") {
+            RtList<RtStr> lines;
+            // Only complete lines count; a last line without its line end
+            // is not an entry.
+            const char* s = value.isNull() ? "" : value.c_str();
+            while (const char* end = std::strchr(s, '\n')) {
+                RtStr line(s, int(end - s));
+                line.trimLeft();
+                line.trimRight();
+                line.expandEnvVars();
+                lines.append(line);
+                s = end + 1;
+            }
+            if (errorSince(mark)) {
+                lines.deleteAll();
+                RtGlobalError("Unable to read ENTRIES section.");
+                return false;
+            }
+            context.entries = lines;
+            lines.deleteAll();
+        }
+    }
+}
+
+bool RtDirHistLib::write(std::ostream& out)
+{
+    // Decided by this write, not by whatever is newest on the chain.
+    return writeHeader(out) && writeContexts(out);
+}
+
+bool RtDirHistLib::writeHeader(std::ostream& out)
+{
+    out << kFileId << '\n';
+    out.flush();
+    if (!out) {
+        RtGlobalError("Unable to write data file id.");
+        return false;
+    }
+    std::ios::fmtflags flags = out.flags();
+    std::streamsize precision = out.precision();
+    out << 'v' << std::fixed << std::setprecision(2) << kFileVersion << '\n';
+    out.flags(flags);
+    out.precision(precision);
+    out.flush();
+    if (!out) {
+        RtGlobalError("Unable to write data file version.");
+        return false;
+    }
+    return true;
+}
+
+bool RtDirHistLib::writeContexts(std::ostream& out)
+{
+    RtDLListReadCursor c(contexts_);
+    for (; c.isValid(); c.next()) {
+        const Context& context = *static_cast<const Context*>(c.data());
+        RtStr nameLine = RtStr("NAME: ") + quoted(context.name);
+        // A name the file cannot hold would spoil every context after it.
+        if (!lineReadsBack(nameLine))
+            continue;
+        out << "CONTEXT {\n";
+        out << "  " << nameLine << '\n';
+        out << "  ENTRIES {\n";
+        RtDLListReadCursor e(context.entries);
+        for (int i = 0; e.isValid() && i < MaxSavedEntries; e.next(), ++i) {
+            RtStr entry(*static_cast<const RtStr*>(e.data()));
+            if (!prefixVariable_.isNull())
+                entry.collapseEnvPrefix(prefixVariable_.c_str());
+            if (!lineReadsBack(entry))
+                continue;
+            out << "    " << entry << '\n';
+        }
+        out << "  }\n";
+        out << "}\n";
+    }
+    out.flush();
+    return static_cast<bool>(out);
+}

@@ -1,0 +1,239 @@
+#include "base/RtDebugLog.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "base/RtDirList.h"
+
+namespace {
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+bool exists(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+bool isSymlink(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+const char kLinePattern[] = R"(\(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d\) )";
+
+class RtDebugLogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char templ[] = "/tmp/rtdebuglogXXXXXX";
+        ASSERT_NE(mkdtemp(templ), nullptr);
+        dir = templ;
+        RtDebugLogInternal::setDirectory(dir.c_str());
+        log = dir + "/default.log";
+        backup = dir + "/default.last_log";
+        victim = dir + "/victim";
+    }
+
+    void TearDown() override
+    {
+        RtLogSetProgramName(RtStr());
+        RtLogSetMaxSize(100000);
+        RtRemoveTree(dir.c_str());
+    }
+
+    std::string dir, log, backup, victim;
+};
+
+TEST(RtDebugLogDefaults, NamesLiveInVarTmp)
+{
+    EXPECT_STREQ(RtLogFileName().c_str(), "/var/tmp/default.log");
+    EXPECT_STREQ(RtLogBackupFileName().c_str(), "/var/tmp/default.last_log");
+    EXPECT_EQ(RtLogMaxSize(), 100000);
+    EXPECT_TRUE(RtLogProgramName().isNull());
+}
+
+TEST_F(RtDebugLogTest, LineStartsWithTimeWhenNoProgramNameIsSet)
+{
+    RtLogPrintf("value %d", 42);
+    std::string text = readFile(log);
+    EXPECT_TRUE(std::regex_match(text, std::regex(std::string("^") + kLinePattern + "value 42\n$")))
+        << text;
+}
+
+TEST_F(RtDebugLogTest, ProgramNamePrefixesLinesAndConsoleMessages)
+{
+    RtLogSetProgramName("prog");
+    RtLogWrite("hello");
+    std::string text = readFile(log);
+    EXPECT_TRUE(std::regex_match(text, std::regex(std::string("^prog: ") + kLinePattern + "hello\n$")))
+        << text;
+
+    std::ostringstream prefix;
+    RtLogWritePrefix(prefix);
+    EXPECT_EQ(prefix.str(), "prog: ");
+}
+
+TEST_F(RtDebugLogTest, CreatedLogIsPrivate)
+{
+    mode_t old = umask(022);
+    RtLogPrintf("x");
+    umask(old);
+    struct stat st;
+    ASSERT_EQ(stat(log.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(RtDebugLogTest, LongMessageIsCutTo1023Characters)
+{
+    std::string longText(3000, 'm');
+    RtLogPrintf("%s", longText.c_str());
+    std::string text = readFile(log);
+    size_t open = text.find(") ");
+    ASSERT_NE(open, std::string::npos);
+    EXPECT_EQ(text.substr(open + 2), std::string(1023, 'm') + "\n");
+}
+
+TEST_F(RtDebugLogTest, RotatesOnlyAboveTheMaximumSize)
+{
+    struct Case {
+        size_t size;
+        bool rotated;
+    } cases[] = {{100000, false}, {100001, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        RtLogRemoveFiles();
+        writeFile(backup, "older backup\n");
+        std::string content(c.size, 'o');
+        writeFile(log, content);
+        RtLogPrintf("next");
+        std::string text = readFile(log);
+        if (c.rotated) {
+            EXPECT_EQ(readFile(backup), content);
+            EXPECT_TRUE(std::regex_match(text, std::regex(std::string("^") + kLinePattern + "next\n$")));
+        } else {
+            EXPECT_EQ(readFile(backup), "older backup\n");
+            EXPECT_EQ(text.substr(0, c.size), content);
+            EXPECT_GT(text.size(), c.size);
+        }
+    }
+}
+
+TEST_F(RtDebugLogTest, MissingDirectoryReportsBothMessagesAndDropsTheLine)
+{
+    RtDebugLogInternal::setDirectory((dir + "/missing").c_str());
+    testing::internal::CaptureStderr();
+    RtLogPrintf("lost");
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "Unable to create \"" + dir + "/missing/default.log\".\nUnable to create log file.\n");
+}
+
+TEST_F(RtDebugLogTest, RemoveFilesDeletesLogAndBackup)
+{
+    writeFile(log, "a");
+    writeFile(backup, "b");
+    EXPECT_TRUE(RtLogRemoveFiles());
+    EXPECT_FALSE(exists(log));
+    EXPECT_FALSE(exists(backup));
+    EXPECT_FALSE(RtLogRemoveFiles());
+}
+
+// Symbolic links planted in the shared directory must never be followed.
+TEST_F(RtDebugLogTest, SymlinkAtLogNameIsRefused)
+{
+    writeFile(victim, "precious\n");
+    ASSERT_EQ(symlink(victim.c_str(), log.c_str()), 0);
+
+    testing::internal::CaptureStderr();
+    RtLogPrintf("attack");
+    EXPECT_FALSE(RtLogCreateFile());
+    std::string err = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(readFile(victim), "precious\n");
+    EXPECT_TRUE(isSymlink(log));
+    EXPECT_NE(err.find("Unable to open log file.\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("Unable to create \"" + log + "\".\n"), std::string::npos) << err;
+}
+
+TEST_F(RtDebugLogTest, DanglingSymlinkAtLogNameCreatesNothing)
+{
+    ASSERT_EQ(symlink(victim.c_str(), log.c_str()), 0);
+    testing::internal::CaptureStderr();
+    RtLogPrintf("attack");
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(exists(victim));
+    EXPECT_TRUE(isSymlink(log));
+}
+
+TEST_F(RtDebugLogTest, SymlinkAtBackupNameIsRefused)
+{
+    writeFile(victim, "precious\n");
+    ASSERT_EQ(symlink(victim.c_str(), backup.c_str()), 0);
+    std::string content(100001, 'o');
+    writeFile(log, content);
+
+    testing::internal::CaptureStderr();
+    RtLogPrintf("next");
+    std::string err = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(err, "Unable to rename log file.\n");
+    EXPECT_EQ(readFile(victim), "precious\n");
+    EXPECT_TRUE(isSymlink(backup));
+    EXPECT_EQ(readFile(log), content);  // not truncated
+}
+
+TEST_F(RtDebugLogTest, HardLinkAtLogNameIsRefused)
+{
+    writeFile(victim, "precious\n");
+    ASSERT_EQ(link(victim.c_str(), log.c_str()), 0);
+    testing::internal::CaptureStderr();
+    RtLogPrintf("attack");
+    EXPECT_FALSE(RtLogCreateFile());
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(readFile(victim), "precious\n");
+}
+
+TEST_F(RtDebugLogTest, LogOwnedBySomeoneElseIsRefused)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to give the file away";
+    writeFile(log, "theirs\n");
+    ASSERT_EQ(chown(log.c_str(), 65534, 65534), 0);
+    testing::internal::CaptureStderr();
+    RtLogPrintf("mine");
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(readFile(log), "theirs\n");
+    EXPECT_EQ(err, "Unable to open log file.\n");
+}
+
+TEST_F(RtDebugLogTest, FifoAtLogNameDoesNotBlock)
+{
+    ASSERT_EQ(mkfifo(log.c_str(), 0600), 0);
+    testing::internal::CaptureStderr();
+    RtLogPrintf("x");
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "Unable to open log file.\n");
+}
+
+} // namespace

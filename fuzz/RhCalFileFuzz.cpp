@@ -1,0 +1,98 @@
+// Camera calibration file: an arbitrary stream read as a calibration; an
+// accepted one is checked for consistent arrays, queried per camera and
+// frame, written and read back.
+#include "base/RtSStream.h"
+#include "calib/RhCalFile.h"
+#include "fuzz/RtFuzzSupport.h"
+
+namespace {
+
+bool readOk() { return !RtGlobalStatus.newestIsError(); }
+
+void checkShape(const RhCalFile_t& cal)
+{
+    int n = cal.cameraCount;
+    RT_FUZZ_CHECK(n >= 0);
+    for (int j = 0; j < RhCalFile_t::CoefficientCount; ++j)
+        RT_FUZZ_CHECK(cal.dlt[j].count == n);
+    RT_FUZZ_CHECK(cal.extras.count == n);
+    RT_FUZZ_CHECK(cal.frames.count == n);
+    for (int c = 0; c < n; ++c)
+        for (int f = 0; f < cal.frames[c].count; ++f)
+            RT_FUZZ_CHECK(cal.frames[c][f].count == RhCalFile_t::CoefficientCount);
+}
+
+void query(const RhCalFile_t& cal)
+{
+    RtDArray<float> out;
+    for (int c = 0; c < cal.cameraCount; ++c) {
+        cal.cameraDlt(out, c);
+        RT_FUZZ_CHECK(out.count == RhCalFile_t::CoefficientCount);
+        for (int frame : {1, 2, 1000000}) {
+            cal.frameDlt(out, c, frame);
+            RT_FUZZ_CHECK(out.count == RhCalFile_t::CoefficientCount);
+        }
+        cal.isCalibrated(c);
+        RhCalFile_t::Camera copy = cal.camera(c);
+        RT_FUZZ_CHECK(copy.frames.count == cal.frames[c].count);
+    }
+    cal.hasAnyFrames();
+}
+
+// Names, coefficients and frames come back as they were; only text after a
+// zero byte of the input cannot.
+void roundTrip(const RhCalFile_t& cal, bool comparable)
+{
+    RtOSStream os;
+    cal.write(os);
+    RtStr text(os.c_str());
+    RtISStream in(text.c_str());
+    RhCalFile_t back;
+    back.read(in);
+    if (!comparable)
+        return;
+    RT_FUZZ_CHECK(readOk());
+    checkShape(back);
+    RT_FUZZ_CHECK(back.cameraCount == cal.cameraCount);
+    for (int c = 0; c < cal.cameraCount; ++c) {
+        RT_FUZZ_CHECK(back.frames[c].count == cal.frames[c].count);
+        if (cal.frames[c].count == 0) {
+            for (int j = 0; j < RhCalFile_t::CoefficientCount; ++j)
+                RT_FUZZ_CHECK(back.dlt[j][c] == cal.dlt[j][c]);
+        }
+        for (int f = 0; f < cal.frames[c].count; ++f)
+            for (int j = 0; j < RhCalFile_t::CoefficientCount; ++j)
+                RT_FUZZ_CHECK(back.frames[c][f][j] == cal.frames[c][f][j]);
+        RT_FUZZ_CHECK(back.extras[c].name == cal.extras[c].name);
+        RT_FUZZ_CHECK(back.extras[c].imageRegion.isEmpty() ==
+                      cal.extras[c].imageRegion.isEmpty());
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    RtFuzzInput input(data, size);
+    {
+        RhCalFile_t cal;
+        cal.read(input.stream());
+        if (readOk()) {
+            checkShape(cal);
+            query(cal);
+            RtFuzzClearStatus();
+            roundTrip(cal, !input.hasZeroByte());
+        }
+        RtFuzzClearStatus();
+
+        // A preset count the file has to meet.
+        RhCalFile_t preset;
+        preset.cameraCount = 2;
+        preset.read(input.stream());
+        RT_FUZZ_CHECK(preset.cameraCount == 2 || !readOk());
+        if (readOk())
+            checkShape(preset);
+    }
+    RtFuzzClearStatus();
+    return 0;
+}
