@@ -135,9 +135,13 @@ double RtTimecodeParts::toSeconds(int r) const
 
 int RtTimecodeParts::toFrameCount(int r, bool dropFrame) const
 {
-    int n = r * (hour * 3600 + minute * 60 + second) + frame;
+    // 32-bit arithmetic that wraps: the parts of a text that failed to parse
+    // may be far out of range (RtTimecodeForFrame), and overflowing signed
+    // arithmetic would be undefined.
+    unsigned s = unsigned(hour) * 3600u + unsigned(minute) * 60u + unsigned(second);
+    int n = int(unsigned(r) * s + unsigned(frame));
     if (dropFrame)
-        n -= 2 * (n / 1800 - n / 18000);
+        n = int(unsigned(n) - unsigned(2 * (n / 1800 - n / 18000)));
     return n;
 }
 
@@ -155,7 +159,8 @@ void RtTimecodeParts::setFromFrameCount(int count, int r, bool dropFrame)
     if (count >= day)
         count -= day;
     if (dropFrame)
-        count += 18 * (count / 17982) + 2 * ((count % 17982 - 2) / 1798);
+        count = int(unsigned(count) + unsigned(18 * (count / 17982)) +
+                    unsigned(2 * ((count % 17982 - 2) / 1798)));
     frame = count % r;
     int s = count / r;
     hour = s / 3600;
@@ -476,7 +481,8 @@ RtTimecode RtTimecodeForFrame(const RtStr& text, bool dropFrame, int knownFrame,
     RtParseTimecode(text, parts, nullptr, nullptr, false);
     const int rate = int(std::floor(timecodeRate + 0.5));
     parts.rate = rate;
-    parts.setFromFrameCount(parts.toFrameCount(rate, dropFrame) + int(whole), rate, dropFrame);
+    const int count = int(unsigned(parts.toFrameCount(rate, dropFrame)) + unsigned(int(whole)));
+    parts.setFromFrameCount(count, rate, dropFrame);
     if (fraction)
         *fraction = offset - whole;
     return parts.pack();

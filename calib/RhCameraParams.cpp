@@ -78,49 +78,91 @@ void writeDouble8(std::ostream& os, double value)
     os.precision(old);
 }
 
-// What the reader makes of the 8-digit text of candidate: the float parser
-// (a double rounded to float), then the unit factor in single precision.
+// What the reader makes of the text of candidate: the float parser (a
+// double rounded to float), then the unit factor in single precision.
 bool readsBackTo(double candidate, float backFactor, float stored)
 {
     float v = static_cast<float>(candidate);
     return v * backFactor == stored;
 }
 
-// stored (in the record's unit) written in the file's unit with 8 digits.
-// Plain rounding of the converted value does not always read back to the
-// stored value, so that a second write would differ in the last digit; the
-// 8-digit neighbours are tried, nearest first, for one that does.
-void writeConverted8(std::ostream& os, float stored, float factor, float backFactor)
+// g rounded to `digits` significant digits as an integer mantissa and the
+// power of ten of its last digit.
+void decimalOf(float g, int digits, long long& mantissa, int& exponent)
 {
-    float g = stored * factor;
-    if (g == 0.0f || !std::isfinite(g)) {
-        RhWriteFloat8(os, g);
-        return;
-    }
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.7e", static_cast<double>(g));
-    // buf is [-]d.ddddddde[+-]xx
+    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, static_cast<double>(g));
     const char* p = buf;
     bool negative = *p == '-';
     if (negative)
         ++p;
-    long long mantissa = 0;
+    mantissa = 0;
     for (; *p && *p != 'e'; ++p)
         if (*p >= '0' && *p <= '9')
             mantissa = mantissa * 10 + (*p - '0');
-    int exponent = (*p == 'e') ? std::atoi(p + 1) : 0;
+    exponent = (*p == 'e' ? std::atoi(p + 1) : 0) - (digits - 1);
     if (negative)
         mantissa = -mantissa;
+}
 
-    static const int steps[] = {0, -1, 1, -2, 2, -3, 3};
-    for (int k : steps) {
-        char cand[64];
-        std::snprintf(cand, sizeof cand, "%llde%d", mantissa + k, exponent - 7);
-        double c = std::strtod(cand, nullptr);
-        if (readsBackTo(c, backFactor, stored)) {
-            writeDouble8(os, c);
-            return;
-        }
+double decimalValue(long long mantissa, int exponent)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%llde%d", mantissa, exponent);
+    return std::strtod(buf, nullptr);
+}
+
+// Texts of at most 8 significant digits near g, in order of preference:
+// fewer digits first, then nearer to g. Stops when accept answers true.
+template <class Accept>
+bool forEachDecimalNear(float g, Accept accept)
+{
+    static const int near8[] = {0, -1, 1, -2, 2, -3, 3};
+    static const int nearShort[] = {0, -1, 1};
+    for (int digits = 1; digits <= 8; ++digits) {
+        long long mantissa;
+        int exponent;
+        decimalOf(g, digits, mantissa, exponent);
+        const int* steps = digits == 8 ? near8 : nearShort;
+        int n = digits == 8 ? 7 : 3;
+        for (int i = 0; i < n; ++i)
+            if (accept(decimalValue(mantissa + steps[i], exponent)))
+                return true;
+    }
+    return false;
+}
+
+// The preferred text that the reader turns back into exactly stored.
+bool decimalReadingBack(float stored, float factor, float backFactor, double& out)
+{
+    float g = stored * factor;
+    if (g == 0.0f || !std::isfinite(g))
+        return false;
+    return forEachDecimalNear(g, [&](double c) {
+        if (!readsBackTo(c, backFactor, stored))
+            return false;
+        out = c;
+        return true;
+    });
+}
+
+// stored (in the record's unit) written in the file's unit with at most 8
+// significant digits. The plainly rounded value does not always read back
+// to stored, and then a second write would differ in the last digit. So the
+// shortest nearby text that reads back is written; when none does, one that
+// reads back to a neighbour of stored which in turn writes the same text,
+// so that the file is stable from the first write on.
+void writeConverted8(std::ostream& os, float stored, float factor, float backFactor)
+{
+    float g = stored * factor;
+    double c = 0.0;
+    if (decimalReadingBack(stored, factor, backFactor, c) ||
+        forEachDecimalNear(g, [&](double d) {
+            float neighbour = static_cast<float>(d) * backFactor;
+            return decimalReadingBack(neighbour, factor, backFactor, c);
+        })) {
+        writeDouble8(os, c);
+        return;
     }
     RhWriteFloat8(os, g);
 }

@@ -127,32 +127,44 @@ TEST_F(RtDirConfigTest, LoadingAMissingFileKeepsOthersRecords)
 
 TEST_F(RtDirConfigTest, SaveWritesTheFormatAndLoadReadsItBack)
 {
-    RtDirConfig c;
     const std::vector<std::string> tricky = {
         "plain", "two words", "say \"hi\"", "back\\slash", "ends\\", "\\\"", "{", "#hash", "}",
     };
-    for (const std::string& n : tricky)
-        c.setHidden(n.c_str(), true);
+    const std::string text =
+        "Korvo Studios Directory Configuration File\n"
+        "v1.00\n"
+        "HIDDEN_FILES {\n"
+        "  \"plain\"\n"
+        "  \"two words\"\n"
+        "  \"say \\\"hi\\\"\"\n"
+        "  \"back\\\\slash\"\n"
+        "  \"ends\\\\\"\n"
+        "  \"\\\\\\\"\"\n"
+        "  \"{\"\n"
+        "  \"#hash\"\n"
+        "  \"}\"\n"
+        "}\n";
+
+    // setHidden takes the last path component, and a backslash separates
+    // components there, so these names come in through the reader.
+    RtDirConfig c;
+    RtISStream in(text.c_str());
+    ASSERT_TRUE(c.read(in));
+    EXPECT_EQ(names(c), tricky);
     ASSERT_TRUE(c.save(dir.c_str()));
-    EXPECT_EQ(readFile(file),
-              "Korvo Studios Directory Configuration File\n"
-              "v1.00\n"
-              "HIDDEN_FILES {\n"
-              "  \"plain\"\n"
-              "  \"two words\"\n"
-              "  \"say \\\"hi\\\"\"\n"
-              "  \"back\\\\slash\"\n"
-              "  \"ends\\\\\"\n"
-              "  \"\\\\\\\"\"\n"
-              "  \"{\"\n"
-              "  \"#hash\"\n"
-              "  \"}\"\n"
-              "}\n");
+    EXPECT_EQ(readFile(file), text);
 
     RtDirConfig back;
     back.load(dir.c_str());
     EXPECT_EQ(names(back), tricky);
     EXPECT_FALSE(RtGlobalStatus.hasRecords());
+
+    RtDirConfig added;
+    for (const char* n : {"plain", "say \"hi\"", "{"})
+        added.setHidden(n, true);
+    ASSERT_TRUE(added.save(dir.c_str()));
+    back.load(dir.c_str());
+    EXPECT_EQ(names(back), (std::vector<std::string>{"plain", "say \"hi\"", "{"}));
 }
 
 TEST_F(RtDirConfigTest, NamesTheFileCannotHoldAreLeftOut)

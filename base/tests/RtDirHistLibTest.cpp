@@ -188,14 +188,14 @@ TEST_F(RtDirHistLibTest, QuotedNamesRoundTrip)
     const Strings names = {"Default", "say \"hi\"", "back\\slash", "ends\\", "\\\"", "x { y", "NAME: z"};
     RtDirHistLib h;
     for (const std::string& n : names)
-        h.addEntry(n.c_str(), ("/for/" + n).c_str());
+        h.addEntry(n.c_str(), ("/for/" + n + "/end").c_str());
     std::string text = writeToText(h);
 
     RtDirHistLib back;
     ASSERT_TRUE(readFromText(back, text)) << text;
     EXPECT_EQ(back.contextCount(), int(names.size()));
     for (const std::string& n : names)
-        EXPECT_EQ(entries(back, n.c_str()), (Strings{"/for/" + n})) << n;
+        EXPECT_EQ(entries(back, n.c_str()), (Strings{"/for/" + n + "/end"})) << n;
 }
 
 TEST_F(RtDirHistLibTest, WhatTheFileCannotHoldIsLeftOut)
@@ -302,7 +302,10 @@ TEST_F(RtDirHistLibTest, BoundHistorySavesOnEveryAddAndLoadsBack)
 
     RtDirHistLib back;
     back.setFilePath(path.c_str());
-    back.addEntry("Stale", "/s");
+    RtList<RtStr> stale;
+    stale.append("/s");
+    back.setEntries("Stale", stale);
+    stale.deleteAll();
     back.load();
     EXPECT_FALSE(RtGlobalStatus.hasRecords());
     EXPECT_EQ(back.contextCount(), 2);

@@ -333,6 +333,22 @@ TEST(RtTimecode, TimecodeForFrame)
               tc(1, 0, 0, 0, 30));
 }
 
+// A text that fails to parse keeps the fields read before the error, however
+// far out of range; counting frames from them must stay defined arithmetic
+// (the sanitizer build aborts on signed overflow).
+TEST(RtTimecode, TimecodeForFrameOfOutOfRangeText)
+{
+    // One day over: the frame count wraps back into the day.
+    EXPECT_EQ(RtTimecodeForFrame(RtStr("25:00:00:00"), false, 1, 1, nullptr, 30.0f, 30.0f),
+              tc(1, 0, 0, 0, 30));
+    for (const char* text :
+         {"23016:02", "2147483647:59:59:99", "-2147483648:00", "00:00:00;2147483647"}) {
+        SCOPED_TRACE(text);
+        RtTimecodeForFrame(RtStr(text), false, 1, 100, nullptr, 30.0f, 60.0f);
+        RtTimecodeForFrame(RtStr(text), true, 1, 100, nullptr, 29.97f, 29.97f);
+    }
+}
+
 TEST(RtTimecodeStripe, TimecodeOfFrame)
 {
     const RtTimecodeStripe s(RtFractionalTimecode(tc(1, 0, 0, 0, 30), 0.0f), 1, 29.97f, 59.94f);

@@ -1,0 +1,97 @@
+// Small helpers shared by the unit tests of every library folder.
+#ifndef RT_TEST_SUPPORT_H
+#define RT_TEST_SUPPORT_H
+
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/RtStatus.h"
+
+namespace RtTest {
+
+// Messages of a chain, newest first.
+inline std::vector<std::string> messages(const RtStatus& status)
+{
+    std::vector<std::string> out;
+    for (const RtStatusRecord* r = status.newest(); r; r = r->older())
+        out.push_back(r->message().isNull() ? "" : r->message().c_str());
+    return out;
+}
+
+// "<null>" for a null string, so that null and "" differ in failure output.
+inline std::string show(const RtStr& s)
+{
+    return s.isNull() ? "<null>" : s.c_str();
+}
+
+inline std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline void writeFile(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// True when anything, a dangling link included, stands at the path.
+inline bool exists(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+// A private directory, removed with all it holds when the object goes.
+class TempDir
+{
+public:
+    explicit TempDir(const char* tag = "rt")
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + tag + ".XXXXXX";
+        std::vector<char> buf(pattern.begin(), pattern.end());
+        buf.push_back('\0');
+        if (mkdtemp(buf.data()))
+            m_path = buf.data();
+    }
+    ~TempDir()
+    {
+        if (!m_path.empty())
+            nftw(m_path.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    bool ok() const { return !m_path.empty(); }
+    const std::string& path() const { return m_path; }
+    std::string file(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    static int removeEntry(const char* path, const struct stat*, int type, struct FTW*)
+    {
+        if (type == FTW_DP) {
+            // Tests make directories read-only; open them up to empty them.
+            chmod(path, 0700);
+            rmdir(path);
+        } else {
+            unlink(path);
+        }
+        return 0;
+    }
+
+    std::string m_path;
+};
+
+} // namespace RtTest
+
+#endif
