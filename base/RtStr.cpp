@@ -347,12 +347,12 @@ void RtStr::splice(int pos, int cnt, const char* bytes, int n)
     if (cnt == 0 && n == 0)
         return;
 
-    // Bytes from the own buffer would move under us.
-    RtStr keep;
-    if (n > 0 && pointsInto(bytes, m_rep->data(), m_rep->data() + m_rep->size())) {
-        keep = RtStr(bytes, n);
+    // Bytes from the own buffer would move under us: work from a copy, built
+    // in place (no temporary handle to release).
+    const bool own = n > 0 && pointsInto(bytes, m_rep->data(), m_rep->data() + m_rep->size());
+    const RtStr keep = own ? RtStr(bytes, n) : RtStr();
+    if (own)
         bytes = keep.c_str();
-    }
 
     unshare();
     uint64_t size = m_rep->size();

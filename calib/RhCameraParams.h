@@ -101,9 +101,9 @@ void RhWriteTagUnitFloat(RtTagWriter& writer, float value, int unit, const RtStr
 void RhWriteTagAngle(RtTagWriter& writer, float radians, const RtStr& tag);
 // "FOCAL_LENGTH" in "MM".
 void RhWriteTagFocalLength(RtTagWriter& writer, float inches);
-// Each coordinate converted from -> to with 8 significant digits and a
-// blank, then the name of to. Among the 8-digit texts next to the converted
-// value the one that reads back to the stored value is chosen, so a written
+// Each coordinate converted from -> to with at most 8 significant digits
+// and a blank, then the name of to. Of the texts next to the converted value
+// the shortest that reads back to the stored value is written, so a written
 // file reads back and writes again unchanged.
 void RhWriteTagUnitPoint(RtTagWriter& writer, const RtPoint& point, int fromUnit, int toUnit,
                          const RtStr& tag);

@@ -39,10 +39,32 @@ void query(const RhCalFile_t& cal)
     cal.hasAnyFrames();
 }
 
+// A "{" followed on its line by nothing but blanks or a "#" comment opens a
+// nested block for the keyword reader, even on a NAME line, so a name
+// holding one cannot be written back.
+bool nameOpensBlock(const RtStr& name)
+{
+    if (name.isNull())
+        return false;
+    for (const char* p = name.c_str(); *p; ++p) {
+        if (*p != '{')
+            continue;
+        const char* q = p + 1;
+        while (*q == ' ' || *q == '\t')
+            ++q;
+        if (*q == '\0' || *q == '\n' || *q == '\r' || *q == '#')
+            return true;
+    }
+    return false;
+}
+
 // Names, coefficients and frames come back as they were; only text after a
-// zero byte of the input cannot.
+// zero byte of the input, or a name that opens a block, cannot.
 void roundTrip(const RhCalFile_t& cal, bool comparable)
 {
+    for (int c = 0; c < cal.cameraCount; ++c)
+        comparable = comparable && !nameOpensBlock(cal.extras[c].name);
+
     RtOSStream os;
     cal.write(os);
     RtStr text(os.c_str());

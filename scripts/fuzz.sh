@@ -30,17 +30,16 @@ run_target() {
   name=$1
   dir=$OUT/$name
   mkdir -p "$dir/corpus" "$dir/findings" "$dir/tmp"
-  rm -f "$dir"/log.*
+  rm -f "$dir"/log.* "$dir"/findings/*
   dict=""
   [ -f "$ROOT/fuzz/dict/$name.dict" ] && dict="-dict=$ROOT/fuzz/dict/$name.dict"
   start=$(date +%s)
   end=$((start + SECS))
   n=0 execs=0 restarts=0
-  while [ "$(date +%s)" -lt "$end" ] && [ $restarts -lt 20 ]; do
+  while [ "$(date +%s)" -lt "$end" ] && [ $restarts -lt 50 ]; do
     left=$((end - $(date +%s)))
     [ $left -lt 1 ] && break
     log=$dir/log.$n
-    t0=$(date +%s)
     TMPDIR=$dir/tmp "$BUILD/fuzz/$name" -max_total_time=$left -timeout=5 -rss_limit_mb=2048 \
       -print_final_stats=1 -artifact_prefix="$dir/findings/" $dict \
       "$dir/corpus" "$ROOT/fuzz/corpus/$name" >"$log" 2>&1 && rc=0 || rc=$?
@@ -49,8 +48,8 @@ run_target() {
     n=$((n + 1))
     [ $rc -eq 0 ] && break
     restarts=$((restarts + 1))
-    # The same finding again at once: nothing more to learn by restarting.
-    [ $(($(date +%s) - t0)) -lt 3 ] && break
+    # An input of the corpus itself fails: restarting would only repeat it.
+    grep -q 'INITED' "$log" || break
   done
   took=$(($(date +%s) - start))
   stats=$(cat "$dir"/log.* | grep -o 'cov: [0-9]* ft: [0-9]*' | tail -n 1)

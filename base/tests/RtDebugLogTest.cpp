@@ -1,9 +1,9 @@
 #include "base/RtDebugLog.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -41,7 +41,21 @@ bool isSymlink(const std::string& path)
     return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-const char kLinePattern[] = R"(\(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d\) )";
+// prefix + "(MM/DD/YYYY HH:MM:SS) " + message + "\n"
+bool isLogLine(const std::string& text, const std::string& prefix, const std::string& message)
+{
+    const std::string shape = "(dd/dd/dddd dd:dd:dd) ";
+    if (text.size() != prefix.size() + shape.size() + message.size() + 1)
+        return false;
+    if (text.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    for (size_t i = 0; i < shape.size(); ++i) {
+        char c = text[prefix.size() + i];
+        if (shape[i] == 'd' ? !isdigit(static_cast<unsigned char>(c)) : c != shape[i])
+            return false;
+    }
+    return text.compare(prefix.size() + shape.size(), std::string::npos, message + "\n") == 0;
+}
 
 class RtDebugLogTest : public ::testing::Test {
 protected:
@@ -78,7 +92,7 @@ TEST_F(RtDebugLogTest, LineStartsWithTimeWhenNoProgramNameIsSet)
 {
     RtLogPrintf("value %d", 42);
     std::string text = readFile(log);
-    EXPECT_TRUE(std::regex_match(text, std::regex(std::string("^") + kLinePattern + "value 42\n$")))
+    EXPECT_TRUE(isLogLine(text, "", "value 42"))
         << text;
 }
 
@@ -87,7 +101,7 @@ TEST_F(RtDebugLogTest, ProgramNamePrefixesLinesAndConsoleMessages)
     RtLogSetProgramName("prog");
     RtLogWrite("hello");
     std::string text = readFile(log);
-    EXPECT_TRUE(std::regex_match(text, std::regex(std::string("^prog: ") + kLinePattern + "hello\n$")))
+    EXPECT_TRUE(isLogLine(text, "prog: ", "hello"))
         << text;
 
     std::ostringstream prefix;
@@ -131,7 +145,7 @@ TEST_F(RtDebugLogTest, RotatesOnlyAboveTheMaximumSize)
         std::string text = readFile(log);
         if (c.rotated) {
             EXPECT_EQ(readFile(backup), content);
-            EXPECT_TRUE(std::regex_match(text, std::regex(std::string("^") + kLinePattern + "next\n$")));
+            EXPECT_TRUE(isLogLine(text, "", "next")) << text;
         } else {
             EXPECT_EQ(readFile(backup), "older backup\n");
             EXPECT_EQ(text.substr(0, c.size), content);
