@@ -1036,13 +1036,17 @@ RtStr RtStr::takeLine()
     if (!m_rep)
         return RtStr();
     int pos;
-    if (!findChar('\n', &pos)) {
-        RtStr line(*this);
-        release();
-        return line;
+    const bool whole = !findChar('\n', &pos);
+    RtStr line = whole ? RtStr() : RtStr(c_str(), pos);
+    if (whole) {
+        // The whole text: hand the buffer reference over to the result.
+        line.m_rep = m_rep;
+        line.m_offset = m_offset;
+        m_rep = nullptr;
+        m_offset = 0;
+    } else {
+        remove(0, pos + 1);
     }
-    RtStr line(c_str(), pos);
-    remove(0, pos + 1);
     return line;
 }
 
