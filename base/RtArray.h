@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <new>
 #include <type_traits>
@@ -174,9 +175,12 @@ void RtArray<T>::remove(int pos, int k)
 template <class T>
 void RtArray<T>::append(const T& value)
 {
-    T v(value);
+    // An element of this array moves with the block: find it again by index.
+    std::less<const T*> lt;
+    int from = (data && !lt(&value, data) && lt(&value, data + count)) ? int(&value - data) : -1;
     reallocate(count + 1);
-    new (static_cast<void*>(data + count - 1)) T(v);
+    const T& source = from >= 0 ? data[from] : value;
+    new (static_cast<void*>(data + count - 1)) T(source);
 }
 
 template <class T>

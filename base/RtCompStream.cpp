@@ -559,8 +559,8 @@ bool RtCompOFStream::startCompressor(const RtStr& path, const RtStr& extension,
     if (pid < 0) {
         if (writeEnd >= 0)
             ::close(writeEnd);
+        // The system's reason alone: no summary line on the output side.
         pushSystemError(status, err);
-        RtAddError(status, "Unable to compress file.");
         return false;
     }
     pipe_ = new RtCompPipeBuf(writeEnd, pid, RtCompPipeBuf::Output, RtStr(c->outputCommand), path,

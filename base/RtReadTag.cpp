@@ -567,9 +567,13 @@ bool parseIntValue(RtStr& text, int* value, RtStatus* status)
 // RtParseDouble with messages, restricted to values a float holds.
 bool parseFloatValue(RtStr& text, double* value, RtStatus* status)
 {
+    text.trimLeft();
+    // A failed parser leaves the number for the caller to report or skip.
+    RtStr before(text);
     if (!RtParseDouble(text, value, true, status))
         return false;
     if (std::fabs(*value) > double(FLT_MAX)) {
+        text = before;
         RtError(status, "Invalid floating point value.");
         return false;
     }

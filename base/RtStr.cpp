@@ -1083,7 +1083,7 @@ bool RtStr::toLong(long& value) const
     value = std::strtol(s, &end, 10);
     if (end == s || *end)
         return false;
-    return errno != ERANGE;
+    return errno != ERANGE;  // a clamped LONG_MAX is not the text's value
 }
 
 namespace {
@@ -1099,6 +1099,7 @@ bool RtStr::toInt(int& value) const
 {
     long v;
     bool ok = toLong(v);
+    // Beyond 32 bits: refused, not wrapped into some unrelated int.
     value = clampToInt(v);
     return ok && v >= INT_MIN && v <= INT_MAX;
 }
@@ -1124,6 +1125,7 @@ bool RtStr::toIntPrefix(int& value, int& used) const
     errno = 0;
     long v = std::strtol(s, &end, 10);
     value = clampToInt(v);
+    // Digits beyond the int range count as a range error too.
     if (errno == ERANGE || v < INT_MIN || v > INT_MAX)
         return false;
     used = int(end - s);
@@ -1326,6 +1328,7 @@ RtStr RtNextNumberedName(const RtStr& text)
     int number;
     RtSplitTrailingNumber(stem, number, text);
     RtStr r(stem);
+    // Wider than %d so that a stem ending in 2147483647 does not overflow.
     r.appendFormat("%lld", static_cast<long long>(number) + 1);
     return r;
 }

@@ -189,6 +189,8 @@ bool RtTagListParse(RtStr& text, RtTagList*& list, bool colonTags, RtStatus* sta
         if (!hasText(text))
             return true;
         text.trimLeft();
+        // Trailing white space (a line end after the last value) is no
+        // missing tag.
         if (!hasText(text))
             return true;
         if (colonTags) {

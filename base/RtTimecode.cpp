@@ -405,7 +405,9 @@ RtTimecode RtAddFrames(const RtTimecode& tc, int n)
     RtUnpackTimecode(tc, p);
     if (p.rate <= 0)
         return tc;  // no rate to count frames at
-    p.setFromFrameCount(p.toFrameCount(p.rate, false) + n, p.rate, false);
+    // Wrapping sum: n may come from an arbitrary motion frame number.
+    const int count = int(unsigned(p.toFrameCount(p.rate, false)) + unsigned(n));
+    p.setFromFrameCount(count, p.rate, false);
     return p.pack();
 }
 
@@ -505,7 +507,7 @@ RtFractionalTimecode RtTimecodeStripe::timecodeOfFrame(int frame) const
         return RtFractionalTimecode(base.timecode, 0.0f);
     // A base without a fraction (-1) starts at the frame's beginning.
     const float baseFraction = base.fraction < 0.0f ? 0.0f : base.fraction;
-    const int64_t numerator = int64_t(frame - baseFrame) * T +
+    const int64_t numerator = (int64_t(frame) - baseFrame) * T +
                               int64_t(std::trunc(baseFraction * float(F)));
     int64_t q = numerator / F;
     if (numerator % F != 0 && numerator < 0)

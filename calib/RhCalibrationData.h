@@ -90,7 +90,9 @@ public:
     // Coefficients from a matrix of dltMatrix's layout; makes the camera valid.
     void setDltFromMatrix(const RtCoordSystem& m, int camera);
     void setCameraPose(const RtCoordSystem& pose, int camera);
-    // Moves the camera by t (rigid t: new pose = pose.t).
+    // Moves the camera by t (rigid t: new pose = pose.t). The coefficients
+    // keep w = 1 at the world origin, so a move that changes the origin's
+    // depth rescales the three axes by one common factor.
     void transformCamera(const RtCoordSystem& t, int camera);
     // Afterwards the camera projects p where it projected p.t before.
     void transformWorld(const RtCoordSystem& t, int camera);

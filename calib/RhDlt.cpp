@@ -30,6 +30,7 @@ double RhDltDeterminant(const double M[16], const int* rows, const int* cols, in
 {
     if (n <= 0)
         return 0.0;
+    // A 1 x 1 determinant is its element; the cofactor sum would give 0.
     if (n == 1)
         return M[4 * rows[0] + cols[0]];
     double sum = 0.0;

@@ -85,7 +85,14 @@ void roundTrip(const RhCalFile_t& cal, bool comparable)
         for (int f = 0; f < cal.frames[c].count; ++f)
             for (int j = 0; j < RhCalFile_t::CoefficientCount; ++j)
                 RT_FUZZ_CHECK(back.frames[c][f][j] == cal.frames[c][f][j]);
-        RT_FUZZ_CHECK(back.extras[c].name == cal.extras[c].name);
+        // A name given as a block keeps the block's line ends, which a NAME
+        // line cannot end in: compare without the outer white space.
+        RtStr name = cal.extras[c].name, nameBack = back.extras[c].name;
+        if (!name.isNull()) {
+            name.trimLeft().trimRight();
+            nameBack.trimLeft().trimRight();
+        }
+        RT_FUZZ_CHECK(nameBack == name);
         RT_FUZZ_CHECK(back.extras[c].imageRegion.isEmpty() ==
                       cal.extras[c].imageRegion.isEmpty());
     }

@@ -1,11 +1,14 @@
 // Keyword-file reader: every entry of an arbitrary text until the end or the
 // first error, typed values taken off each value with the value parsers, and
-// the text scanned once more as a block held in memory.
+// the text taken as the content of a block, both in memory and from a stream.
 #include <cstring>
+#include <iterator>
+#include <string>
 
 #include "base/RtList.h"
 #include "base/RtPoint.h"
 #include "base/RtReadTag.h"
+#include "base/RtSStream.h"
 #include "fuzz/RtFuzzSupport.h"
 
 namespace {
@@ -15,7 +18,9 @@ namespace {
 void parseValues(const RtStr& value, RtStatus* status)
 {
     RtStr text = value;
-    for (int step = 0; !text.isNull() && text.length() > 0; ++step) {
+    // Enough steps for every parser to meet every kind of value; the rest of
+    // a long value would only repeat them.
+    for (int step = 0; step < 512 && !text.isNull() && text.length() > 0; ++step) {
         int before = text.length();
         bool ok = false;
         long l;
@@ -63,6 +68,13 @@ void parseValues(const RtStr& value, RtStatus* status)
         RtSkipLine(lines);
 }
 
+// Where the next entry starts; a line end left over counts for nothing.
+std::string skipLineEnds(const std::string& s)
+{
+    size_t i = s.find_first_not_of("\r\n");
+    return i == std::string::npos ? std::string() : s.substr(i);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -81,14 +93,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     RtFuzzClearStatus(&status);
 
-    // The whole text as the content of a block whose opening line was taken.
+    // The whole text as the content of a block whose opening line was taken:
+    // in memory and from a stream the same rules find the same end.
     const char* text = input.text();
-    RtTagBlockBounds b = RtFindTagBlockEnd(text, "FUZZ", &status);
+    RtTagBlockBounds b = RtFindTagBlockEnd(text, "B", &status);
     const char* end = text + std::strlen(text);
     RT_FUZZ_CHECK(b.contentEnd >= text && b.contentEnd <= end);
     RT_FUZZ_CHECK(b.next >= b.contentEnd && b.next <= end);
-    if (!status.newestIsError())
+    bool inMemory = !status.newestIsError();
+    if (inMemory)
         RT_FUZZ_CHECK(*b.contentEnd == '}');
+    RtFuzzClearStatus(&status);
+
+    std::string block = std::string("B {\n") + text;
+    RtISStream blockIn(block.c_str());
+    RtStr tag, value;
+    bool fromStream = RtReadTag(blockIn, tag, value, nullptr, &status);
+    RT_FUZZ_CHECK(fromStream == inMemory);
+    if (fromStream) {
+        std::string rest((std::istreambuf_iterator<char>(blockIn)), std::istreambuf_iterator<char>());
+        RT_FUZZ_CHECK(skipLineEnds(rest) == skipLineEnds(b.next));
+    }
 
     RtFuzzClearStatus(&status);
     return 0;

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs what is missing, then builds and tests twice: a normal build and a
-# sanitizer build. Ends with CTest's summary.
+# sanitizer build; then runs the fuzz targets over their regression corpus.
+# Ends with CTest's summary.
 set -e
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 "$ROOT/scripts/install-deps.sh"
@@ -14,6 +15,10 @@ build() { # dir, extra cmake args...
 
 build build-ci
 build build-ci-asan -DRT_SANITIZE=ON
+# The fuzz targets (clang, libFuzzer); CTest runs each once over its
+# committed regression corpus.
+build build-ci-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DRT_FUZZ=ON \
+  -DRT_BUILD_TESTS=OFF
 
 export ASAN_OPTIONS=detect_leaks=1
 status=0
@@ -21,4 +26,6 @@ echo "== tests: normal build"
 ctest --test-dir "$ROOT/build-ci" -j "$JOBS" --output-on-failure || status=1
 echo "== tests: sanitizer build"
 ctest --test-dir "$ROOT/build-ci-asan" -j "$JOBS" --output-on-failure || status=1
+echo "== fuzz targets: regression corpus"
+ctest --test-dir "$ROOT/build-ci-fuzz" -j "$JOBS" --output-on-failure || status=1
 exit $status

@@ -10,12 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include "base/tests/RtTestSupport.h"
+
 namespace {
 
-std::string show(const RtStr& s)
-{
-    return s.isNull() ? "<null>" : s.c_str();
-}
+using RtTest::show;
 
 // An environment in a map, counting the changes made through it.
 class MapEnv : public RtAbstractEnv {

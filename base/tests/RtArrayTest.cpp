@@ -1,5 +1,6 @@
 #include "base/RtArray.h"
 #include "base/RtStr.h"
+#include "base/tests/RtTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,7 @@ std::vector<std::string> texts(const RtArray<RtStr>& a)
 {
     std::vector<std::string> v;
     for (int i = 0; i < a.count; ++i)
-        v.push_back(a.data[i].isNull() ? "<null>" : a.data[i].c_str());
+        v.push_back(RtTest::show(a.data[i]));
     return v;
 }
 
@@ -183,6 +184,19 @@ TEST(RtArrayTest, AppendAndFill)
         a.append(a.data[0]);  // the source element moves with the block
     EXPECT_EQ(22, a.count);
     EXPECT_EQ("first", std::string(a.data[21].c_str()));
+
+    // One copy construction per append, an element of the array included.
+    {
+        Tracked one;
+        one.value = 5;
+        RtDArray<Tracked> t;
+        t.resize(1);
+        Tracked::log.clear();
+        t.append(one);
+        t.append(t.data[1]);
+        EXPECT_EQ("kk", Tracked::log);
+        EXPECT_EQ(5, t.data[2].value);
+    }
 
     RtDArray<RtStr> b{"x", "y"};
     b.appendAll(a);

@@ -4,46 +4,29 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
-#include <fstream>
-#include <sstream>
+#include <istream>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "base/RtProcess.h"
+#include "base/tests/RtTestSupport.h"
 
 namespace {
 
-std::string newestMessage(const RtStatus& status)
-{
-    return status.newest() ? status.newest()->message().c_str() : "";
-}
+using RtTest::exists;
+using RtTest::messages;
+using RtTest::readFile;
+using RtTest::writeFile;
+using Messages = std::vector<std::string>;
 
-std::string allMessages(const RtStatus& status)
-{
-    std::string out;
-    for (const RtStatusRecord* r = status.newest(); r; r = r->older())
-        out += std::string(r->message().c_str()) + "\n";
-    return out;
-}
-
-bool exists(const std::string& path)
-{
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0;
-}
-
-std::string readPlain(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+// The whole chain, for failure output.
+#define CHAIN(st) ::testing::PrintToString(messages(st))
 
 std::string readAll(std::istream& in)
 {
@@ -79,9 +62,8 @@ class RtCompStreamTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/RtCompStreamTest.XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(tmpl));
-        dir_ = tmpl;
+        ASSERT_TRUE(tmp_.ok());
+        dir_ = tmp_.path();
         pipes_ = dir_ + "/pipes";
         ASSERT_EQ(0, mkdir(pipes_.c_str(), 0700));
         RtSetCompStreamPipeParent(pipes_.c_str());
@@ -101,19 +83,10 @@ protected:
             ADD_FAILURE() << "cannot return to " << cwd_;
         // Every stream must have removed its private directory.
         EXPECT_TRUE(entries(pipes_).empty()) << entries(pipes_).front();
-        std::string cmd = "rm -rf '" + dir_ + "'";
-        if (system(cmd.c_str()) != 0)
-            ADD_FAILURE() << "cannot remove " << dir_;
         RtGlobalStatus.clear();
     }
 
     std::string path(const std::string& name) const { return dir_ + "/" + name; }
-
-    void writeFile(const std::string& p, const std::string& text)
-    {
-        std::ofstream out(p, std::ios::binary);
-        out << text;
-    }
 
     // name.gz (or .Z with compress) made by the real tool.
     void compressTo(const std::string& plain, const std::string& target, const char* tool,
@@ -123,7 +96,7 @@ protected:
         RtDArray<RtStr> argv{RtStr(tool)};
         if (option)
             argv.append(option);
-        ASSERT_TRUE(RtRunCommand(argv, plain.c_str(), target.c_str(), &st)) << allMessages(st);
+        ASSERT_TRUE(RtRunCommand(argv, plain.c_str(), target.c_str(), &st)) << CHAIN(st);
     }
 
     std::string decompress(const std::string& compressed, const char* tool = "gunzip")
@@ -131,10 +104,11 @@ protected:
         RtStatus st;
         std::string out = compressed + ".out";
         RtDArray<RtStr> argv{RtStr(tool), RtStr("-c")};
-        EXPECT_TRUE(RtRunCommand(argv, compressed.c_str(), out.c_str(), &st)) << allMessages(st);
-        return readPlain(out);
+        EXPECT_TRUE(RtRunCommand(argv, compressed.c_str(), out.c_str(), &st)) << CHAIN(st);
+        return readFile(out);
     }
 
+    RtTest::TempDir tmp_{"RtCompStreamTest"};
     std::string dir_;
     std::string pipes_;
     std::string savedPath_;
@@ -159,7 +133,7 @@ TEST_F(RtCompStreamTest, ReadsCompressedVariantOfAMissingPlainName)
         RtStatus st;
         RtCompIFStream in;
         in.open(path("m.mdl").c_str(), &st);
-        ASSERT_TRUE(in.good()) << allMessages(st);
+        ASSERT_TRUE(in.good()) << CHAIN(st);
         EXPECT_TRUE(in.isCompressed());
         // The pipe keeps its name, inside a private directory.
         std::string pipe = in.pipePath.c_str();
@@ -175,7 +149,7 @@ TEST_F(RtCompStreamTest, ReadsCompressedVariantOfAMissingPlainName)
         EXPECT_EQ(0600u, st1.st_mode & 0777);
 
         EXPECT_EQ(text, readAll(in));
-        EXPECT_FALSE(st.hasRecords()) << allMessages(st);
+        EXPECT_FALSE(st.hasRecords()) << CHAIN(st);
         in.clear();
         in.close();
         EXPECT_FALSE(in.fail());
@@ -193,13 +167,13 @@ TEST_F(RtCompStreamTest, PipeDirectoryIsPrivateUnderVarTmpByDefault)
     {
         RtCompOFStream out;
         out.open(path("d.gz").c_str(), &st);
-        ASSERT_TRUE(out.good()) << allMessages(st);
+        ASSERT_TRUE(out.good()) << CHAIN(st);
         pipe = out.pipePath.c_str();
         EXPECT_EQ(0u, pipe.find("/var/tmp/rtpipe.")) << pipe;
         EXPECT_EQ(std::string::npos, pipe.find('/', 16 + 6 + 1)) << pipe;
         out << "x\n";
     }
-    EXPECT_FALSE(st.hasRecords()) << allMessages(st);
+    EXPECT_FALSE(st.hasRecords()) << CHAIN(st);
     EXPECT_FALSE(exists(pipe));
     EXPECT_FALSE(exists(pipe.substr(0, pipe.rfind('/'))));
 }
@@ -221,7 +195,7 @@ TEST_F(RtCompStreamTest, MissingFileFailsWithReadableCheckMessages)
     RtCompIFStream in;
     in.open(path("none.mdl").c_str(), &st);
     EXPECT_TRUE(in.fail());
-    EXPECT_EQ("Unable to open \"" + path("none.mdl") + "\".", newestMessage(st));
+    EXPECT_EQ("Unable to open \"" + path("none.mdl") + "\".", messages(st).at(0));
     EXPECT_FALSE(RtCompressedFileIsReadable(path("none.mdl").c_str(), &st));
 
     writeFile(path("src"), "x\n");
@@ -245,16 +219,16 @@ TEST_F(RtCompStreamTest, WritesCompressedFilesThatTheToolsRestore)
         {
             RtCompOFStream out;
             out.open(path(c.name).c_str(), &st);
-            ASSERT_TRUE(out.good()) << allMessages(st);
+            ASSERT_TRUE(out.good()) << CHAIN(st);
             out << text;
             EXPECT_TRUE(out.good());
         }
         // Destruction waited for the compressor: the file is complete now.
-        EXPECT_FALSE(st.hasRecords()) << allMessages(st);
+        EXPECT_FALSE(st.hasRecords()) << CHAIN(st);
         EXPECT_EQ(text, decompress(path(c.name), c.restore));
     }
     // gzip -9 marks its header with "maximum compression".
-    std::string gz = readPlain(path("x.bmo.gz"));
+    std::string gz = readFile(path("x.bmo.gz"));
     ASSERT_GT(gz.size(), 10u);
     EXPECT_EQ(2, gz[8]);
 }
@@ -269,21 +243,21 @@ TEST_F(RtCompStreamTest, JpegGoesThroughCjpegAndDjpeg)
     {
         RtCompOFStream out;
         out.open(path("g.jpeg").c_str(), &st);
-        ASSERT_TRUE(out.good()) << allMessages(st);
+        ASSERT_TRUE(out.good()) << CHAIN(st);
         out.write(pgm.data(), static_cast<std::streamsize>(pgm.size()));
     }
-    ASSERT_FALSE(st.hasRecords()) << allMessages(st);
-    std::string jpeg = readPlain(path("g.jpeg"));
+    ASSERT_FALSE(st.hasRecords()) << CHAIN(st);
+    std::string jpeg = readFile(path("g.jpeg"));
     ASSERT_GT(jpeg.size(), 2u);
     EXPECT_EQ('\xff', jpeg[0]);
     EXPECT_EQ('\xd8', jpeg[1]);
 
     RtCompIFStream in;
     in.open(path("g.jpeg").c_str(), &st);
-    ASSERT_TRUE(in.good()) << allMessages(st);
+    ASSERT_TRUE(in.good()) << CHAIN(st);
     std::string back = readAll(in);
     in.close();
-    EXPECT_FALSE(st.hasRecords()) << allMessages(st);
+    EXPECT_FALSE(st.hasRecords()) << CHAIN(st);
     EXPECT_EQ("P5\n16 8\n255\n", back.substr(0, 12));
     EXPECT_EQ(12u + 16 * 8, back.size());
 }
@@ -302,9 +276,9 @@ TEST_F(RtCompStreamTest, MissingCommandIsReportedAndPipeRemoved)
         RtCompIFStream in;
         in.open(path("m.mdl").c_str(), &st);
         EXPECT_TRUE(in.fail());
-        EXPECT_EQ("Cannot find command 'gunzip' to uncompress\n'" + path("m.mdl.gz") +
-                      "'.\nThis command needs to be in your path.",
-                  newestMessage(st));
+        EXPECT_EQ(Messages{"Cannot find command 'gunzip' to uncompress\n'" + path("m.mdl.gz") +
+                           "'.\nThis command needs to be in your path."},
+                  messages(st));
         pipe = in.pipePath.isNull() ? "" : in.pipePath.c_str();
     }
     if (!pipe.empty()) {
@@ -317,10 +291,39 @@ TEST_F(RtCompStreamTest, MissingCommandIsReportedAndPipeRemoved)
         out.open(path("new.bmo.gz").c_str(), &st);
         EXPECT_TRUE(out.fail());
     }
-    EXPECT_EQ("Cannot find command 'gzip' to compress\n'" + path("new.bmo.gz") +
-                  "'.\nThis command needs to be in your path.",
-              newestMessage(st));
+    EXPECT_EQ(Messages{"Cannot find command 'gzip' to compress\n'" + path("new.bmo.gz") +
+                       "'.\nThis command needs to be in your path."},
+              messages(st));
     EXPECT_FALSE(exists(path("new.bmo.gz")));
+}
+
+TEST_F(RtCompStreamTest, CommandThatCannotStartIsReported)
+{
+    writeFile(path("src"), "x\n");
+    compressTo(path("src"), path("m.mdl.gz"), "gzip", nullptr);
+    // Found on PATH, but not a program the system can run.
+    std::string bin = path("badbin");
+    ASSERT_EQ(0, mkdir(bin.c_str(), 0700));
+    for (const char* tool : {"gunzip", "gzip"}) {
+        writeFile(bin + "/" + tool, "\x7f" "ELF garbage");
+        ASSERT_EQ(0, chmod((bin + "/" + tool).c_str(), 0700));
+    }
+    setenv("PATH", bin.c_str(), 1);
+
+    {
+        RtStatus st;
+        RtCompIFStream in;
+        in.open(path("m.mdl.gz").c_str(), &st);
+        EXPECT_TRUE(in.fail());
+        EXPECT_EQ((Messages{"Unable to decompress file.", strerror(ENOEXEC)}), messages(st));
+    }
+    {
+        RtStatus st;
+        RtCompOFStream out;
+        out.open(path("n.bmo.gz").c_str(), &st);
+        EXPECT_TRUE(out.fail());
+        EXPECT_EQ(Messages{strerror(ENOEXEC)}, messages(st));
+    }
 }
 
 TEST_F(RtCompStreamTest, PipeNumbersCountPerDirection)
@@ -344,15 +347,15 @@ TEST_F(RtCompStreamTest, FileNamesNeverReachAShell)
         {
             RtCompOFStream out;
             out.open(name, &st);
-            ASSERT_TRUE(out.good()) << allMessages(st);
+            ASSERT_TRUE(out.good()) << CHAIN(st);
             out << "payload\n";
         }
-        ASSERT_FALSE(st.hasRecords()) << allMessages(st);
+        ASSERT_FALSE(st.hasRecords()) << CHAIN(st);
         ASSERT_TRUE(exists(path(name)));
 
         RtCompIFStream in;
         in.open(name, &st);
-        ASSERT_TRUE(in.good()) << allMessages(st);
+        ASSERT_TRUE(in.good()) << CHAIN(st);
         EXPECT_EQ("payload\n", readAll(in));
     }
     EXPECT_FALSE(exists(path("PWNED")));
@@ -370,11 +373,11 @@ TEST_F(RtCompStreamTest, PlantedLinkAtTheOldPipeNameIsNotFollowed)
     ASSERT_EQ(0, symlink(victim.c_str(), planted.c_str()));
     RtStatus st;
     out.open(path("o.gz").c_str(), &st);
-    ASSERT_TRUE(out.good()) << allMessages(st);
+    ASSERT_TRUE(out.good()) << CHAIN(st);
     out << "data\n";
     out.close();
-    EXPECT_FALSE(out.fail()) << allMessages(st);
-    EXPECT_EQ("keep\n", readPlain(victim));
+    EXPECT_FALSE(out.fail()) << CHAIN(st);
+    EXPECT_EQ("keep\n", readFile(victim));
     EXPECT_EQ("data\n", decompress(path("o.gz")));
     unlink(planted.c_str());
 }
@@ -384,7 +387,7 @@ TEST_F(RtCompStreamTest, DamagedCompressedInputIsAnError)
     std::string text = sampleText(20000);
     writeFile(path("src"), text);
     compressTo(path("src"), path("full.gz"), "gzip", nullptr);
-    std::string gz = readPlain(path("full.gz"));
+    std::string gz = readFile(path("full.gz"));
     struct Case {
         const char* name;
         std::string content;
@@ -399,12 +402,12 @@ TEST_F(RtCompStreamTest, DamagedCompressedInputIsAnError)
         RtStatus st;
         RtCompIFStream in;
         in.open(path(c.name).c_str(), &st);
-        ASSERT_TRUE(in.good()) << allMessages(st);
+        ASSERT_TRUE(in.good()) << CHAIN(st);
         readAll(in);
         // Known as soon as the reader meets the end of the data.
         EXPECT_TRUE(st.newestIsError());
-        EXPECT_EQ("Command 'gunzip' failed with exit status 1 for\n'" + path(c.name) + "'.",
-                  newestMessage(st));
+        EXPECT_EQ(Messages{"Command 'gunzip' failed with exit status 1 for\n'" + path(c.name) + "'."},
+                  messages(st));
         in.close();
         EXPECT_TRUE(in.fail());
     }
@@ -422,7 +425,7 @@ TEST_F(RtCompStreamTest, StoppingEarlyIsNoErrorAndLeavesNoChild)
         std::getline(in, line);
         EXPECT_EQ("Ryn Graphic Model File", line);
     }
-    EXPECT_FALSE(st.hasRecords()) << allMessages(st);
+    EXPECT_FALSE(st.hasRecords()) << CHAIN(st);
     int status;
     EXPECT_EQ(-1, waitpid(-1, &status, WNOHANG));
     EXPECT_EQ(ECHILD, errno);
@@ -442,12 +445,12 @@ TEST_F(RtCompStreamTest, FailedCompressorIsAnErrorNotACrash)
         RtStatus st;
         RtCompOFStream out;
         out.open(target.c_str(), &st);
-        ASSERT_TRUE(out.good()) << allMessages(st);
+        ASSERT_TRUE(out.good()) << CHAIN(st);
         out << sampleText(lines);
         out.close();
         EXPECT_TRUE(out.fail());
-        EXPECT_NE(std::string::npos, allMessages(st).find("Command 'gzip' failed with exit status"))
-            << allMessages(st);
+        EXPECT_THAT(messages(st), ::testing::Contains(::testing::HasSubstr(
+                                      "Command 'gzip' failed with exit status")));
     }
 }
 
@@ -463,9 +466,10 @@ TEST_F(RtCompStreamTest, PipeCreationFailureFailsTheOpen)
         RtCompIFStream in;
         in.open(path("m.gz").c_str(), &st);
         EXPECT_TRUE(in.fail());
-        EXPECT_EQ("Unable to create a private directory for a named pipe in \"" + path("missing") +
-                      "\".",
-                  newestMessage(st));
+        EXPECT_EQ((Messages{"Unable to create a private directory for a named pipe in \"" +
+                                path("missing") + "\".",
+                            strerror(ENOENT)}),
+                  messages(st));
     }
 
     // A parent so deep that the pipe's full name is too long: mkfifo fails
@@ -485,11 +489,11 @@ TEST_F(RtCompStreamTest, PipeCreationFailureFailsTheOpen)
         RtCompOFStream out;
         out.open(path("n.gz").c_str(), &st);
         EXPECT_TRUE(out.fail());
-        std::string msg = newestMessage(st);
+        Messages chain = messages(st);
+        ASSERT_EQ(2u, chain.size()) << CHAIN(st);
         // The formatting buffer cuts the long path in the message.
-        EXPECT_EQ(0u, msg.find("Unable to create named pipe \"" + dir_ + "/ddd")) << msg;
-        ASSERT_NE(nullptr, st.newest()->older());
-        EXPECT_EQ(std::string(strerror(ENAMETOOLONG)), st.newest()->older()->message().c_str());
+        EXPECT_EQ(0u, chain[0].find("Unable to create named pipe \"" + dir_ + "/ddd")) << chain[0];
+        EXPECT_EQ(strerror(ENAMETOOLONG), chain[1]);
     }
     EXPECT_TRUE(entries(deep).empty());
 }

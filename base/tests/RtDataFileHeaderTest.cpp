@@ -8,18 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include "base/tests/RtTestSupport.h"
+
 namespace {
 
 const char kId[] = "Ryn Test Data File";
 
-// Messages of the chain, newest first.
-std::vector<std::string> messages(const RtStatus& status)
-{
-    std::vector<std::string> out;
-    for (const RtStatusRecord* r = status.newest(); r; r = r->older())
-        out.push_back(r->message().c_str());
-    return out;
-}
+using RtTest::messages;
 
 std::string rest(std::istream& is)
 {

@@ -1,9 +1,6 @@
 #include "base/RtDebugLog.h"
 
 #include <cctype>
-#include <cstdlib>
-#include <fcntl.h>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -11,29 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "base/RtDirList.h"
+#include "base/tests/RtTestSupport.h"
 
 namespace {
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeFile(const std::string& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
-
-bool exists(const std::string& path)
-{
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0;
-}
 
 bool isSymlink(const std::string& path)
 {
@@ -61,9 +38,10 @@ class RtDebugLogTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char templ[] = "/tmp/rtdebuglogXXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        dir = templ;
+        ASSERT_TRUE(tmp.ok());
+        savedLog = RtLogFileName();
+        savedBackup = RtLogBackupFileName();
+        dir = tmp.path();
         RtDebugLogInternal::setDirectory(dir.c_str());
         log = dir + "/default.log";
         backup = dir + "/default.last_log";
@@ -74,9 +52,12 @@ protected:
     {
         RtLogSetProgramName(RtStr());
         RtLogSetMaxSize(100000);
-        RtRemoveTree(dir.c_str());
+        RtLogSetFileName(savedLog);
+        RtLogSetBackupFileName(savedBackup);
     }
 
+    RtTest::TempDir tmp{"rtdebuglog"};
+    RtStr savedLog, savedBackup;
     std::string dir, log, backup, victim;
 };
 
@@ -91,7 +72,7 @@ TEST(RtDebugLogDefaults, NamesLiveInVarTmp)
 TEST_F(RtDebugLogTest, LineStartsWithTimeWhenNoProgramNameIsSet)
 {
     RtLogPrintf("value %d", 42);
-    std::string text = readFile(log);
+    std::string text = RtTest::readFile(log);
     EXPECT_TRUE(isLogLine(text, "", "value 42"))
         << text;
 }
@@ -100,7 +81,7 @@ TEST_F(RtDebugLogTest, ProgramNamePrefixesLinesAndConsoleMessages)
 {
     RtLogSetProgramName("prog");
     RtLogWrite("hello");
-    std::string text = readFile(log);
+    std::string text = RtTest::readFile(log);
     EXPECT_TRUE(isLogLine(text, "prog: ", "hello"))
         << text;
 
@@ -123,7 +104,7 @@ TEST_F(RtDebugLogTest, LongMessageIsCutTo1023Characters)
 {
     std::string longText(3000, 'm');
     RtLogPrintf("%s", longText.c_str());
-    std::string text = readFile(log);
+    std::string text = RtTest::readFile(log);
     size_t open = text.find(") ");
     ASSERT_NE(open, std::string::npos);
     EXPECT_EQ(text.substr(open + 2), std::string(1023, 'm') + "\n");
@@ -138,16 +119,16 @@ TEST_F(RtDebugLogTest, RotatesOnlyAboveTheMaximumSize)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
         RtLogRemoveFiles();
-        writeFile(backup, "older backup\n");
+        RtTest::writeFile(backup, "older backup\n");
         std::string content(c.size, 'o');
-        writeFile(log, content);
+        RtTest::writeFile(log, content);
         RtLogPrintf("next");
-        std::string text = readFile(log);
+        std::string text = RtTest::readFile(log);
         if (c.rotated) {
-            EXPECT_EQ(readFile(backup), content);
+            EXPECT_EQ(RtTest::readFile(backup), content);
             EXPECT_TRUE(isLogLine(text, "", "next")) << text;
         } else {
-            EXPECT_EQ(readFile(backup), "older backup\n");
+            EXPECT_EQ(RtTest::readFile(backup), "older backup\n");
             EXPECT_EQ(text.substr(0, c.size), content);
             EXPECT_GT(text.size(), c.size);
         }
@@ -165,18 +146,18 @@ TEST_F(RtDebugLogTest, MissingDirectoryReportsBothMessagesAndDropsTheLine)
 
 TEST_F(RtDebugLogTest, RemoveFilesDeletesLogAndBackup)
 {
-    writeFile(log, "a");
-    writeFile(backup, "b");
+    RtTest::writeFile(log, "a");
+    RtTest::writeFile(backup, "b");
     EXPECT_TRUE(RtLogRemoveFiles());
-    EXPECT_FALSE(exists(log));
-    EXPECT_FALSE(exists(backup));
+    EXPECT_FALSE(RtTest::exists(log));
+    EXPECT_FALSE(RtTest::exists(backup));
     EXPECT_FALSE(RtLogRemoveFiles());
 }
 
 // Symbolic links planted in the shared directory must never be followed.
 TEST_F(RtDebugLogTest, SymlinkAtLogNameIsRefused)
 {
-    writeFile(victim, "precious\n");
+    RtTest::writeFile(victim, "precious\n");
     ASSERT_EQ(symlink(victim.c_str(), log.c_str()), 0);
 
     testing::internal::CaptureStderr();
@@ -184,7 +165,7 @@ TEST_F(RtDebugLogTest, SymlinkAtLogNameIsRefused)
     EXPECT_FALSE(RtLogCreateFile());
     std::string err = testing::internal::GetCapturedStderr();
 
-    EXPECT_EQ(readFile(victim), "precious\n");
+    EXPECT_EQ(RtTest::readFile(victim), "precious\n");
     EXPECT_TRUE(isSymlink(log));
     EXPECT_NE(err.find("Unable to open log file.\n"), std::string::npos) << err;
     EXPECT_NE(err.find("Unable to create \"" + log + "\".\n"), std::string::npos) << err;
@@ -196,48 +177,48 @@ TEST_F(RtDebugLogTest, DanglingSymlinkAtLogNameCreatesNothing)
     testing::internal::CaptureStderr();
     RtLogPrintf("attack");
     testing::internal::GetCapturedStderr();
-    EXPECT_FALSE(exists(victim));
+    EXPECT_FALSE(RtTest::exists(victim));
     EXPECT_TRUE(isSymlink(log));
 }
 
 TEST_F(RtDebugLogTest, SymlinkAtBackupNameIsRefused)
 {
-    writeFile(victim, "precious\n");
+    RtTest::writeFile(victim, "precious\n");
     ASSERT_EQ(symlink(victim.c_str(), backup.c_str()), 0);
     std::string content(100001, 'o');
-    writeFile(log, content);
+    RtTest::writeFile(log, content);
 
     testing::internal::CaptureStderr();
     RtLogPrintf("next");
     std::string err = testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(err, "Unable to rename log file.\n");
-    EXPECT_EQ(readFile(victim), "precious\n");
+    EXPECT_EQ(RtTest::readFile(victim), "precious\n");
     EXPECT_TRUE(isSymlink(backup));
-    EXPECT_EQ(readFile(log), content);  // not truncated
+    EXPECT_EQ(RtTest::readFile(log), content);  // not truncated
 }
 
 TEST_F(RtDebugLogTest, HardLinkAtLogNameIsRefused)
 {
-    writeFile(victim, "precious\n");
+    RtTest::writeFile(victim, "precious\n");
     ASSERT_EQ(link(victim.c_str(), log.c_str()), 0);
     testing::internal::CaptureStderr();
     RtLogPrintf("attack");
     EXPECT_FALSE(RtLogCreateFile());
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(readFile(victim), "precious\n");
+    EXPECT_EQ(RtTest::readFile(victim), "precious\n");
 }
 
 TEST_F(RtDebugLogTest, LogOwnedBySomeoneElseIsRefused)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to give the file away";
-    writeFile(log, "theirs\n");
+    RtTest::writeFile(log, "theirs\n");
     ASSERT_EQ(chown(log.c_str(), 65534, 65534), 0);
     testing::internal::CaptureStderr();
     RtLogPrintf("mine");
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(readFile(log), "theirs\n");
+    EXPECT_EQ(RtTest::readFile(log), "theirs\n");
     EXPECT_EQ(err, "Unable to open log file.\n");
 }
 

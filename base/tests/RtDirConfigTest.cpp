@@ -1,7 +1,5 @@
 #include "base/RtDirConfig.h"
 
-#include <fstream>
-#include <sstream>
 #include <streambuf>
 #include <string>
 #include <sys/stat.h>
@@ -10,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "base/RtDirList.h"
 #include "base/RtSStream.h"
 #include "base/RtStatus.h"
+#include "base/tests/RtTestSupport.h"
 
 namespace {
 
@@ -23,22 +21,6 @@ std::vector<std::string> names(const RtDirConfig& config)
     for (; c.isValid(); c.next())
         out.push_back(static_cast<const RtStr*>(c.data())->c_str());
     return out;
-}
-
-std::vector<std::string> messages(const RtStatus& status)
-{
-    std::vector<std::string> out;
-    for (const RtStatusRecord* r = status.newest(); r; r = r->older())
-        out.push_back(r->message().c_str());
-    return out;
-}
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 // Accepts a fixed number of characters, then fails every write.
@@ -68,17 +50,13 @@ protected:
     void SetUp() override
     {
         RtGlobalStatus.clear();
-        char templ[] = "/tmp/rtdirconfigXXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        dir = templ;
+        ASSERT_TRUE(tmp.ok());
+        dir = tmp.path();
         file = dir + "/.korvo_dir_config";
     }
-    void TearDown() override
-    {
-        RtRemoveTree(dir.c_str());
-        RtGlobalStatus.clear();
-    }
+    void TearDown() override { RtGlobalStatus.clear(); }
 
+    RtTest::TempDir tmp{"rtdirconfig"};
     std::string dir, file;
 };
 
@@ -122,7 +100,7 @@ TEST_F(RtDirConfigTest, LoadingAMissingFileKeepsOthersRecords)
     RtGlobalError("someone else's");
     RtDirConfig c;
     c.load(dir.c_str());
-    EXPECT_EQ(messages(RtGlobalStatus), (std::vector<std::string>{"someone else's"}));
+    EXPECT_EQ(RtTest::messages(RtGlobalStatus), (std::vector<std::string>{"someone else's"}));
 }
 
 TEST_F(RtDirConfigTest, SaveWritesTheFormatAndLoadReadsItBack)
@@ -152,7 +130,7 @@ TEST_F(RtDirConfigTest, SaveWritesTheFormatAndLoadReadsItBack)
     ASSERT_TRUE(c.read(in));
     EXPECT_EQ(names(c), tricky);
     ASSERT_TRUE(c.save(dir.c_str()));
-    EXPECT_EQ(readFile(file), text);
+    EXPECT_EQ(RtTest::readFile(file), text);
 
     RtDirConfig back;
     back.load(dir.c_str());
@@ -220,14 +198,14 @@ TEST_F(RtDirConfigTest, HeaderChecks)
         RtISStream in(c.text);
         RtDirConfig config;
         EXPECT_EQ(config.read(in), c.ok);
-        EXPECT_EQ(messages(RtGlobalStatus), c.messages);
+        EXPECT_EQ(RtTest::messages(RtGlobalStatus), c.messages);
     }
 }
 
 TEST_F(RtDirConfigTest, ReadErrorsArePrintedAndEarlierNamesKept)
 {
-    std::ofstream(file) << "Korvo Studios Directory Configuration File\nv1.00\n"
-                           "HIDDEN_FILES {\n  \"a\" \"b\" c\n}\n";
+    RtTest::writeFile(file, "Korvo Studios Directory Configuration File\nv1.00\n"
+                            "HIDDEN_FILES {\n  \"a\" \"b\" c\n}\n");
     RtDirConfig c;
     testing::internal::CaptureStderr();
     c.load(dir.c_str());
@@ -269,7 +247,7 @@ TEST_F(RtDirConfigTest, FailedWritesAreErrors)
         LimitedBuf buf(10);
         std::ostream out(&buf);
         EXPECT_FALSE(c.writeHeader(out));
-        EXPECT_EQ(messages(RtGlobalStatus), (std::vector<std::string>{"Unable to write data file id."}));
+        EXPECT_EQ(RtTest::messages(RtGlobalStatus), (std::vector<std::string>{"Unable to write data file id."}));
         RtGlobalStatus.clear();
     }
     // A full device: the file's name leads there.

@@ -1,7 +1,6 @@
 #include "base/RtDirHistLib.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -12,9 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "base/RtAppDirs.h"
-#include "base/RtDirList.h"
 #include "base/RtSStream.h"
 #include "base/RtStatus.h"
+#include "base/tests/RtTestSupport.h"
 
 namespace {
 
@@ -36,22 +35,6 @@ Strings entries(const RtDirHistLib& h, const char* context)
     Strings v = toVector(out);
     out.deleteAll();
     return v;
-}
-
-Strings messages(const RtStatus& status)
-{
-    Strings out;
-    for (const RtStatusRecord* r = status.newest(); r; r = r->older())
-        out.push_back(r->message().c_str());
-    return out;
-}
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 std::string writeToText(RtDirHistLib& h)
@@ -91,16 +74,12 @@ protected:
     void SetUp() override
     {
         RtGlobalStatus.clear();
-        char templ[] = "/tmp/rtdirhistXXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        dir = templ;
+        ASSERT_TRUE(tmp.ok());
+        dir = tmp.path();
     }
-    void TearDown() override
-    {
-        RtRemoveTree(dir.c_str());
-        RtGlobalStatus.clear();
-    }
+    void TearDown() override { RtGlobalStatus.clear(); }
 
+    RtTest::TempDir tmp{"rtdirhist"};
     std::string dir;
 };
 
@@ -237,7 +216,7 @@ TEST_F(RtDirHistLibTest, ReadingHeaderVersions)
         RtDirHistLib h;
         h.addEntry("Default", "/kept");
         EXPECT_EQ(readFromText(h, c.text), c.ok);
-        EXPECT_EQ(messages(RtGlobalStatus), c.messages);
+        EXPECT_EQ(RtTest::messages(RtGlobalStatus), c.messages);
         // A header error ends the reading before the contexts go.
         EXPECT_EQ(h.contextCount(), c.ok ? 0 : 1);
     }
@@ -255,7 +234,7 @@ TEST_F(RtDirHistLibTest, UnquotedNameEndsTheReading)
     EXPECT_FALSE(readFromText(h, text));
     EXPECT_EQ(h.contextCount(), 1);
     EXPECT_EQ(entries(h, "One"), (Strings{"/1"}));
-    Strings m = messages(RtGlobalStatus);
+    Strings m = RtTest::messages(RtGlobalStatus);
     ASSERT_GE(m.size(), 2u);
     EXPECT_EQ(m[0], "Unable to read entry from CONTEXT section.");
     EXPECT_EQ(m[1], "Unable to read value for NAME.");
@@ -298,7 +277,7 @@ TEST_F(RtDirHistLibTest, BoundHistorySavesOnEveryAddAndLoadsBack)
             h.addEntry("Default", ("/d" + std::to_string(i)).c_str());
         h.addEntry("Say \"x\"", "/q");
     }
-    EXPECT_EQ(readFile(path).rfind("Korvo Studios Directory History File\nv1.00\n", 0), 0u);
+    EXPECT_EQ(RtTest::readFile(path).rfind("Korvo Studios Directory History File\nv1.00\n", 0), 0u);
 
     RtDirHistLib back;
     back.setFilePath(path.c_str());
@@ -323,13 +302,13 @@ TEST_F(RtDirHistLibTest, BoundHistorySavesOnEveryAddAndLoadsBack)
 TEST_F(RtDirHistLibTest, BrokenFileEmptiesTheHistory)
 {
     std::string path = dir + "/dir_history";
-    std::ofstream(path) << "Korvo Studios Directory History File\nv1.00\nCONTEXT {\n  NAME: \"A\"\n";
+    RtTest::writeFile(path, "Korvo Studios Directory History File\nv1.00\nCONTEXT {\n  NAME: \"A\"\n");
     RtDirHistLib h;
     h.setFilePath(path.c_str());
     h.setEntries("Default", RtList<RtStr>());
     h.load();
     EXPECT_EQ(h.contextCount(), 0);
-    Strings m = messages(RtGlobalStatus);
+    Strings m = RtTest::messages(RtGlobalStatus);
     ASSERT_FALSE(m.empty());
     EXPECT_EQ(m[0], "Unable to read \"" + path + "\".");
 }
@@ -343,13 +322,13 @@ TEST_F(RtDirHistLibTest, OlderErrorChangesNothing)
     RtGlobalError("unrelated older error");
     h.addEntry("Default", "/a");
     h.addEntry("Default", "/b");
-    EXPECT_NE(readFile(path).find("    /b\n    /a\n"), std::string::npos);
+    EXPECT_NE(RtTest::readFile(path).find("    /b\n    /a\n"), std::string::npos);
 
     RtDirHistLib back;
     back.setFilePath(path.c_str());
     back.load();
     EXPECT_EQ(entries(back, "Default"), (Strings{"/b", "/a"}));
-    EXPECT_EQ(messages(RtGlobalStatus), (Strings{"unrelated older error"}));
+    EXPECT_EQ(RtTest::messages(RtGlobalStatus), (Strings{"unrelated older error"}));
 }
 
 TEST_F(RtDirHistLibTest, FailedWritesAreErrors)
@@ -365,13 +344,28 @@ TEST_F(RtDirHistLibTest, FailedWritesAreErrors)
         LimitedBuf buf(40);
         std::ostream out(&buf);
         EXPECT_FALSE(h.write(out));
-        EXPECT_EQ(messages(RtGlobalStatus), (Strings{"Unable to write data file version."}));
+        EXPECT_EQ(RtTest::messages(RtGlobalStatus), (Strings{"Unable to write data file version."}));
         RtGlobalStatus.clear();
     }
     h.setFilePath("/dev/full");
     EXPECT_FALSE(h.save());
-    EXPECT_EQ(messages(RtGlobalStatus),
+    EXPECT_EQ(RtTest::messages(RtGlobalStatus),
               (Strings{"Unable to save file \"/dev/full\".", "Unable to write data file id."}));
+}
+
+// A file that cannot be opened is a warning, printed and cleared at once.
+TEST_F(RtDirHistLibTest, UnopenableFileIsReportedAsWarning)
+{
+    std::string path = dir + "/missing/dir_history";
+    RtDirHistLib h;
+    h.setFilePath(path.c_str());
+    testing::internal::CaptureStderr();
+    h.addEntry("Default", "/a");
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Unable to save file \"" + path + "\"."), std::string::npos) << err;
+    EXPECT_FALSE(RtGlobalStatus.hasRecords());
+    EXPECT_FALSE(RtTest::exists(path));
+    EXPECT_EQ(entries(h, "Default"), (Strings{"/a"}));
 }
 
 TEST_F(RtDirHistLibTest, SaveCreatesTheDirectoryBelowTheDataDirectory)
@@ -383,16 +377,15 @@ TEST_F(RtDirHistLibTest, SaveCreatesTheDirectoryBelowTheDataDirectory)
     RtDirHistLib h;
     h.setFilePath(path.c_str());
     h.addEntry("Default", "/a");
-    EXPECT_NE(readFile(path).find("    /a\n"), std::string::npos);
+    EXPECT_NE(RtTest::readFile(path).find("    /a\n"), std::string::npos);
 
     // A data directory that is not a directory: nothing is saved.
     std::string notDir = dir + "/plain";
-    std::ofstream(notDir) << "x";
+    RtTest::writeFile(notDir, "x");
     RtAppSetDataDir(notDir.c_str());
     h.setFilePath((RtAppDataDir() + ".workspace/dir_history").c_str());
     EXPECT_TRUE(h.save());
-    struct stat st;
-    EXPECT_NE(stat(h.filePath().c_str(), &st), 0);
+    EXPECT_FALSE(RtTest::exists(h.filePath().c_str()));
 }
 
 TEST_F(RtDirHistLibTest, FollowsTheWorkspace)

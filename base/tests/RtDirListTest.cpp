@@ -1,7 +1,6 @@
 #include "base/RtDirList.h"
 
 #include <algorithm>
-#include <fstream>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -10,6 +9,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "base/tests/RtTestSupport.h"
 
 namespace {
 
@@ -33,18 +34,15 @@ class RtDirListTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char templ[] = "/tmp/rtdirlistXXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        root = templ;
+        ASSERT_TRUE(tmp.ok());
+        root = tmp.path();
     }
-
-    void TearDown() override { RtRemoveTree(root.c_str()); }
 
     std::string path(const std::string& name) const { return root + "/" + name; }
 
     void file(const std::string& name, time_t mtime = 0)
     {
-        std::ofstream(path(name)) << name;
+        RtTest::writeFile(path(name), name);
         if (mtime) {
             struct timeval tv[2] = {{mtime, 0}, {mtime, 0}};
             utimes(path(name).c_str(), tv);
@@ -73,6 +71,7 @@ protected:
         return toVector(RtListDirectory(root.c_str(), kind, sortBy, pattern));
     }
 
+    RtTest::TempDir tmp{"rtdirlist"};
     std::string root;
 };
 
@@ -224,8 +223,8 @@ TEST_F(RtDirListTest, RemoveTreeRemovesLinksNotTheirTargets)
     link(path("keep/k.txt"), "tree/linkfile");
 
     EXPECT_TRUE(RtRemoveTree(path("tree").c_str()));
+    EXPECT_FALSE(RtTest::exists(path("tree")));
     struct stat st;
-    EXPECT_NE(lstat(path("tree").c_str(), &st), 0);
     EXPECT_EQ(stat(path("keep/k.txt").c_str(), &st), 0);
 
     // Neither a file nor a link to a directory is removed as a tree.
@@ -233,7 +232,7 @@ TEST_F(RtDirListTest, RemoveTreeRemovesLinksNotTheirTargets)
     EXPECT_FALSE(RtRemoveTree(path("keep/k.txt").c_str()));
     EXPECT_FALSE(RtRemoveTree(path("keeplink").c_str()));
     EXPECT_EQ(stat(path("keep/k.txt").c_str(), &st), 0);
-    EXPECT_EQ(lstat(path("keeplink").c_str(), &st), 0);
+    EXPECT_TRUE(RtTest::exists(path("keeplink")));
 
     dir("empty");
     EXPECT_TRUE(RtRemoveTree(path("empty").c_str()));

@@ -4,8 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,21 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include "base/tests/RtTestSupport.h"
+
 namespace {
 
-std::vector<std::string> messages(const RtStatus& status)
-{
-    std::vector<std::string> out;
-    for (const RtStatusRecord* r = status.newest(); r; r = r->older())
-        out.push_back(r->message().c_str());
-    return out;
-}
-
-// Null strings compare as "<null>" so that null and "" differ in messages.
-std::string show(const RtStr& s)
-{
-    return s.isNull() ? "<null>" : s.c_str();
-}
+using RtTest::messages;
+using RtTest::show;
 
 bool runningAsRoot()
 {
@@ -38,38 +27,27 @@ class RtFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/RtFileTest.XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(tmpl));
-        dir_ = tmpl;
+        ASSERT_TRUE(tmp_.ok());
+        dir_ = tmp_.path();
         char cwd[4096];
         ASSERT_NE(nullptr, getcwd(cwd, sizeof cwd));
         cwd_ = cwd;
     }
 
+    // Runs before tmp_ is removed: no test may stay inside it.
     void TearDown() override
     {
         if (chdir(cwd_.c_str()) != 0)
             ADD_FAILURE() << "cannot return to " << cwd_;
-        std::string cmd = "chmod -R u+rwx '" + dir_ + "' && rm -rf '" + dir_ + "'";
-        if (system(cmd.c_str()) != 0)
-            ADD_FAILURE() << "cannot remove " << dir_;
     }
 
-    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+    std::string path(const std::string& name) const { return tmp_.file(name); }
 
     std::string write(const std::string& name, const std::string& content = "data")
     {
         std::string p = path(name);
-        std::ofstream(p, std::ios::binary) << content;
+        RtTest::writeFile(p, content);
         return p;
-    }
-
-    static std::string read(const std::string& p)
-    {
-        std::ifstream in(p, std::ios::binary);
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
     }
 
     static void setTimes(const std::string& p, time_t atime, time_t mtime)
@@ -78,6 +56,7 @@ protected:
         ASSERT_EQ(0, utimensat(AT_FDCWD, p.c_str(), t, 0));
     }
 
+    RtTest::TempDir tmp_{"RtFileTest"};
     std::string dir_;
     std::string cwd_;
 };
@@ -334,6 +313,9 @@ TEST_F(RtFileTest, MakeDirPathInAReadOnlyDirectory)
     RtStr message;
     EXPECT_FALSE(RtMakeDirPath(RtStr((ro + "/x").c_str()), &message));
     EXPECT_EQ(ro + " is not writable.", show(message));
+    RtMakeDirResult r = RtMakeDir(RtStr((ro + "/y").c_str()));
+    EXPECT_EQ(RtMakeDirResult::NoPermission, r.code);
+    EXPECT_TRUE(r.message.isNull());
 }
 
 TEST_F(RtFileTest, CopyFile)
@@ -347,11 +329,11 @@ TEST_F(RtFileTest, CopyFile)
     RtStatus status;
     EXPECT_TRUE(RtCopyFile(RtStr(from.c_str()), RtStr(to.c_str()), &status));
     EXPECT_FALSE(status.hasRecords());
-    EXPECT_EQ(content, read(to));
+    EXPECT_EQ(content, RtTest::readFile(to));
 
     std::string empty = write("empty", "");
     EXPECT_TRUE(RtCopyFile(RtStr(empty.c_str()), RtStr(to.c_str()), &status));
-    EXPECT_EQ("", read(to));
+    EXPECT_EQ("", RtTest::readFile(to));
 
     std::string missing = path("missing");
     EXPECT_FALSE(RtCopyFile(RtStr(missing.c_str()), RtStr(to.c_str()), &status));
@@ -365,6 +347,20 @@ TEST_F(RtFileTest, CopyFile)
     EXPECT_EQ(std::vector<std::string>{"Error reading from " + path("") + "."}, messages(status));
 }
 
+// Every piece that cannot be written is reported, and the copy fails.
+TEST_F(RtFileTest, CopyFileReportsEachFailedPiece)
+{
+    if (!RtFileExists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    std::string from = write("from", std::string(3 * 65536 + 10, 'z'));
+    std::string full = path("full");
+    ASSERT_EQ(0, symlink("/dev/full", full.c_str()));
+    RtStatus status;
+    EXPECT_FALSE(RtCopyFile(RtStr(from.c_str()), RtStr(full.c_str()), &status));
+    const std::string failed = "Error writing to " + full + ".";
+    EXPECT_EQ(std::vector<std::string>(4, failed), messages(status));
+}
+
 TEST_F(RtFileTest, CopyFileOntoItselfKeepsTheData)
 {
     std::string from = write("from", "precious");
@@ -374,7 +370,7 @@ TEST_F(RtFileTest, CopyFileOntoItselfKeepsTheData)
         RtStatus status;
         EXPECT_FALSE(RtCopyFile(RtStr(from.c_str()), RtStr(to.c_str()), &status)) << to;
         EXPECT_EQ(std::vector<std::string>{"Couldn't create " + to}, messages(status));
-        EXPECT_EQ("precious", read(from));
+        EXPECT_EQ("precious", RtTest::readFile(from));
     }
 }
 

@@ -4,7 +4,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <pwd.h>
 #include <sstream>
 #include <stdexcept>
@@ -16,34 +15,14 @@
 
 #include <gtest/gtest.h>
 
+#include "base/tests/RtTestSupport.h"
+
 namespace {
 
-std::string allMessages(const RtStatus& status)
-{
-    std::string out;
-    for (const RtStatusRecord* r = status.newest(); r; r = r->older())
-        out += std::string(r->message().c_str()) + "\n";
-    return out;
-}
-
-std::string newestMessage(const RtStatus& status)
-{
-    return status.newest() ? status.newest()->message().c_str() : "";
-}
-
-bool exists(const std::string& path)
-{
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0;
-}
-
-std::string readPlain(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using RtTest::exists;
+using RtTest::messages;
+using RtTest::readFile;
+using Messages = std::vector<std::string>;
 
 // Polls for a file that a background process writes (renamed into place
 // when complete).
@@ -166,9 +145,8 @@ class RtProcessTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/RtProcessTest.XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(tmpl));
-        dir_ = tmpl;
+        ASSERT_TRUE(tmp_.ok());
+        dir_ = tmp_.path();
         const char* p = getenv("PATH");
         savedPath_ = p ? p : "";
         char cwd[4096];
@@ -183,9 +161,6 @@ protected:
         unsetenv("RT_MARK_FILE");
         if (chdir(cwd_.c_str()) != 0)
             ADD_FAILURE() << "cannot return to " << cwd_;
-        std::string cmd = "rm -rf '" + dir_ + "'";
-        if (system(cmd.c_str()) != 0)
-            ADD_FAILURE() << "cannot remove " << dir_;
         RtGlobalStatus.clear();
     }
 
@@ -200,10 +175,7 @@ protected:
 
     void writeFile(const std::string& p, const std::string& text, mode_t mode = 0600)
     {
-        {
-            std::ofstream out(p, std::ios::binary);
-            out << text;
-        }
+        RtTest::writeFile(p, text);
         chmod(p.c_str(), mode);
     }
 
@@ -218,6 +190,7 @@ protected:
                   0700);
     }
 
+    RtTest::TempDir tmp_{"RtProcessTest"};
     std::string dir_;
     std::string savedPath_;
     std::string cwd_;
@@ -293,7 +266,7 @@ TEST_F(RtProcessTest, LaunchApplicationRunsTheLineFromTheFoundDirectory)
     setenv("RT_MARK_FILE", path("out").c_str(), 1);
     RtLaunchApplication("mark hello 'two words'");
     ASSERT_TRUE(waitForFile(path("out")));
-    EXPECT_EQ("mark\nhello\ntwo words\n", readPlain(path("out")));
+    EXPECT_EQ("mark\nhello\ntwo words\n", readFile(path("out")));
     EXPECT_FALSE(exists(path("PWNED")));
     int status;
     EXPECT_EQ(-1, waitpid(-1, &status, WNOHANG)); // nothing left to reap
@@ -312,7 +285,7 @@ TEST_F(RtProcessTest, LaunchInTerminalPrefersKonsoleAndKeepsTextsAsArguments)
     ASSERT_TRUE(waitForFile(out));
     EXPECT_EQ("konsole\n--title\nBuild \"x\" $HOME `id`\n--name\njob;1\n-e\nsh\n-c\n"
               "make all;echo \"Command COMPLETE\";read dummy_read_var\n",
-              readPlain(out));
+              readFile(out));
     EXPECT_FALSE(RtGlobalStatus.hasRecords());
 
     unlink(out.c_str());
@@ -320,13 +293,13 @@ TEST_F(RtProcessTest, LaunchInTerminalPrefersKonsoleAndKeepsTextsAsArguments)
     RtLaunchInTerminal("ls", nullptr, "n");
     ASSERT_TRUE(waitForFile(out));
     EXPECT_EQ("rxvt\n-n\nn\n-e\nsh\n-c\nls;echo \"Command COMPLETE\";read dummy_read_var\n",
-              readPlain(out));
+              readFile(out));
 
     unlink((bin + "/rxvt").c_str());
     setenv("PATH", bin.c_str(), 1);
     RtLaunchInTerminal("ls", nullptr, nullptr);
-    EXPECT_EQ("Unable to execute terminal program.  Supported terminals are konsole and rxvt.",
-              newestMessage(RtGlobalStatus));
+    EXPECT_EQ(Messages{"Unable to execute terminal program.  Supported terminals are konsole and rxvt."},
+              messages(RtGlobalStatus));
 }
 
 TEST_F(RtProcessTest, SafePathArgProtectsLeadingDash)
@@ -344,28 +317,28 @@ TEST_F(RtProcessTest, RunCommandRedirectsAndReportsFailures)
     RtStatus st;
     const char* outName = "a;touch PWNED";
     EXPECT_TRUE(RtRunCommand(RtDArray<RtStr>{"tr", "a-z", "A-Z"}, path("in").c_str(), outName, &st))
-        << allMessages(st);
-    EXPECT_EQ("HELLO\n", readPlain(path(outName)));
+        << ::testing::PrintToString(messages(st));
+    EXPECT_EQ("HELLO\n", readFile(path(outName)));
     EXPECT_FALSE(exists(path("PWNED")));
     EXPECT_FALSE(st.hasRecords());
 
     struct Case {
         RtDArray<RtStr> argv;
         std::string input;
-        std::string message;
+        Messages chain; // newest first
     };
     const Case cases[] = {
-        {{"no-such-command-h11"}, "", "Cannot find command 'no-such-command-h11'.\nThis command needs to be in your path."},
-        {{"false"}, "", "Command 'false' failed with exit status 1."},
-        {{"sh", "-c", "kill -TERM $$"}, "", "Command 'sh' was ended by signal 15."},
-        {{"cat"}, path("missing"), "Unable to open \"" + path("missing") + "\"."},
+        {{"no-such-command-h11"}, "", {"Cannot find command 'no-such-command-h11'.\nThis command needs to be in your path."}},
+        {{"false"}, "", {"Command 'false' failed with exit status 1."}},
+        {{"sh", "-c", "kill -TERM $$"}, "", {"Command 'sh' was ended by signal 15."}},
+        {{"cat"}, path("missing"), {"Unable to open \"" + path("missing") + "\".", strerror(ENOENT)}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.message);
+        SCOPED_TRACE(c.chain.front());
         RtStatus s;
         EXPECT_FALSE(RtRunCommand(c.argv, c.input.empty() ? RtStr() : RtStr(c.input.c_str()),
                                   path("o").c_str(), &s));
-        EXPECT_EQ(c.message, newestMessage(s));
+        EXPECT_EQ(c.chain, messages(s));
     }
 }
 

@@ -8,22 +8,12 @@
 #include <vector>
 
 #include "base/RtTimecode.h"
+#include "base/tests/RtTestSupport.h"
 
 namespace {
 
-std::string str(const RtStr& s)
-{
-    return s.isNull() ? std::string("<null>") : std::string(s.c_str());
-}
-
-// Messages of a chain, newest first, errors as "E:" and warnings as "W:".
-std::vector<std::string> messages(const RtStatus& status)
-{
-    std::vector<std::string> out;
-    for (const RtStatusRecord* r = status.newest(); r; r = r->older())
-        out.push_back(std::string(r->isWarning() ? "W:" : "E:") + r->message().c_str());
-    return out;
-}
+using RtTest::messages;
+using RtTest::show;
 
 std::string newest(const RtStatus& status)
 {
@@ -53,7 +43,7 @@ std::vector<Entry> readAll(const std::string& input, RtStatus& status, bool* ok 
         }
         if (tag.isNull())
             return out;
-        out.push_back({str(tag), str(value), isValue});
+        out.push_back({show(tag), show(value), isValue});
     }
 }
 
@@ -105,14 +95,19 @@ TEST_F(RtReadTagTest, EndOfInputLeavesTagValueAndFlag)
         bool flag = true;
         EXPECT_TRUE(RtReadTag(in, tag, value, &flag, &status));
         EXPECT_TRUE(tag.isNull());
-        EXPECT_EQ(str(value), "kept");
+        EXPECT_EQ(show(value), "kept");
         EXPECT_FALSE(status.hasRecords());
     }
+    // The flag is only touched by lines that were read.
     std::istringstream none("");
     RtStr tag, value;
     bool flag = true;
     RtReadTag(none, tag, value, &flag, &status);
     EXPECT_TRUE(flag);
+    std::istringstream comments("# c\n\n");
+    RtReadTag(comments, tag, value, &flag, &status);
+    EXPECT_FALSE(flag);
+    EXPECT_TRUE(tag.isNull());
 }
 
 // ---- Blocks ----
@@ -219,10 +214,10 @@ TEST_F(RtReadTagTest, AnyStreamBuffer)
     std::istream in(&buf);
     RtStr tag, value;
     ASSERT_TRUE(RtReadTag(in, tag, value, nullptr, &status));
-    EXPECT_EQ(str(value), "long plain text line\nS {\n}\n");
+    EXPECT_EQ(show(value), "long plain text line\nS {\n}\n");
     RtStr next;
     ASSERT_TRUE(RtReadTag(in, next, value, nullptr, &status));
-    EXPECT_EQ(str(next), "V");
+    EXPECT_EQ(show(next), "V");
 }
 
 TEST_F(RtReadTagTest, SyntaxErrors)
@@ -251,7 +246,8 @@ TEST_F(RtReadTagTest, SyntaxErrors)
         bool ok;
         readAll(c.input, status, &ok);
         EXPECT_FALSE(ok);
-        EXPECT_EQ(messages(status), std::vector<std::string>{std::string("E:") + c.message});
+        EXPECT_EQ(messages(status), std::vector<std::string>{c.message});
+        EXPECT_TRUE(status.newestIsError());
     }
     // A null status is the process chain.
     std::istringstream in("words\n");
@@ -303,9 +299,9 @@ TEST_F(RtReadTagTest, TextOperations)
 {
     RtStr t("ab\ncd");
     RtSkipLine(t);
-    EXPECT_EQ(str(t), "cd");
+    EXPECT_EQ(show(t), "cd");
     RtSkipLine(t);
-    EXPECT_EQ(str(t), "");
+    EXPECT_EQ(show(t), "");
 
     struct Case {
         const char* text;
@@ -322,11 +318,11 @@ TEST_F(RtReadTagTest, TextOperations)
     for (const Case& c : cases) {
         RtStr s(c.text);
         RtSkipWhitespaceAndComments(s, c.comments, c.stopAtNewline);
-        EXPECT_EQ(str(s), c.result) << c.text;
+        EXPECT_EQ(show(s), c.result) << c.text;
     }
     RtStr two("  # c\n  x");
     RtSkipWhitespaceAndComments(two, true);
-    EXPECT_EQ(str(two), "x");
+    EXPECT_EQ(show(two), "x");
 
     EXPECT_EQ(RtIdentifierLength("_a1 b"), 3);
     EXPECT_EQ(RtIdentifierLength("Abc"), 3);
@@ -351,10 +347,10 @@ TEST_F(RtReadTagTest, IntegerParsers)
     long l = 5;
     EXPECT_TRUE(RtParseLong(t, &l, &status));
     EXPECT_EQ(l, -12);
-    EXPECT_EQ(str(t), "abc");
+    EXPECT_EQ(show(t), "abc");
     EXPECT_FALSE(RtParseLong(t, &l, &status));
     EXPECT_EQ(l, 0);
-    EXPECT_EQ(str(t), "abc");
+    EXPECT_EQ(show(t), "abc");
     EXPECT_EQ(newest(status), "Invalid integer value.");
     RtStr huge("99999999999999999999");
     EXPECT_FALSE(RtParseLong(huge, &l));
@@ -365,7 +361,7 @@ TEST_F(RtReadTagTest, IntegerParsers)
     RtStr n(" 42 x");
     EXPECT_TRUE(RtParseInt(n, &i));
     EXPECT_EQ(i, 42);
-    EXPECT_EQ(str(n), " x");
+    EXPECT_EQ(show(n), " x");
     for (const char* bad : {"x", "5000000000", ""}) {
         RtStr b(bad);
         i = 7;
@@ -413,7 +409,7 @@ TEST_F(RtReadTagTest, ColorBoolAndRate)
     RtStr c(" #ff8000 rest");
     EXPECT_TRUE(RtParseColor(c, &pixel));
     EXPECT_EQ(pixel, 0xff8000);
-    EXPECT_EQ(str(c), " rest");
+    EXPECT_EQ(show(c), " rest");
     RtStr hex("0x12");
     EXPECT_TRUE(RtParseColor(hex, &pixel));
     EXPECT_EQ(pixel, 0x12);
@@ -436,7 +432,7 @@ TEST_F(RtReadTagTest, ColorBoolAndRate)
         status.clear();
         EXPECT_EQ(RtParseBool(s, &v, &status), b.ok) << b.text;
         EXPECT_EQ(v, b.value) << b.text;
-        EXPECT_EQ(str(s), b.rest) << b.text;
+        EXPECT_EQ(show(s), b.rest) << b.text;
         EXPECT_EQ(newest(status), b.ok ? "" : "Invalid boolean value.") << b.text;
     }
 
@@ -444,7 +440,7 @@ TEST_F(RtReadTagTest, ColorBoolAndRate)
     RtStr r("  25 x");
     EXPECT_TRUE(RtParseTimecodeRate(r, &code, &status));
     EXPECT_EQ(code, RtFrameRate25);
-    EXPECT_EQ(str(r), " x");
+    EXPECT_EQ(show(r), " x");
     RtStr ntsc("29.97");
     EXPECT_TRUE(RtParseTimecodeRate(ntsc, &code));
     EXPECT_EQ(code, RtFrameRate29_97);
@@ -461,7 +457,7 @@ TEST_F(RtReadTagTest, FloatingPointParsers)
     RtStr t("  1.5e3x");
     EXPECT_TRUE(RtParseDouble(t, &d, true, &status));
     EXPECT_EQ(d, 1500.0);
-    EXPECT_EQ(str(t), "x");
+    EXPECT_EQ(show(t), "x");
 
     struct Case {
         const char* text;
@@ -476,7 +472,8 @@ TEST_F(RtReadTagTest, FloatingPointParsers)
         RtStr s(c.text);
         status.clear();
         EXPECT_FALSE(RtParseDouble(s, &d, true, &status)) << c.text;
-        EXPECT_EQ(messages(status), std::vector<std::string>{std::string("E:") + c.message});
+        EXPECT_EQ(messages(status), std::vector<std::string>{c.message});
+        EXPECT_TRUE(status.newestIsError());
         status.clear();
         RtStr quiet(c.text);
         EXPECT_FALSE(RtParseDouble(quiet, &d, false, &status));
@@ -490,12 +487,13 @@ TEST_F(RtReadTagTest, FloatingPointParsers)
     RtStr fs("2.5 3");
     EXPECT_TRUE(RtParseFloat(fs, &f));
     EXPECT_EQ(f, 2.5f);
-    EXPECT_EQ(str(fs), " 3");
+    EXPECT_EQ(show(fs), " 3");
     for (const char* b : {"x", "1e300"}) {
         RtStr s(b);
         f = 1.0f;
         EXPECT_FALSE(RtParseFloat(s, &f)) << b;
         EXPECT_EQ(f, 1.0f);
+        EXPECT_EQ(show(s), b);  // the number is still there
     }
     status.clear();
     RtStr fsStatus("q");
@@ -512,7 +510,7 @@ TEST_F(RtReadTagTest, VectorParsers)
     EXPECT_EQ(p.x, 1.0f);
     EXPECT_EQ(p.y, -2.5f);
     EXPECT_EQ(p.z, 30.0f);
-    EXPECT_EQ(str(t), " rest");
+    EXPECT_EQ(show(t), " rest");
 
     const char* axes[] = {"Invalid X component", "Invalid Y component", "Invalid Z component"};
     const char* texts[] = {"x", "1 x", "1 2"};
@@ -544,35 +542,35 @@ TEST_F(RtReadTagTest, TokensLiteralsAndQuotes)
     RtStr tok;
     RtStr t("  word rest");
     EXPECT_TRUE(RtParseToken(t, " ", tok, &status));
-    EXPECT_EQ(str(tok), "word");
-    EXPECT_EQ(str(t), "rest");
+    EXPECT_EQ(show(tok), "word");
+    EXPECT_EQ(show(t), "rest");
     RtStr blanks("   ");
     EXPECT_FALSE(RtParseToken(blanks, " ", tok, &status));
-    EXPECT_EQ(str(tok), "");
+    EXPECT_EQ(show(tok), "");
     EXPECT_EQ(newest(status), "Expecting token.");
 
     RtStr out;
     RtStr kv("key=value");
     EXPECT_TRUE(RtParseUpTo(kv, '=', out));
-    EXPECT_EQ(str(out), "key");
-    EXPECT_EQ(str(kv), "=value");
+    EXPECT_EQ(show(out), "key");
+    EXPECT_EQ(show(kv), "=value");
     EXPECT_TRUE(RtParseUpTo(kv, '=', out));
-    EXPECT_EQ(str(out), "");
+    EXPECT_EQ(show(out), "");
     RtStr none(" abc");
     EXPECT_FALSE(RtParseUpTo(none, '=', out));
-    EXPECT_EQ(str(none), " abc");
+    EXPECT_EQ(show(none), " abc");
     EXPECT_EQ(newest(RtGlobalStatus), "'=' expected.");
 
     RtStr lit(" = 5");
     EXPECT_TRUE(RtParseLiteral(lit, "=", &status));
-    EXPECT_EQ(str(lit), " 5");
+    EXPECT_EQ(show(lit), " 5");
     status.clear();
     EXPECT_FALSE(RtParseLiteral(lit, "=", &status));
     EXPECT_EQ(newest(status), "'=' expected.");
 
     RtStr ident("  _ab1+c");
-    EXPECT_EQ(str(RtParseIdentifier(ident, &status)), "_ab1");
-    EXPECT_EQ(str(ident), "+c");
+    EXPECT_EQ(show(RtParseIdentifier(ident, &status)), "_ab1");
+    EXPECT_EQ(show(ident), "+c");
     EXPECT_TRUE(RtParseIdentifier(ident, &status).isNull());
     EXPECT_EQ(newest(status), "Invalid identifier.");
     RtStr empty("  ");
@@ -593,14 +591,14 @@ TEST_F(RtReadTagTest, TokensLiteralsAndQuotes)
         RtStr s(q.text);
         status.clear();
         EXPECT_TRUE(RtParseQuotedString(s, out, &status)) << q.text;
-        EXPECT_EQ(str(out), q.value) << q.text;
-        EXPECT_EQ(str(s), q.rest) << q.text;
+        EXPECT_EQ(show(out), q.value) << q.text;
+        EXPECT_EQ(show(s), q.rest) << q.text;
     }
     RtStr open("\"abc\\\"");
     status.clear();
     EXPECT_FALSE(RtParseQuotedString(open, out, &status));
     EXPECT_EQ(newest(status), "No closing '\"' found.");
-    EXPECT_EQ(str(open), "abc\\\"");
+    EXPECT_EQ(show(open), "abc\\\"");
     RtStr unquoted("abc");
     RtGlobalStatus.clear();
     EXPECT_FALSE(RtParseQuotedString(unquoted, out, &status));
@@ -608,8 +606,8 @@ TEST_F(RtReadTagTest, TokensLiteralsAndQuotes)
 
     RtStr single("'it\\'s' x");
     EXPECT_TRUE(RtParseSingleQuotedString(single, out));
-    EXPECT_EQ(str(out), "it's");
-    EXPECT_EQ(str(single), " x");
+    EXPECT_EQ(show(out), "it's");
+    EXPECT_EQ(show(single), " x");
 }
 
 } // namespace

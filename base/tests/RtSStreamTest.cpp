@@ -2,12 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
+
+#include "base/tests/RtTestSupport.h"
 
 namespace {
 
@@ -193,10 +191,9 @@ TEST(RtISStreamTest, EmptyAndNullTextsReportEndAtOnce)
 
 TEST(RtOFStreamTest, WritesAFileAndFailsOnAMissingDirectory)
 {
-    char dirTemplate[] = "/tmp/rtsstreamXXXXXX";
-    const char* dir = mkdtemp(dirTemplate);
-    ASSERT_NE(dir, nullptr);
-    const std::string path = std::string(dir) + "/out.txt";
+    RtTest::TempDir dir("rtsstream");
+    ASSERT_TRUE(dir.ok());
+    const std::string path = dir.file("out.txt");
     {
         RtOFStream out(path.c_str());
         ASSERT_TRUE(out.good());
@@ -208,16 +205,10 @@ TEST(RtOFStreamTest, WritesAFileAndFailsOnAMissingDirectory)
         out.open(path.c_str());
         out << "new\n";
     }
-    std::ifstream in(path);
-    std::stringstream all;
-    all << in.rdbuf();
-    EXPECT_EQ(all.str(), "new\n");
+    EXPECT_EQ(RtTest::readFile(path), "new\n");
 
-    RtOFStream bad((std::string(dir) + "/missing/out.txt").c_str());
+    RtOFStream bad(dir.file("missing/out.txt").c_str());
     EXPECT_TRUE(bad.fail());
-
-    unlink(path.c_str());
-    rmdir(dir);
 }
 
 } // namespace

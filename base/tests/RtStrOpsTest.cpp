@@ -1,4 +1,5 @@
 #include "base/RtStr.h"
+#include "base/tests/RtTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -6,14 +7,7 @@
 #include <cmath>
 #include <string>
 
-namespace {
-
-std::string str(const RtStr& s)
-{
-    return s.isNull() ? std::string("<null>") : std::string(s.c_str());
-}
-
-} // namespace
+using RtTest::show;
 
 TEST(RtStrOpsTest, Searching)
 {
@@ -116,9 +110,9 @@ TEST(RtStrOpsTest, Replacing)
         RtStr shared(s);
         s.replaceAll(c.pattern, c.with);
         t.replaceFirst(c.pattern, c.with);
-        EXPECT_EQ(c.all, str(s)) << c.text;
-        EXPECT_EQ(c.first, str(t)) << c.text;
-        EXPECT_EQ(c.text, str(shared));
+        EXPECT_EQ(c.all, show(s)) << c.text;
+        EXPECT_EQ(c.first, show(t)) << c.text;
+        EXPECT_EQ(c.text, show(shared));
     }
 
     RtStr r("0123456");
@@ -145,7 +139,7 @@ TEST(RtStrOpsTest, Replacing)
     for (const Esc& e : esc) {
         RtStr s(e.in);
         s.escapeRegex();
-        EXPECT_EQ(e.out, str(s));
+        EXPECT_EQ(e.out, show(s));
     }
 }
 
@@ -196,10 +190,10 @@ TEST(RtStrOpsTest, EditingInPlace)
         {"", "", "", "", ""},
     };
     for (const Trim& c : trims) {
-        EXPECT_EQ(c.left, str(RtStr(c.in).trimLeft())) << '"' << c.in << '"';
-        EXPECT_EQ(c.leftStop, str(RtStr(c.in).trimLeft(true))) << '"' << c.in << '"';
-        EXPECT_EQ(c.right, str(RtStr(c.in).trimRight())) << '"' << c.in << '"';
-        EXPECT_EQ(c.noWs, str(RtStr(c.in).removeWhitespace())) << '"' << c.in << '"';
+        EXPECT_EQ(c.left, show(RtStr(c.in).trimLeft())) << '"' << c.in << '"';
+        EXPECT_EQ(c.leftStop, show(RtStr(c.in).trimLeft(true))) << '"' << c.in << '"';
+        EXPECT_EQ(c.right, show(RtStr(c.in).trimRight())) << '"' << c.in << '"';
+        EXPECT_EQ(c.noWs, show(RtStr(c.in).removeWhitespace())) << '"' << c.in << '"';
     }
 
     RtStr u("Mixed Case 9_z");
@@ -214,41 +208,41 @@ TEST(RtStrOpsTest, EditingInPlace)
 TEST(RtStrOpsTest, Copies)
 {
     RtStr s("abcdef");
-    EXPECT_EQ("abc", str(s.left(3)));
-    EXPECT_EQ("abcdef  ", str(s.left(8)));
-    EXPECT_EQ("", str(s.left(0)));
+    EXPECT_EQ("abc", show(s.left(3)));
+    EXPECT_EQ("abcdef  ", show(s.left(8)));
+    EXPECT_EQ("", show(s.left(0)));
 
     RtStr r = s.right(2);
-    EXPECT_EQ("ef", str(r));
+    EXPECT_EQ("ef", show(r));
     EXPECT_EQ(s.rep(), r.rep());  // a view
-    EXPECT_EQ("", str(s.right(0)));
-    EXPECT_EQ("", str(RtStr().right(0)));
-    EXPECT_EQ("abcdef", str(s.right(6)));
+    EXPECT_EQ("", show(s.right(0)));
+    EXPECT_EQ("", show(RtStr().right(0)));
+    EXPECT_EQ("abcdef", show(s.right(6)));
 
     RtStr m = s.mid(2);
-    EXPECT_EQ("cdef", str(m));
+    EXPECT_EQ("cdef", show(m));
     EXPECT_EQ(s.rep(), m.rep());
-    EXPECT_EQ("", str(s.mid(6)));
-    EXPECT_EQ("", str(s.mid(9)));
-    EXPECT_EQ("cd", str(s.mid(2, 2)));
-    EXPECT_EQ("ef  ", str(s.mid(4, 4)));
-    EXPECT_EQ("abcdef", str(s.mid(3, 0)));
+    EXPECT_EQ("", show(s.mid(6)));
+    EXPECT_EQ("", show(s.mid(9)));
+    EXPECT_EQ("cd", show(s.mid(2, 2)));
+    EXPECT_EQ("ef  ", show(s.mid(4, 4)));
+    EXPECT_EQ("abcdef", show(s.mid(3, 0)));
 
-    EXPECT_EQ("abcd", str(s.dropRight(2)));
-    EXPECT_EQ("", str(s.dropRight(10)));
-    EXPECT_EQ("abcdef", str(s.dropRight(0)));
+    EXPECT_EQ("abcd", show(s.dropRight(2)));
+    EXPECT_EQ("", show(s.dropRight(10)));
+    EXPECT_EQ("abcdef", show(s.dropRight(0)));
 
-    EXPECT_EQ("bcd", str(s.substring(1, 3)));
-    EXPECT_EQ("ef", str(s.substring(4, 10)));
-    EXPECT_EQ("", str(s.substring(6, 1)));
-    EXPECT_EQ("", str(s.substring(9, 1)));
+    EXPECT_EQ("bcd", show(s.substring(1, 3)));
+    EXPECT_EQ("ef", show(s.substring(4, 10)));
+    EXPECT_EQ("", show(s.substring(6, 1)));
+    EXPECT_EQ("", show(s.substring(9, 1)));
     EXPECT_FALSE(s.substring(6, 1).isNull());
 
     // Writing a view does not reach the source.
     RtStr v = s.right(3);
     v.setAt(0, 'X');
-    EXPECT_EQ("Xef", str(v));
-    EXPECT_EQ("abcdef", str(s));
+    EXPECT_EQ("Xef", show(v));
+    EXPECT_EQ("abcdef", show(s));
 }
 
 TEST(RtStrOpsTest, Tokens)
@@ -261,15 +255,15 @@ TEST(RtStrOpsTest, Tokens)
     EXPECT_FALSE(RtStr("   ").findToken(" ", start, end));
     EXPECT_EQ(nullptr, start);
 
-    EXPECT_EQ("word", str(s.firstToken(" ")));
-    EXPECT_EQ("<null>", str(RtStr(" ,").firstToken(" ,")));
-    EXPECT_EQ("<null>", str(RtStr().firstToken(" ")));
+    EXPECT_EQ("word", show(s.firstToken(" ")));
+    EXPECT_EQ("<null>", show(RtStr(" ,").firstToken(" ,")));
+    EXPECT_EQ("<null>", show(RtStr().firstToken(" ")));
 
     RtStr t = s.takeToken(" ");
-    EXPECT_EQ("word", str(t));
-    EXPECT_EQ("second", str(s));
+    EXPECT_EQ("word", show(t));
+    EXPECT_EQ("second", show(s));
     t = s.takeToken(" ");
-    EXPECT_EQ("second", str(t));
+    EXPECT_EQ("second", show(t));
     EXPECT_TRUE(s.isNull());
     t = s.takeToken(" ");
     EXPECT_TRUE(t.isNull());
@@ -279,24 +273,33 @@ TEST(RtStrOpsTest, Tokens)
     EXPECT_TRUE(blanks.isNull());
 
     RtStr csv("a,,b");
-    EXPECT_EQ("a", str(csv.takeToken(",")));
-    EXPECT_EQ(",b", str(csv));  // only one delimiter after the token goes
+    EXPECT_EQ("a", show(csv.takeToken(",")));
+    EXPECT_EQ(",b", show(csv));  // only one delimiter after the token goes
 }
 
 TEST(RtStrOpsTest, Lines)
 {
     RtStr s("a\nb");
-    EXPECT_EQ("a", str(s.takeLine()));
-    EXPECT_EQ("b", str(s));
-    EXPECT_EQ("b", str(s.takeLine()));
+    EXPECT_EQ("a", show(s.takeLine()));
+    EXPECT_EQ("b", show(s));
+    EXPECT_EQ("b", show(s.takeLine()));
     EXPECT_TRUE(s.isNull());
     EXPECT_TRUE(s.takeLine().isNull());
 
+    // The last line is the string's own buffer, handed over without a copy.
+    RtStr whole("xyz");
+    RtStr other(whole);
+    RtStr last = whole.takeLine();
+    EXPECT_TRUE(whole.isNull());
+    EXPECT_EQ(other.rep(), last.rep());
+    EXPECT_EQ(2, other.rep()->refs());
+    EXPECT_EQ("xyz", show(last));
+
     RtStr e("\nx\n");
-    EXPECT_EQ("", str(e.takeLine()));
-    EXPECT_EQ("x", str(e.takeLine()));
-    EXPECT_EQ("", str(e));
-    EXPECT_EQ("", str(e.takeLine()));
+    EXPECT_EQ("", show(e.takeLine()));
+    EXPECT_EQ("x", show(e.takeLine()));
+    EXPECT_EQ("", show(e));
+    EXPECT_EQ("", show(e.takeLine()));
     EXPECT_TRUE(e.isNull());
 }
 
@@ -412,11 +415,11 @@ TEST(RtStrOpsTest, WordWrap)
     text.resize(100);
     size_t cut = text.rfind(' ', 70);
     std::string expected = text.substr(0, cut) + "\n" + text.substr(cut + 1);
-    EXPECT_EQ(expected, str(RtStr(text.c_str()).wordWrap(70, 8)));
+    EXPECT_EQ(expected, show(RtStr(text.c_str()).wordWrap(70, 8)));
 
     // A blank right after column 70 still breaks there.
     std::string edge = std::string(10, 'a') + " " + std::string(59, 'b') + " cc";
-    EXPECT_EQ(edge.substr(0, 70) + "\ncc", str(RtStr(edge.c_str()).wordWrap(70, 8)));
+    EXPECT_EQ(edge.substr(0, 70) + "\ncc", show(RtStr(edge.c_str()).wordWrap(70, 8)));
 
     struct Case {
         const char* in;
@@ -434,10 +437,10 @@ TEST(RtStrOpsTest, WordWrap)
         {"a\tb c", 9, "a\tb\nc"},  // the tab counts up to column 8
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.out, str(RtStr(c.in).wordWrap(c.width, 8))) << c.in;
+        EXPECT_EQ(c.out, show(RtStr(c.in).wordWrap(c.width, 8))) << c.in;
 
     std::string word80(80, 'x');
-    EXPECT_EQ(word80, str(RtStr(word80.c_str()).wordWrap(70, 8)));
+    EXPECT_EQ(word80, show(RtStr(word80.c_str()).wordWrap(70, 8)));
 }
 
 TEST(RtStrOpsTest, RemoveCommonIndent)
@@ -457,7 +460,7 @@ TEST(RtStrOpsTest, RemoveCommonIndent)
     for (const Case& c : cases) {
         RtStr s(c.in);
         s.removeCommonIndent();
-        EXPECT_EQ(c.out, str(s)) << c.in;
+        EXPECT_EQ(c.out, show(s)) << c.in;
     }
 }
 
@@ -488,18 +491,18 @@ TEST(RtStrOpsTest, SplitAndNumberedNames)
 {
     RtDArray<RtStr> p = RtSplit("a,,b,", ',');
     ASSERT_EQ(4, p.count);
-    EXPECT_EQ("a", str(p.data[0]));
-    EXPECT_EQ("", str(p.data[1]));
-    EXPECT_EQ("b", str(p.data[2]));
-    EXPECT_EQ("", str(p.data[3]));
+    EXPECT_EQ("a", show(p.data[0]));
+    EXPECT_EQ("", show(p.data[1]));
+    EXPECT_EQ("b", show(p.data[2]));
+    EXPECT_EQ("", show(p.data[3]));
 
     RtDArray<RtStr> one = RtSplit("", ',');
     ASSERT_EQ(1, one.count);
-    EXPECT_EQ("", str(one.data[0]));
+    EXPECT_EQ("", show(one.data[0]));
 
     RtDArray<RtStr> lines = RtSplitLines("l1\nl2");
     ASSERT_EQ(2, lines.count);
-    EXPECT_EQ("l2", str(lines.data[1]));
+    EXPECT_EQ("l2", show(lines.data[1]));
 
     struct Case {
         const char* text;
@@ -519,9 +522,9 @@ TEST(RtStrOpsTest, SplitAndNumberedNames)
         RtStr stem;
         int n = 0;
         RtSplitTrailingNumber(stem, n, c.text);
-        EXPECT_EQ(c.stem, str(stem)) << c.text;
+        EXPECT_EQ(c.stem, show(stem)) << c.text;
         EXPECT_EQ(c.number, n) << c.text;
-        EXPECT_EQ(c.next, str(RtNextNumberedName(c.text))) << c.text;
+        EXPECT_EQ(c.next, show(RtNextNumberedName(c.text))) << c.text;
     }
 }
 

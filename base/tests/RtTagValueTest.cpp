@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/tests/RtTestSupport.h"
+
 namespace {
 
 typedef std::vector<std::pair<std::string, std::string>> Pairs;
@@ -18,7 +20,7 @@ Pairs pairs(const RtTagList* list)
     RtDLListReadCursor c(*list);
     for (; c.isValid(); c.next()) {
         const RtTagValue& e = *static_cast<const RtTagValue*>(c.data());
-        out.emplace_back(e.tag.c_str(), e.value.c_str());
+        out.emplace_back(RtTest::show(e.tag), RtTest::show(e.value));
     }
     return out;
 }
@@ -29,14 +31,6 @@ RtTagList* make(const Pairs& p)
     for (const auto& e : p)
         RtTagListSet(*list, e.first.c_str(), e.second.c_str());
     return list;
-}
-
-std::vector<std::string> messages(const RtStatus& status)
-{
-    std::vector<std::string> out;
-    for (const RtStatusRecord* r = status.newest(); r; r = r->older())
-        out.push_back(r->message().c_str());
-    return out;
 }
 
 // Owns the lists a test makes.
@@ -184,7 +178,7 @@ TEST(RtTagValueTest, ParsePlainTags)
     RtStatus status;
     EXPECT_FALSE(RtTagListParsePlainTags(text, list, &status));
     EXPECT_EQ(pairs(list), (Pairs{{"x", "1"}, {"y", "two words"}}));
-    EXPECT_EQ(messages(status),
+    EXPECT_EQ(RtTest::messages(status),
               (std::vector<std::string>{"Unable to read tag value pair.", "No value exists for tag: \"z\""}));
     RtTagListDelete(list);
 }
@@ -235,7 +229,7 @@ TEST(RtTagValueTest, ParseErrors)
         RtTagList* list = nullptr;
         RtStatus status;
         RtTagListParse(text, list, c.colon, &status);
-        EXPECT_EQ(messages(status), c.messages);
+        EXPECT_EQ(RtTest::messages(status), c.messages);
         EXPECT_EQ(pairs(list), c.stored);
         RtTagListDelete(list);
     }
@@ -248,7 +242,7 @@ TEST(RtTagValueTest, OlderErrorDoesNotEarnTheSummary)
     RtStr text(":x :y 2");
     RtTagList* list = nullptr;
     RtTagListParseColonTags(text, list, &status);
-    EXPECT_EQ(messages(status), (std::vector<std::string>{"older"}));
+    EXPECT_EQ(RtTest::messages(status), (std::vector<std::string>{"older"}));
 }
 
 TEST(RtTagValueTest, CopyConstructsInPlace)

@@ -11,10 +11,11 @@
 #include "base/RtReadTag.h"
 #include "base/RtSStream.h"
 #include "base/RtStatus.h"
+#include "base/tests/RtTestSupport.h"
 
 namespace {
 
-std::string show(const RtStr& s) { return s.isNull() ? "<null>" : s.c_str(); }
+using RtTest::show;
 
 struct Entry {
     std::string tag;

@@ -1,8 +1,13 @@
 #include "base/RtTimecode.h"
 
+#include <climits>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "base/RtStatus.h"
+#include "base/tests/RtTestSupport.h"
 
 namespace {
 
@@ -260,8 +265,8 @@ TEST_F(RtTimecodeParse, ReportedErrors)
         EXPECT_FALSE(RtParseTimecode(RtStr(c.text), p, true));
         ASSERT_TRUE(RtGlobalStatus.hasRecords());
         EXPECT_TRUE(RtGlobalStatus.newest()->isError());
-        EXPECT_EQ(RtGlobalStatus.newest()->message(), c.message);
-        EXPECT_FALSE(RtGlobalStatus.newest()->hasOlder());  // one record per failure
+        // One record per failure.
+        EXPECT_EQ(RtTest::messages(RtGlobalStatus), std::vector<std::string>{c.message});
         RtGlobalStatus.clear();
 
         EXPECT_FALSE(RtParseTimecode(RtStr(c.text), p, false));
@@ -373,6 +378,21 @@ TEST(RtTimecodeStripe, TimecodeOfFrame)
     const RtTimecodeStripe half(RtFractionalTimecode(tc(1, 0, 0, 0, 30), 0.5f), 1, 30.0f, 60.0f);
     EXPECT_EQ(half.timecodeOfFrame(2).timecode, tc(1, 0, 0, 1, 30));
     EXPECT_FLOAT_EQ(half.timecodeOfFrame(2).fraction, 0.0f);
+}
+
+// Frame numbers come from motion files; extreme ones must stay defined
+// arithmetic (the sanitizer build aborts on signed overflow).
+TEST(RtTimecodeStripe, ExtremeFramesStayDefined)
+{
+    const RtTimecodeStripe s(RtFractionalTimecode(tc(1, 0, 0, 0, 30), 0.0f), 1, 157.0f, 1.0f);
+    for (int frame : {INT_MIN, INT_MAX, -1000000000, 1000000000}) {
+        const RtFractionalTimecode r = s.timecodeOfFrame(frame);
+        EXPECT_EQ(r.fraction, 0.0f) << frame;
+    }
+    const RtTimecodeStripe back(RtFractionalTimecode(tc(1, 0, 0, 0, 30), 0.0f), INT_MAX, 30.0f,
+                                30.0f);
+    EXPECT_EQ(back.timecodeOfFrame(INT_MIN + 1).fraction, 0.0f);
+    RtAddFrames(tc(23, 59, 59, 29, 30), INT_MAX);  // only has to stay defined
 }
 
 TEST(RtTimecodeStripe, CandidatesAndBest)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "base/RtAppDirs.h"
+#include "base/tests/RtTestSupport.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ struct Recorder : RtWorkspaceHandler::Client {
     Recorder(const char* n, std::vector<std::string>& l) : name(n), log(l) {}
     void workspaceChanged(const RtStr& previous) override
     {
-        log.push_back(name + ":" + previous.c_str() + ">" + RtAppDataDir().c_str());
+        log.push_back(name + ":" + RtTest::show(previous) + ">" + RtTest::show(RtAppDataDir()));
         if (onChange)
             onChange();
     }
@@ -53,14 +54,14 @@ TEST(RtWorkspaceHandlerTest, ClientsAreToldThePreviousDirectoryInOrder)
     EXPECT_FALSE(h.hasClient(&a));
     h.setWorkspace("/ws/third/");
     EXPECT_EQ((std::vector<std::string>{"b:/ws/second/>/ws/third/", "c:/ws/second/>/ws/third/"}), log);
-    EXPECT_EQ("/ws/third/", std::string(RtAppDataDir().c_str()));
+    EXPECT_EQ("/ws/third/", RtTest::show(RtAppDataDir()));
 }
 
 TEST(RtWorkspaceHandlerTest, SwitchWithoutClientsStillStoresAndExports)
 {
     RtWorkspaceHandler h;
     h.setWorkspace("/ws/alone");
-    EXPECT_EQ("/ws/alone/", std::string(RtAppDataDir().c_str()));
+    EXPECT_EQ("/ws/alone/", RtTest::show(RtAppDataDir()));
     EXPECT_EQ("/ws/alone", env("RYN_DATA_DIR"));
     EXPECT_EQ("/ws/alone", env("VX_DATA_DIR"));
     EXPECT_EQ("/ws/alone", env("KORVO_DATA_DIR"));

@@ -3,22 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
+
+#include "base/tests/RtTestSupport.h"
 
 namespace {
 
-std::string fileText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream os;
-    os << in.rdbuf();
-    return os.str();
-}
+using RtTest::messages;
+using RtTest::readFile;
 
 std::string dataFile(const char* name)
 {
@@ -32,13 +26,18 @@ std::string written(const RhCalFile_t& cal)
     return os.str();
 }
 
-// Messages of RtGlobalStatus, newest first, warnings marked "W:".
 std::vector<std::string> globalMessages()
 {
-    std::vector<std::string> out;
+    return messages(RtGlobalStatus);
+}
+
+// Readers decide by the kind of record, so tests count the warnings too.
+int globalWarnings()
+{
+    int n = 0;
     for (const RtStatusRecord* r = RtGlobalStatus.newest(); r; r = r->older())
-        out.push_back(std::string(r->isWarning() ? "W:" : "") + r->message().c_str());
-    return out;
+        n += r->isWarning() ? 1 : 0;
+    return n;
 }
 
 RtDArray<float> coefficients(float first, float step)
@@ -99,22 +98,15 @@ protected:
     void SetUp() override
     {
         RtGlobalStatus.clear();
-        char pattern[] = "/tmp/RhCalFileTest.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        ASSERT_TRUE(tmp.ok());
+        dir = tmp.path();
     }
-    void TearDown() override
-    {
-        RtGlobalStatus.clear();
-        std::string cmd = "rm -rf '" + dir + "'";
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
-    }
+    void TearDown() override { RtGlobalStatus.clear(); }
 
     std::string writeFile(const std::string& name, const std::string& text)
     {
-        std::string path = dir + "/" + name;
-        std::ofstream out(path, std::ios::binary);
-        out << text;
+        std::string path = tmp.file(name);
+        RtTest::writeFile(path, text);
         return path;
     }
 
@@ -125,6 +117,7 @@ protected:
         cal.read(path.c_str());
     }
 
+    RtTest::TempDir tmp{"RhCalFileTest"};
     std::string dir;
 };
 
@@ -135,7 +128,7 @@ TEST_F(RhCalFileTest, WritesTheExactLayout)
     RhCalFile_t cal;
     buildLayoutCalibration(cal);
     cal.dlt[0][1] = 42;  // a camera's own coefficients are not written with frames
-    EXPECT_EQ(written(cal), fileText(dataFile("layout.cal")));
+    EXPECT_EQ(written(cal), readFile(dataFile("layout.cal")));
 
     RhCalFile_t none;
     EXPECT_EQ(written(none), kHeader);
@@ -184,7 +177,7 @@ TEST_F(RhCalFileTest, WriteToPath)
     writeFile("out.cal", "old text that is longer than nothing at all\n");
     cal.write(path.c_str());
     EXPECT_FALSE(RtGlobalStatus.hasRecords());
-    EXPECT_EQ(fileText(path), fileText(dataFile("layout.cal")));
+    EXPECT_EQ(readFile(path), readFile(dataFile("layout.cal")));
 
     // The check before opening reports why and stops.
     std::string missing = dir + "/no/such/dir/x.cal";
@@ -200,6 +193,7 @@ TEST_F(RhCalFileTest, FailedWriteIsReported)
     cal.write("/dev/full");
     EXPECT_EQ(globalMessages(),
               std::vector<std::string>{"Unable to write calibration file '/dev/full'."});
+    EXPECT_TRUE(RtGlobalStatus.newestIsError());
 }
 
 // ---- Round trips ----
@@ -405,6 +399,9 @@ TEST_F(RhCalFileTest, ReaderErrors)
         {"infinite K", kHeader + camera("  K: inf\n"), {"Invalid K value in camera 1."}},
         {"bad distortion", kHeader + camera("  DISTORTION {\n    RADIAL1: x\n  }\n"),
          {"Error reading DISTORTION parameters in camera 1.", "Invalid RADIAL1 value."}},
+        {"syntax error in distortion", kHeader + camera("  DISTORTION {\n    junk\n  }\n"),
+         {"Error reading DISTORTION parameters in camera 1.",
+          "No ':' or '{' following tag 'junk'."}},
         {"bad region", kHeader + camera("  IMAGE_REGION {\n    TOP_EDGE_Y: 1e99\n  }\n"),
          {"Error reading IMAGE_REGION parameters in camera 1.", "Invalid TOP_EDGE_Y value."}},
         {"no FRAME_ID", kHeader + camera("  FRAME {\n" + frameDlt + "  }\n"),
@@ -452,6 +449,7 @@ TEST_F(RhCalFileTest, ReaderErrors)
         std::vector<std::string> expected{"Unable to read calibration file '" + dir + "/in.cal'."};
         expected.insert(expected.end(), c.messages.begin(), c.messages.end());
         EXPECT_EQ(globalMessages(), expected);
+        EXPECT_EQ(globalWarnings(), 0);
         EXPECT_EQ(cal.cameraCount, 0);
     }
 }
@@ -463,6 +461,7 @@ TEST_F(RhCalFileTest, CannotOpen)
     cal.read(path.c_str());
     EXPECT_EQ(globalMessages(),
               std::vector<std::string>{"Cannot open calibration data file '" + path + "'."});
+    EXPECT_TRUE(RtGlobalStatus.newestIsError());
 }
 
 TEST_F(RhCalFileTest, ExpectedCameraCount)
@@ -473,6 +472,7 @@ TEST_F(RhCalFileTest, ExpectedCameraCount)
     cal.cameraCount = 4;
     readText(cal, three);
     EXPECT_EQ(globalMessages().at(1), "The calibration file contains 3 cameras, but 4 cameras were expected.");
+    EXPECT_EQ(globalWarnings(), 0);
     EXPECT_EQ(cal.cameraCount, 4);
 
     RtGlobalStatus.clear();
@@ -494,8 +494,9 @@ TEST_F(RhCalFileTest, UnknownEntriesAreWarnings)
                       "}\nCAMERA {\n  IMAGE_REGION {\n    LEFT_EDGE_X: 3\n    MIDDLE: 1\n"
                       "    RIGHT_EDGE_X: 4\n  }\n  NAME: b\n}\n");
     EXPECT_FALSE(RtGlobalStatus.newestIsError());
-    EXPECT_EQ(globalMessages(), (std::vector<std::string>{"W:Unknown keyword MIDDLE.",
-                                                          "W:Unknown keyword \"LENS\" in camera 1."}));
+    EXPECT_EQ(globalMessages(), (std::vector<std::string>{"Unknown keyword MIDDLE.",
+                                                          "Unknown keyword \"LENS\" in camera 1."}));
+    EXPECT_EQ(globalWarnings(), 2);
     ASSERT_EQ(cal.cameraCount, 2);
     EXPECT_EQ(std::string(cal.extras[0].name.c_str()), "a");
     EXPECT_EQ(cal.dlt[0][0], 0);  // after the unknown entry: skipped

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <ftw.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "base/RtStatus.h"
+#include "base/tests/RtTestSupport.h"
 #include "calib/RhCalFile.h"
 
 namespace {
@@ -22,15 +22,6 @@ const double kPi = 3.14159265358979323846;
 std::string dataFile(const char* name)
 {
     return std::string(RT_TEST_DATA_DIR) + "/" + name;
-}
-
-// Messages of RtGlobalStatus, newest first, warnings marked "W:".
-std::vector<std::string> globalMessages()
-{
-    std::vector<std::string> out;
-    for (const RtStatusRecord* r = RtGlobalStatus.newest(); r; r = r->older())
-        out.push_back(std::string(r->isWarning() ? "W:" : "") + r->message().c_str());
-    return out;
 }
 
 RtDArray<float> coeffs(std::initializer_list<float> v)
@@ -93,30 +84,6 @@ void expectCoefficientsNear(const RhCalibrationData& cal, int camera, const RtDA
         EXPECT_NEAR(cal.dlt[j][camera], c[j], relTol * scale) << "L" << j + 1;
     }
 }
-
-class TempDir {
-public:
-    TempDir()
-    {
-        char tmpl[] = "/tmp/rhcaldataXXXXXX";
-        const char* d = mkdtemp(tmpl);
-        path_ = d ? d : "";
-    }
-    ~TempDir()
-    {
-        if (!path_.empty())
-            nftw(path_.c_str(), removeEntry, 8, FTW_DEPTH | FTW_PHYS);
-    }
-    std::string file(const char* name) const { return path_ + "/" + name; }
-    bool ok() const { return !path_.empty(); }
-
-private:
-    static int removeEntry(const char* p, const struct stat*, int, struct FTW*)
-    {
-        return remove(p);
-    }
-    std::string path_;
-};
 
 class RhCalibrationDataTest : public ::testing::Test {
 protected:
@@ -327,7 +294,7 @@ TEST_F(RhCalibrationDataTest, ReadTakesFirstFramesAndValidity)
 {
     RhCalibrationData cal;
     cal.read(dataFile("frames.cal").c_str());
-    ASSERT_FALSE(RtGlobalStatus.hasRecords()) << globalMessages()[0];
+    ASSERT_FALSE(RtGlobalStatus.hasRecords()) << RtTest::messages(RtGlobalStatus)[0];
     ASSERT_EQ(cal.cameraCount, 3);
 
     EXPECT_TRUE(cal.isValid(0));
@@ -367,7 +334,7 @@ TEST_F(RhCalibrationDataTest, ReadIntoModelWithOtherCameraCountFailsAndChangesNo
         "The calibration file contains 3 cameras, but 4 cameras were expected.";
 
     cal.read(path.c_str());
-    std::vector<std::string> m = globalMessages();
+    std::vector<std::string> m = RtTest::messages(RtGlobalStatus);
     ASSERT_GE(m.size(), 2u);
     EXPECT_EQ(m[0], "Unable to read " + path);
     EXPECT_EQ(m[1], countMessage);
@@ -379,7 +346,7 @@ TEST_F(RhCalibrationDataTest, ReadIntoModelWithOtherCameraCountFailsAndChangesNo
     RtGlobalStatus.clear();
     std::ifstream in(path);
     cal.read(in);
-    m = globalMessages();
+    m = RtTest::messages(RtGlobalStatus);
     ASSERT_FALSE(m.empty());
     EXPECT_EQ(m[0], countMessage);
     EXPECT_TRUE(cal == before);
@@ -394,7 +361,7 @@ TEST_F(RhCalibrationDataTest, ReadOfMissingOrBadFileReportsAndChangesNothing)
 
     const std::string missing = dataFile("no-such-file.cal");
     cal.read(missing.c_str());
-    EXPECT_EQ(globalMessages(),
+    EXPECT_EQ(RtTest::messages(RtGlobalStatus),
               std::vector<std::string>{"Cannot open calibration file '" + missing + "'."});
     EXPECT_TRUE(cal == before);
 
@@ -402,7 +369,7 @@ TEST_F(RhCalibrationDataTest, ReadOfMissingOrBadFileReportsAndChangesNothing)
     std::istringstream bad("not a calibration\n");
     cal.read(bad);
     ASSERT_TRUE(RtGlobalStatus.newestIsError());
-    EXPECT_EQ(globalMessages()[0], "Invalid calibration file header.");
+    EXPECT_EQ(RtTest::messages(RtGlobalStatus)[0], "Invalid calibration file header.");
     EXPECT_TRUE(cal == before);
 }
 
@@ -427,7 +394,7 @@ TEST_F(RhCalibrationDataTest, ToCalFileAtFrameGivesStillCalibration)
 
 TEST_F(RhCalibrationDataTest, SaveAndReadRoundTrip)
 {
-    TempDir dir;
+    RtTest::TempDir dir("rhcaldata");
     ASSERT_TRUE(dir.ok());
     RhCalibrationData cal;
     cal.setCameraCount(3);
@@ -444,11 +411,11 @@ TEST_F(RhCalibrationDataTest, SaveAndReadRoundTrip)
 
     const std::string path = dir.file("out.cal");
     cal.save(path.c_str());
-    ASSERT_FALSE(RtGlobalStatus.hasRecords()) << globalMessages()[0];
+    ASSERT_FALSE(RtGlobalStatus.hasRecords()) << RtTest::messages(RtGlobalStatus)[0];
 
     RhCalibrationData back;
     back.read(path.c_str());
-    ASSERT_FALSE(RtGlobalStatus.hasRecords()) << globalMessages()[0];
+    ASSERT_FALSE(RtGlobalStatus.hasRecords()) << RtTest::messages(RtGlobalStatus)[0];
     ASSERT_EQ(back.cameraCount, 3);
     for (int j = 0; j < 11; ++j)
         EXPECT_EQ(back.dlt[j][0], cal.dlt[j][0]) << "L" << j + 1;  // 9 digits are exact
@@ -484,17 +451,17 @@ TEST_F(RhCalibrationDataTest, SaveReportsWhatCannotBeWritten)
     if (access("/dev/full", W_OK) == 0) {
         cal.save("/dev/full");
         ASSERT_TRUE(RtGlobalStatus.newestIsError());
-        EXPECT_EQ(globalMessages()[0], "Unable to write calibration file '/dev/full'.");
+        EXPECT_EQ(RtTest::messages(RtGlobalStatus)[0], "Unable to write calibration file '/dev/full'.");
     }
 
     RtGlobalStatus.clear();
-    TempDir dir;
+    RtTest::TempDir dir("rhcaldata");
     ASSERT_TRUE(dir.ok());
     const std::string path = dir.file("missing-dir/out.cal");
     cal.save(path.c_str());
     ASSERT_TRUE(RtGlobalStatus.newestIsError());
-    EXPECT_EQ(globalMessages()[0], "File \"" + path + "\" is unwritable.");
-    EXPECT_EQ(access(path.c_str(), F_OK), -1);
+    EXPECT_EQ(RtTest::messages(RtGlobalStatus)[0], "File \"" + path + "\" is unwritable.");
+    EXPECT_FALSE(RtTest::exists(path));
 }
 
 TEST_F(RhCalibrationDataTest, WriteToStreamMatchesTheFileImage)
@@ -668,6 +635,7 @@ TEST_F(RhCalibrationDataTest, TransformCameraMovesTheCamera)
     cal.transformCamera(t, 1);
     expectPointNear(cal.position[1], p + RtPoint(1.5f, -2, 4), 1e-4f, "position");
     const float scale = RtVectorLength(cal.zAxis[1]) / RtVectorLength(z);
+    EXPECT_GT(std::fabs(scale - 1), 0.1f);  // this move changes the origin's depth
     expectPointNear(cal.xAxis[1], scale * x, 1e-6f, "xAxis");
     expectPointNear(cal.yAxis[1], scale * y, 1e-6f, "yAxis");
     expectPointNear(cal.zAxis[1], scale * z, 1e-4f, "zAxis");
@@ -764,6 +732,14 @@ TEST_F(RhCalibrationDataTest, VisibilityUsesRegionDistortionAndValidity)
     EXPECT_FALSE(cal.isPointVisible(RtPoint(0, -4.7f, 0), 0));  // v = 444
     EXPECT_FALSE(cal.isPointVisible(RtPoint(0, 0, 20), 0));     // behind
     EXPECT_FALSE(cal.isPointVisible(RtPoint(0, 0, 10), 0));     // at the centre: w = 0
+
+    // A distortion that cannot be inverted at u = 356: the largest distance
+    // from the centre that it reaches is about 38 units.
+    const RtPoint at356(2.5f, 0, 0);
+    EXPECT_TRUE(cal.isPointVisible(at356, 0));
+    cal.extras[0].distortion.radial1 = -1e-4f;
+    EXPECT_FALSE(cal.isPointVisible(at356, 0));
+    cal.extras[0].distortion.radial1 = 0;
 
     cal.extras[0].imageRegion = RtImageRegion(0, 640, 0, 480);
     EXPECT_TRUE(cal.isPointVisible(at600, 0));

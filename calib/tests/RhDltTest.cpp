@@ -3,14 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
-#include <ftw.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "base/RtMatrix4d.h"
 #include "base/RtStatus.h"
+#include "base/tests/RtTestSupport.h"
 #include "calib/RhCalFile.h"
 
 namespace {
@@ -19,38 +18,6 @@ std::string dataFile(const char* name)
 {
     return std::string(RT_TEST_DATA_DIR) + "/" + name;
 }
-
-std::vector<std::string> globalMessages()
-{
-    std::vector<std::string> out;
-    for (const RtStatusRecord* r = RtGlobalStatus.newest(); r; r = r->older())
-        out.push_back(std::string(r->isWarning() ? "W:" : "") + r->message().c_str());
-    return out;
-}
-
-class TempDir {
-public:
-    TempDir()
-    {
-        char tmpl[] = "/tmp/rhdltXXXXXX";
-        const char* d = mkdtemp(tmpl);
-        path_ = d ? d : "";
-    }
-    ~TempDir()
-    {
-        if (!path_.empty())
-            nftw(path_.c_str(), removeEntry, 8, FTW_DEPTH | FTW_PHYS);
-    }
-    std::string file(const char* name) const { return path_ + "/" + name; }
-    bool ok() const { return !path_.empty(); }
-
-private:
-    static int removeEntry(const char* p, const struct stat*, int, struct FTW*)
-    {
-        return remove(p);
-    }
-    std::string path_;
-};
 
 void setDlt(RhDlt_t& set, int camera, const std::vector<double>& c)
 {
@@ -283,19 +250,17 @@ TEST_F(RhDltTest, FailedLoadLeavesTheSetUnchanged)
 
     const std::string missing = dataFile("no-such-file.cal");
     set.load(missing.c_str());
-    EXPECT_EQ(globalMessages(),
+    EXPECT_EQ(RtTest::messages(RtGlobalStatus),
               std::vector<std::string>{"Cannot open calibration data file '" + missing + "'."});
     EXPECT_EQ(set.cameraCount, 3);
     EXPECT_EQ(set.dlt[0][0], l1);
     expectNear(set.position[0], 0, 0, 10, 1e-6, "position");
 
-    TempDir dir;
+    RtTest::TempDir dir("rhdlt");
     ASSERT_TRUE(dir.ok());
     const std::string bad = dir.file("bad.cal");
-    FILE* f = fopen(bad.c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    fputs("Ryn Camera Calibration File\nv1.00\nCAMERA {\n  DLT {\n    1 2 3\n  }\n}\n", f);
-    fclose(f);
+    RtTest::writeFile(bad, "Ryn Camera Calibration File\nv1.00\nCAMERA {\n  DLT {\n    1 2 3\n  }\n}\n");
+    ASSERT_TRUE(RtTest::exists(bad));
     RtGlobalStatus.clear();
     set.load(bad.c_str());
     ASSERT_TRUE(RtGlobalStatus.newestIsError());
@@ -305,7 +270,7 @@ TEST_F(RhDltTest, FailedLoadLeavesTheSetUnchanged)
 
 TEST_F(RhDltTest, SaveAndLoadRoundTripRoundsToFloat)
 {
-    TempDir dir;
+    RtTest::TempDir dir("rhdlt");
     ASSERT_TRUE(dir.ok());
     RhDlt_t set;
     set.setCameraCount(3);
@@ -318,11 +283,11 @@ TEST_F(RhDltTest, SaveAndLoadRoundTripRoundsToFloat)
     set.computeCameraGeometry();
     const std::string path = dir.file("set.cal");
     set.save(path.c_str());
-    ASSERT_FALSE(RtGlobalStatus.hasRecords()) << globalMessages()[0];
+    ASSERT_FALSE(RtGlobalStatus.hasRecords()) << RtTest::messages(RtGlobalStatus)[0];
 
     RhDlt_t back;
     back.load(path.c_str());
-    ASSERT_FALSE(RtGlobalStatus.hasRecords()) << globalMessages()[0];
+    ASSERT_FALSE(RtGlobalStatus.hasRecords()) << RtTest::messages(RtGlobalStatus)[0];
     ASSERT_EQ(back.cameraCount, 3);
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 11; ++j)
@@ -342,7 +307,7 @@ TEST_F(RhDltTest, SaveReportsAFailedWrite)
     setDlt(set, 0, kPinhole);
     set.save("/dev/full");
     ASSERT_TRUE(RtGlobalStatus.newestIsError());
-    EXPECT_EQ(globalMessages()[0], "Unable to write calibration file '/dev/full'.");
+    EXPECT_EQ(RtTest::messages(RtGlobalStatus)[0], "Unable to write calibration file '/dev/full'.");
 }
 
 TEST_F(RhDltTest, FileImageConversions)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "base/RtReadTag.h"
+#include "base/tests/RtTestSupport.h"
 
 namespace {
 
@@ -25,7 +26,8 @@ std::ostream& operator<<(std::ostream& os, const Msg& m)
 Msg E(const std::string& t) { return Msg{false, t}; }
 Msg W(const std::string& t) { return Msg{true, t}; }
 
-// Oldest first, so expectations read in the order things happened.
+// Oldest first and with their kind, so expectations read in the order
+// things happened and tell warnings from errors.
 std::vector<Msg> messages(const RtStatus& status)
 {
     std::vector<Msg> out;
@@ -34,7 +36,7 @@ std::vector<Msg> messages(const RtStatus& status)
     return out;
 }
 
-std::string show(const RtStr& s) { return s.isNull() ? "<null>" : s.c_str(); }
+using RtTest::show;
 
 class RhScannerTest : public ::testing::Test {
 protected:
