@@ -315,4 +315,19 @@ RtDArray<T>::RtDArray(std::initializer_list<T> values)
         new (static_cast<void*>(this->data + i++)) T(v);
 }
 
+// A plain handle on an object it does not own: it has no destructor of its
+// own, so an array of them frees only its storage, never the objects.
+template <class T>
+struct RtWrapperPtr
+{
+    T* ptr;
+
+    RtWrapperPtr(T* p = nullptr) : ptr(p) {}
+    T* operator->() const { return ptr; }
+    T& operator*() const { return *ptr; }
+    operator T*() const { return ptr; }
+    bool operator==(const RtWrapperPtr& o) const { return ptr == o.ptr; }
+    bool operator!=(const RtWrapperPtr& o) const { return ptr != o.ptr; }
+};
+
 #endif

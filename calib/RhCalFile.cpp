@@ -1,5 +1,6 @@
 #include "calib/RhCalFile.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 
@@ -282,7 +283,11 @@ void RhCalFile_t::write(std::ostream& os) const
     const RtStr indent1("  ");
     const RtStr indent2("    ");
     RtWriteDataFileHeader(os, RhCalFileId.c_str(), kVersion);
-    for (int i = 0; i < cameraCount; ++i) {
+    // A count preset before a failed read can exceed what was read.
+    int count = std::min(cameraCount, std::min(extras.count, frames.count));
+    for (int j = 0; j < CoefficientCount; ++j)
+        count = std::min(count, dlt[j].count);
+    for (int i = 0; i < count; ++i) {
         const RhExtraParameters& e = extras[i];
         os << "CAMERA {\n";
         if (!e.name.isNull())

@@ -112,14 +112,15 @@ double decimalValue(long long mantissa, int exponent)
     return std::strtod(buf, nullptr);
 }
 
-// Texts of at most 8 significant digits near g, in order of preference:
-// fewer digits first, then nearer to g. Stops when accept answers true.
+// Texts of minDigits to 8 significant digits near g, in order of
+// preference: fewer digits first, then nearer to g. Stops when accept
+// answers true.
 template <class Accept>
-bool forEachDecimalNear(float g, Accept accept)
+bool forEachDecimalNear(float g, int minDigits, Accept accept)
 {
     static const int near8[] = {0, -1, 1, -2, 2, -3, 3};
     static const int nearShort[] = {0, -1, 1};
-    for (int digits = 1; digits <= 8; ++digits) {
+    for (int digits = minDigits; digits <= 8; ++digits) {
         long long mantissa;
         int exponent;
         decimalOf(g, digits, mantissa, exponent);
@@ -138,7 +139,7 @@ bool decimalReadingBack(float stored, float factor, float backFactor, double& ou
     float g = stored * factor;
     if (g == 0.0f || !std::isfinite(g))
         return false;
-    return forEachDecimalNear(g, [&](double c) {
+    return forEachDecimalNear(g, 1, [&](double c) {
         if (!readsBackTo(c, backFactor, stored))
             return false;
         out = c;
@@ -151,16 +152,19 @@ bool decimalReadingBack(float stored, float factor, float backFactor, double& ou
 // to stored, and then a second write would differ in the last digit. So the
 // shortest nearby text that reads back is written; when none does, one that
 // reads back to a neighbour of stored which in turn writes the same text,
-// so that the file is stable from the first write on.
+// so that the file is stable from the first write on. Only 8-digit texts
+// are neighbours: a shorter one may lie far from the value. Zero and
+// non-finite values are written as they are.
 void writeConverted8(std::ostream& os, float stored, float factor, float backFactor)
 {
     float g = stored * factor;
     double c = 0.0;
-    if (decimalReadingBack(stored, factor, backFactor, c) ||
-        forEachDecimalNear(g, [&](double d) {
+    if (g != 0.0f && std::isfinite(g) &&
+        (decimalReadingBack(stored, factor, backFactor, c) ||
+         forEachDecimalNear(g, 8, [&](double d) {
             float neighbour = static_cast<float>(d) * backFactor;
-            return decimalReadingBack(neighbour, factor, backFactor, c);
-        })) {
+             return decimalReadingBack(neighbour, factor, backFactor, c);
+         }))) {
         writeDouble8(os, c);
         return;
     }

@@ -111,6 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             query(cal);
             RtFuzzClearStatus();
             roundTrip(cal, !input.hasZeroByte());
+        } else {
+            RT_FUZZ_CHECK(cal.cameraCount == 0);  // a failed read changes no count
         }
         RtFuzzClearStatus();
 

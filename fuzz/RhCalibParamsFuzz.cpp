@@ -48,6 +48,10 @@ void checkBack(const RhCalibParams& p)
         RT_FUZZ_CHECK(back.params[i]->isX() == p.params[i]->isX());
         RT_FUZZ_CHECK(back.params[i]->isDist() == p.params[i]->isDist());
     }
+    // Six significant digits read back to a float that writes the same.
+    RtOSStream again;
+    back.writeBody(again);
+    RT_FUZZ_CHECK(text == again.c_str());
 }
 
 }  // namespace

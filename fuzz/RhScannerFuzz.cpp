@@ -8,6 +8,14 @@
 
 namespace {
 
+int records()
+{
+    int n = 0;
+    for (const RtStatusRecord* r = RtGlobalStatus.newest(); r; r = r->older())
+        ++n;
+    return n;
+}
+
 // pathOf joins with "." only below a non-empty path, so after an empty tag
 // the two spellings of a path part ways; compare them only without one.
 void walk(RhScanner& s, RtStatus* status, bool emptyTagAbove)
@@ -54,7 +62,10 @@ void walk(RhScanner& s, RtStatus* status, bool emptyTagAbove)
             s.leave();
         }
     }
+    // Every value was entered above: none is unknown.
+    int before = records();
     s.reportUnknownValues();
+    RT_FUZZ_CHECK(records() == before);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Directory configuration file: arbitrary bytes read from a stream and, as
 // the file dialog does it, loaded from the private directory; the names are
-// queried, written and read back.
+// queried, written, read back and written again.
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -33,12 +33,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (RtDLListReadCursor c(config.hiddenNames()); c.isValid(); c.next())
             RT_FUZZ_CHECK(config.isHidden(*static_cast<const RtStr*>(c.data())));
 
+        // The writer leaves out what the file cannot hold, so what it puts
+        // out reads back and is written again unchanged.
         RtOSStream os;
-        config.write(os);
+        RT_FUZZ_CHECK(config.write(os));
         std::string text(os.c_str());
         RtISStream in(text.c_str());
         RtDirConfig back;
-        back.read(in);
+        RT_FUZZ_CHECK(back.read(in));
+        RtOSStream again;
+        RT_FUZZ_CHECK(back.write(again));
+        RT_FUZZ_CHECK(text == again.c_str());
         RtFuzzClearStatus();
 
         const RtStr dir(RtFuzzTempDir().c_str());

@@ -111,7 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     bool fromStream = RtReadTag(blockIn, tag, value, nullptr, &status);
     RT_FUZZ_CHECK(fromStream == inMemory);
     if (fromStream) {
-        std::string rest((std::istreambuf_iterator<char>(blockIn)), std::istreambuf_iterator<char>());
+        std::string rest((std::istreambuf_iterator<char>(blockIn)),
+                         std::istreambuf_iterator<char>());
         RT_FUZZ_CHECK(skipLineEnds(rest) == skipLineEnds(b.next));
     }
 

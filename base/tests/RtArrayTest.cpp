@@ -328,6 +328,25 @@ struct Huge {
 
 } // namespace
 
+TEST(RtArrayTest, WrapperPtrArrayLeavesTheObjectsAlone)
+{
+    int lives = 0;
+    struct Counted {
+        int* lives;
+        explicit Counted(int* l) : lives(l) { ++*lives; }
+        ~Counted() { --*lives; }
+    };
+    Counted a(&lives), b(&lives);
+    {
+        RtDArray<RtWrapperPtr<Counted>> handles;
+        handles.append(&a);
+        handles.append(&b);
+        EXPECT_EQ(handles[1]->lives, &lives);
+        EXPECT_EQ(&*handles[0], &a);
+    }
+    EXPECT_EQ(lives, 2);
+}
+
 TEST(RtArrayDeathTest, AllocationFailureReportsAndAborts)
 {
     EXPECT_EXIT(
