@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -289,19 +290,11 @@ namespace {
 // The third blank-separated word of the "begin" line, or null.
 RtStr embeddedFileName(const char* first)
 {
-    const char* p = first;
-    for (int word = 0; word < 3; ++word) {
-        while (*p == ' ' || *p == '\t')
-            ++p;
-        if (!*p)
-            return RtStr();
-        const char* start = p;
-        while (*p && *p != ' ' && *p != '\t' && *p != '\n' && *p != '\r')
-            ++p;
-        if (word == 2)
-            return RtStr(start, static_cast<int>(p - start));
-    }
-    return RtStr();
+    // The word cannot be longer than the line, so the buffer cannot overflow.
+    std::vector<char> word(std::strlen(first) + 1, '\0');
+    if (std::sscanf(first, "%*s%*s%s", word.data()) != 1)
+        return RtStr();
+    return RtStr(word.data());
 }
 
 bool isEndLine(const char* line)
@@ -416,8 +409,11 @@ bool RtInstallEmbeddedFile(const char* const* table, bool decompress)
 
     if (gz && decompress) {
         // No shell: the name reaches the programs as one argument.
+        // The command's own reasons stay private: the failure is reported
+        // as one message.
+        RtStatus gunzipStatus;
         RtDArray<RtStr> gunzip{RtStr("gunzip"), RtSafePathArg(name)};
-        if (!RtRunCommand(gunzip, RtStr("/dev/null"), RtStr(), &RtGlobalStatus)) {
+        if (!RtRunCommand(gunzip, RtStr("/dev/null"), RtStr(), &gunzipStatus)) {
             RtGlobalError("Unable to decompress %s.", name.c_str());
             return false;
         }
@@ -463,18 +459,22 @@ void RtFontDumpOutline(std::ostream& os)
     dumpStep(os, glyph->format == FT_GLYPH_FORMAT_OUTLINE ? 0 : FT_Err_Invalid_Glyph_Format,
              "error getting outline");
     FT_Outline* outline = &reinterpret_cast<FT_OutlineGlyph>(glyph)->outline;
-    dumpStep(os, FT_Outline_Check(outline), "error printing outline");
 
-    int first = 0;
-    for (int c = 0; c < outline->n_contours; ++c) {
-        os << "\nContour " << c << ":\n";
-        for (int p = first; p <= outline->contours[c]; ++p) {
-            const FT_Vector& v = outline->points[p];
-            os << "Point " << p << ": X=" << v.x << " Y=" << v.y
-               << " Flag=" << ((outline->tags[p] & 1) ? 1 : 0) << "\n";
+    // A malformed outline is not walked; the printing step reports it.
+    FT_Error printError = FT_Outline_Check(outline);
+    if (printError == 0) {
+        int first = 0;
+        for (int c = 0; c < outline->n_contours; ++c) {
+            os << "\nContour " << c << ":\n";
+            for (int p = first; p <= outline->contours[c]; ++p) {
+                const FT_Vector& v = outline->points[p];
+                os << "Point " << p << ": X=" << v.x << " Y=" << v.y
+                   << " Flag=" << ((outline->tags[p] & 1) ? 1 : 0) << "\n";
+            }
+            first = outline->contours[c] + 1;
         }
-        first = outline->contours[c] + 1;
     }
+    dumpStep(os, printError, "error printing outline");
 
     FT_Done_Glyph(glyph);
     if (FT_Done_FreeType(library) != 0)

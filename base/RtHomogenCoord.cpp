@@ -51,16 +51,6 @@ std::ostream& operator<<(std::ostream& os, const RtHomogenCoord& c)
   return os;
 }
 
-RtHomogenMatrix::RtHomogenMatrix(bool zero)
-{
-  if (!zero) {
-    rows[0].x = 1.0f;
-    rows[1].y = 1.0f;
-    rows[2].z = 1.0f;
-    rows[3].w = 1.0f;
-  }
-}
-
 RtHomogenMatrix::RtHomogenMatrix(const RtHomogenMatrix& m)
 {
   for (int i = 0; i < 4; ++i)

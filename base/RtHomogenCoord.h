@@ -6,11 +6,13 @@
 class RtHomogenMatrix;
 
 // Four-component homogeneous coordinate, a row vector multiplied on the left.
+// The constructors are constexpr so that constants of these types are built
+// at compile time, ready for other files' start-up code.
 class RtHomogenCoord {
 public:
-  RtHomogenCoord() : x(0.0f), y(0.0f), z(0.0f), w(0.0f) {}
-  RtHomogenCoord(const RtHomogenCoord& o) : x(o.x), y(o.y), z(o.z), w(o.w) {}
-  RtHomogenCoord(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
+  constexpr RtHomogenCoord() : x(0.0f), y(0.0f), z(0.0f), w(0.0f) {}
+  constexpr RtHomogenCoord(const RtHomogenCoord& o) : x(o.x), y(o.y), z(o.z), w(o.w) {}
+  constexpr RtHomogenCoord(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
   virtual ~RtHomogenCoord() {}
 
   void set(float x_, float y_, float z_, float w_);
@@ -36,9 +38,17 @@ class RtHomogenMatrix {
 public:
   enum TransposeTag { Transposed };
 
-  RtHomogenMatrix() {}
+  constexpr RtHomogenMatrix() {}
   // The zero matrix when zero is true, the identity otherwise.
-  explicit RtHomogenMatrix(bool zero);
+  explicit constexpr RtHomogenMatrix(bool zero)
+  {
+    if (!zero) {
+      rows[0].x = 1.0f;
+      rows[1].y = 1.0f;
+      rows[2].z = 1.0f;
+      rows[3].w = 1.0f;
+    }
+  }
   RtHomogenMatrix(const RtHomogenMatrix& m);
   RtHomogenMatrix(const RtHomogenCoord& r0, const RtHomogenCoord& r1,
                   const RtHomogenCoord& r2, const RtHomogenCoord& r3);
@@ -58,7 +68,8 @@ public:
 
 std::ostream& operator<<(std::ostream& os, const RtHomogenMatrix& m);
 
-// Process-wide constants, built before main and never changed.
+// Process-wide constants, never changed; constant-initialised, so they hold
+// their values before any start-up code runs.
 extern const RtHomogenMatrix RtHomogenIdentity;
 extern const RtHomogenMatrix RtHomogenZero;
 

@@ -1,6 +1,7 @@
 #include "calib/RhCalFile.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 
@@ -100,12 +101,44 @@ void readDistortion(RtLensDistortion& d, const RtStr& text)
     }
 }
 
+// The camera block around a NAME line is scanned for nested blocks before
+// the line is read as a value: a "{" followed on its line by nothing but
+// blanks opens one, and so does one followed by blanks and a "#" comment.
+enum BraceAtLineEnd { NoBrace, BraceLast, BraceBeforeComment };
+
+BraceAtLineEnd braceAtLineEnd(const char* s, const char* end)
+{
+    for (const char* p = s; p < end; ++p) {
+        if (*p != '{')
+            continue;
+        const char* q = p + 1;
+        while (q < end && (*q == ' ' || *q == '\t'))
+            ++q;
+        if (q == end)
+            return BraceLast;
+        if (*q == '#')
+            return BraceBeforeComment;
+    }
+    return NoBrace;
+}
+
 // A name is one value line; line feeds in it become continuations, and a
 // blank after a final backslash keeps the next line from being joined on.
+// A brace that ends the line gets a continuation after it (the empty line
+// joined on is trimmed away again). A name the block around it would still
+// misread (a carriage return ends a line there, and nothing escapes a
+// comment after a brace) is left out, so that the rest stays readable.
 void writeName(std::ostream& os, const RtStr& name)
 {
-    os << "  NAME: ";
     const char* s = name.c_str();
+    const char* firstEnd = std::strchr(s, '\n');
+    const bool oneLine = !firstEnd;
+    if (oneLine)
+        firstEnd = s + std::strlen(s);
+    const BraceAtLineEnd brace = braceAtLineEnd(s, firstEnd);
+    if (std::strchr(s, '\r') || brace == BraceBeforeComment)
+        return;
+    os << "  NAME: ";
     for (; *s; ++s) {
         if (*s == '\n')
             os << "\\\n";
@@ -114,6 +147,8 @@ void writeName(std::ostream& os, const RtStr& name)
     }
     if (name.length() > 0 && name[name.length() - 1] == '\\')
         os << ' ';
+    else if (oneLine && brace == BraceLast)
+        os << "\\\n";
     os << "\n";
 }
 

@@ -112,15 +112,14 @@ double decimalValue(long long mantissa, int exponent)
     return std::strtod(buf, nullptr);
 }
 
-// Texts of minDigits to 8 significant digits near g, in order of
-// preference: fewer digits first, then nearer to g. Stops when accept
-// answers true.
+// Texts of at most 8 significant digits near g, in order of preference:
+// fewer digits first, then nearer to g. Stops when accept answers true.
 template <class Accept>
-bool forEachDecimalNear(float g, int minDigits, Accept accept)
+bool forEachDecimalNear(float g, Accept accept)
 {
     static const int near8[] = {0, -1, 1, -2, 2, -3, 3};
     static const int nearShort[] = {0, -1, 1};
-    for (int digits = minDigits; digits <= 8; ++digits) {
+    for (int digits = 1; digits <= 8; ++digits) {
         long long mantissa;
         int exponent;
         decimalOf(g, digits, mantissa, exponent);
@@ -139,7 +138,7 @@ bool decimalReadingBack(float stored, float factor, float backFactor, double& ou
     float g = stored * factor;
     if (g == 0.0f || !std::isfinite(g))
         return false;
-    return forEachDecimalNear(g, 1, [&](double c) {
+    return forEachDecimalNear(g, [&](double c) {
         if (!readsBackTo(c, backFactor, stored))
             return false;
         out = c;
@@ -151,22 +150,26 @@ bool decimalReadingBack(float stored, float factor, float backFactor, double& ou
 // significant digits. The plainly rounded value does not always read back
 // to stored, and then a second write would differ in the last digit. So the
 // shortest nearby text that reads back is written; when none does, one that
-// reads back to a neighbour of stored which in turn writes the same text,
-// so that the file is stable from the first write on. Only 8-digit texts
-// are neighbours: a shorter one may lie far from the value. Zero and
-// non-finite values are written as they are.
+// reads back to the nearest float neighbour of stored that has one; that
+// neighbour writes the same text again, so the file is stable from the
+// first write on. Zero and non-finite values are written as they are.
 void writeConverted8(std::ostream& os, float stored, float factor, float backFactor)
 {
     float g = stored * factor;
     double c = 0.0;
-    if (g != 0.0f && std::isfinite(g) &&
-        (decimalReadingBack(stored, factor, backFactor, c) ||
-         forEachDecimalNear(g, 8, [&](double d) {
-            float neighbour = static_cast<float>(d) * backFactor;
-             return decimalReadingBack(neighbour, factor, backFactor, c);
-         }))) {
-        writeDouble8(os, c);
-        return;
+    if (g != 0.0f && std::isfinite(g)) {
+        bool found = decimalReadingBack(stored, factor, backFactor, c);
+        float below = stored, above = stored;
+        for (int step = 0; !found && step < 16; ++step) {
+            below = std::nextafter(below, -HUGE_VALF);
+            above = std::nextafter(above, HUGE_VALF);
+            found = decimalReadingBack(below, factor, backFactor, c) ||
+                    decimalReadingBack(above, factor, backFactor, c);
+        }
+        if (found) {
+            writeDouble8(os, c);
+            return;
+        }
     }
     RhWriteFloat8(os, g);
 }
@@ -623,10 +626,11 @@ bool RhCameraParams::parse(std::istream& in)
              RhTagFloat(frame->fovX, RhUnitRad, RhUnitDeg, frameMap, "FOV_X") &&
              RhTagFloat(frame->fovY, RhUnitRad, RhUnitDeg, frameMap, "FOV_Y");
         if (ok) {
-            // 64 bits: an id near the int limits must not overflow the shift.
+            // 64 bits: an id near the int limits must not overflow the shift;
+            // a shifted id outside the int range is kept as 0.
             long long shifted = static_cast<long long>(id) - baseFrame + 1;
-            frame->frameId = (shifted < 1 || shifted > INT_MAX) ? 0 : static_cast<int32_t>(shifted);
-            if (frame->frameId < 1) {
+            frame->frameId = (shifted < INT_MIN || shifted > INT_MAX) ? 0 : static_cast<int32_t>(shifted);
+            if (shifted < 1 || shifted > INT_MAX) {
                 RtAddGlobalError("Invalid frame id.");
                 ok = false;
             }

@@ -1,6 +1,8 @@
 // Camera calibration file: an arbitrary stream read as a calibration; an
 // accepted one is checked for consistent arrays, queried per camera and
 // frame, written and read back.
+#include <cstring>
+
 #include "base/RtSStream.h"
 #include "calib/RhCalFile.h"
 #include "fuzz/RtFuzzSupport.h"
@@ -39,32 +41,32 @@ void query(const RhCalFile_t& cal)
     cal.hasAnyFrames();
 }
 
-// A "{" followed on its line by nothing but blanks or a "#" comment opens a
-// nested block for the keyword reader, even on a NAME line, so a name
-// holding one cannot be written back.
-bool nameOpensBlock(const RtStr& name)
+// A name that the block around its line would misread is left out by the
+// writer: one holding a carriage return (a line end there), or one whose
+// first line has a "{" followed by nothing but blanks and a "#" comment.
+bool nameLeftOut(const RtStr& name)
 {
     if (name.isNull())
         return false;
-    for (const char* p = name.c_str(); *p; ++p) {
+    const char* s = name.c_str();
+    if (std::strchr(s, '\r'))
+        return true;
+    for (const char* p = s; *p && *p != '\n'; ++p) {
         if (*p != '{')
             continue;
         const char* q = p + 1;
         while (*q == ' ' || *q == '\t')
             ++q;
-        if (*q == '\0' || *q == '\n' || *q == '\r' || *q == '#')
+        if (*q == '#')
             return true;
     }
     return false;
 }
 
 // Names, coefficients and frames come back as they were; only text after a
-// zero byte of the input, or a name that opens a block, cannot.
+// zero byte of the input cannot.
 void roundTrip(const RhCalFile_t& cal, bool comparable)
 {
-    for (int c = 0; c < cal.cameraCount; ++c)
-        comparable = comparable && !nameOpensBlock(cal.extras[c].name);
-
     RtOSStream os;
     cal.write(os);
     RtStr text(os.c_str());
@@ -88,6 +90,8 @@ void roundTrip(const RhCalFile_t& cal, bool comparable)
         // A name given as a block keeps the block's line ends, which a NAME
         // line cannot end in: compare without the outer white space.
         RtStr name = cal.extras[c].name, nameBack = back.extras[c].name;
+        if (nameLeftOut(name))
+            name = RtStr();
         if (!name.isNull()) {
             name.trimLeft().trimRight();
             nameBack.trimLeft().trimRight();

@@ -12,6 +12,7 @@ shift
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${RT_FUZZ_BUILD:-$ROOT/build-fuzz}
 OUT=${RT_FUZZ_OUT:-$ROOT/fuzz-out}
+"$ROOT/scripts/install-deps.sh"
 JOBS=$(nproc)
 
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

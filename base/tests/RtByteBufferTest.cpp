@@ -1,26 +1,18 @@
 #include "base/RtByteBuffer.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "base/RtStatus.h"
+#include "base/tests/RtTestSupport.h"
 
 namespace {
 
-std::vector<std::string> messages(const RtStatus& status)
-{
-    std::vector<std::string> out;
-    for (const RtStatusRecord* r = status.newest(); r; r = r->older())
-        out.push_back(r->message().c_str());
-    return out;
-}
+using RtTest::messages;
+using RtTest::readFile;
+using RtTest::writeFile;
 
 std::string contentOf(const RtByteBuffer& b)
 {
@@ -31,36 +23,13 @@ class RtByteBufferTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/RtByteBufferTest.XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        ASSERT_TRUE(dir.ok());
         RtGlobalStatus.clear();
     }
-    void TearDown() override
-    {
-        RtGlobalStatus.clear();
-        for (const std::string& f : files)
-            unlink(f.c_str());
-        rmdir(dir.c_str());
-    }
-    std::string path(const char* name)
-    {
-        std::string p = dir + "/" + name;
-        files.push_back(p);
-        return p;
-    }
-    static void writeText(const std::string& p, const std::string& text)
-    {
-        std::ofstream(p, std::ios::binary) << text;
-    }
-    static std::string readText(const std::string& p)
-    {
-        std::ifstream in(p, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    void TearDown() override { RtGlobalStatus.clear(); }
+    std::string path(const char* name) const { return dir.file(name); }
 
-    std::string dir;
-    std::vector<std::string> files;
+    RtTest::TempDir dir{"RtByteBufferTest"};
 };
 
 TEST_F(RtByteBufferTest, ReserveAtEndKeepsContentAndMovesPosition)
@@ -125,12 +94,12 @@ TEST_F(RtByteBufferTest, CopiesAreDeep)
 TEST_F(RtByteBufferTest, WriteThenReadGivesTheSameBytes)
 {
     std::string p = path("data.bin");
-    writeText(p, std::string(100, 'z'));  // truncated by the write
+    writeFile(p, std::string(100, 'z'));  // truncated by the write
     RtByteBuffer b;
     const char bytes[15] = {0, 1, 2, '\n', '\r', 'a', 'b', char(0xff), char(0x80), 9, 10, 11, 12, 0, 14};
     b.append(bytes, sizeof bytes);
     ASSERT_TRUE(b.writeFile(p.c_str()));
-    EXPECT_EQ(readText(p), std::string(bytes, sizeof bytes));
+    EXPECT_EQ(readFile(p), std::string(bytes, sizeof bytes));
 
     RtByteBuffer r;
     ASSERT_TRUE(r.readFile(p.c_str()));
@@ -139,7 +108,7 @@ TEST_F(RtByteBufferTest, WriteThenReadGivesTheSameBytes)
 
     // A second read replaces what the buffer held.
     std::string q = path("small.bin");
-    writeText(q, "hi");
+    writeFile(q, "hi");
     ASSERT_TRUE(r.readFile(q.c_str()));
     EXPECT_EQ(contentOf(r), "hi");
 }
@@ -149,7 +118,7 @@ TEST_F(RtByteBufferTest, EmptyFileAndEmptyBuffer)
     std::string p = path("empty.bin");
     RtByteBuffer empty;
     ASSERT_TRUE(empty.writeFile(p.c_str()));
-    EXPECT_EQ(readText(p), "");
+    EXPECT_EQ(readFile(p), "");
 
     RtByteBuffer r;
     ASSERT_TRUE(r.readFile(p.c_str()));
@@ -161,7 +130,7 @@ TEST_F(RtByteBufferTest, MissingFileLeavesContent)
 {
     RtByteBuffer b;
     b.append("keep", 4);
-    std::string p = dir + "/missing.bin";
+    std::string p = path("missing.bin");
     EXPECT_FALSE(b.readFile(p.c_str()));
     EXPECT_EQ(contentOf(b), "keep");
     EXPECT_EQ(messages(RtGlobalStatus),
@@ -173,14 +142,14 @@ TEST_F(RtByteBufferTest, UnwritablePlaceIsReported)
 {
     RtByteBuffer b;
     b.append("x", 1);
-    std::string p = dir + "/no/such/dir/out.bin";
+    std::string p = path("no/such/dir/out.bin");
     EXPECT_FALSE(b.writeFile(p.c_str()));
     EXPECT_TRUE(RtGlobalStatus.newestIsError());
     EXPECT_EQ(messages(RtGlobalStatus).front(), "File \"" + p + "\" is unwritable.");
 
     // A directory cannot be read as a file either.
     RtGlobalStatus.clear();
-    EXPECT_FALSE(b.readFile(dir.c_str()));
+    EXPECT_FALSE(b.readFile(dir.path().c_str()));
     EXPECT_EQ(contentOf(b), "x");
     EXPECT_TRUE(RtGlobalStatus.newestIsError());
 }

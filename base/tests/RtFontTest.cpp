@@ -1,14 +1,13 @@
 #include "base/RtFont.h"
 
-#include <climits>
-#include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -16,6 +15,7 @@
 
 #include "base/RtByteBuffer.h"
 #include "base/RtStatus.h"
+#include "base/tests/RtTestSupport.h"
 
 #ifndef RT_LIBERATION_FONT_DIR
 #define RT_LIBERATION_FONT_DIR "/usr/share/fonts/truetype/liberation"
@@ -23,19 +23,9 @@
 
 namespace {
 
-std::vector<std::string> messages(const RtStatus& status)
-{
-    std::vector<std::string> out;
-    for (const RtStatusRecord* r = status.newest(); r; r = r->older())
-        out.push_back(r->message().c_str());
-    return out;
-}
-
-std::string readFile(const std::string& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using RtTest::exists;
+using RtTest::messages;
+using RtTest::readFile;
 
 std::string contentOf(const RtByteBuffer& b)
 {
@@ -135,6 +125,20 @@ TEST(RtFontTest, DecodeEmbeddedFileRejectsBrokenTables)
     const char* const truncated[] = {"begin 644 f", "#86)C", nullptr};
     EXPECT_FALSE(RtDecodeEmbeddedFile(name, out, truncated));
 
+    // The name is the third word, blanks of any kind between the words.
+    const std::pair<const char*, const char*> firstLines[] = {
+        {"begin 644 f.ttf", "f.ttf"},
+        {"begin\t644\tf.ttf", "f.ttf"},
+        {"  begin  644  f.ttf  extra", "f.ttf"},
+        {"begin 644 f.ttf\r", "f.ttf"},
+    };
+    for (const auto& c : firstLines) {
+        const char* const table[] = {c.first, "end", nullptr};
+        RtByteBuffer none;
+        EXPECT_TRUE(RtDecodeEmbeddedFile(name, none, table)) << c.first;
+        EXPECT_EQ(RtTest::show(name), c.second) << c.first;
+    }
+
     // Lines after "end" are not data; a first line without a name gives null.
     const char* const noName[] = {"begin 644", "#86)C", "end", "#86)C", nullptr};
     RtByteBuffer out2;
@@ -154,7 +158,19 @@ TEST(RtFontTest, EmbeddedTablesDecodeToTheInstalledFiles)
             std::string file = std::string("Liberation") + families[mono] + "-" + styles[style] + ".ttf";
             const char* const* table = RtEmbeddedFontTable(style, mono != 0);
             ASSERT_NE(table, nullptr);
-            EXPECT_THAT(table[0], ::testing::MatchesRegex("begin [0-7]+ " + file));
+            EXPECT_THAT(table[0], ::testing::MatchesRegex("begin [0-7][0-7][0-7] " + file));
+            // 45 bytes a line but the last data line, then "`" and "end".
+            int lines = 1;
+            while (table[lines])
+                ++lines;
+            ASSERT_GE(lines, 4) << file;
+            EXPECT_STREQ(table[lines - 2], "`") << file;
+            EXPECT_STREQ(table[lines - 1], "end") << file;
+            for (int i = 1; i < lines - 2; ++i) {
+                int n = (table[i][0] - 32) & 63;
+                EXPECT_EQ(n == 45, i < lines - 3) << file << " line " << i;
+                EXPECT_EQ(std::strlen(table[i]), 1 + 4 * ((n + 2) / 3u)) << file << " line " << i;
+            }
             RtStr name;
             RtByteBuffer decoded;
             ASSERT_TRUE(RtDecodeEmbeddedFile(name, decoded, table)) << file;
@@ -335,6 +351,8 @@ TEST(RtFontTest, DumpOutline)
     EXPECT_NE(s.find("\nContour 0:\nPoint 0: X="), std::string::npos);
     EXPECT_THAT(s, ::testing::ContainsRegex("Point [0-9]+: X=-?[0-9]+ Y=-?[0-9]+ Flag=[01]\n"));
     EXPECT_EQ(s.find("error"), std::string::npos);
+    // The printing step's empty line follows the last point.
+    EXPECT_THAT(s, ::testing::ContainsRegex("Flag=[01]\n\n$"));
 }
 
 // ---- Installing an embedded file ----
@@ -343,29 +361,20 @@ class RtInstallEmbeddedFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/RtInstallEmbeddedFileTest.XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        ASSERT_TRUE(dir.ok());
         char cwd[4096];
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
         oldDir = cwd;
-        ASSERT_EQ(chdir(dir.c_str()), 0);
+        ASSERT_EQ(chdir(dir.path().c_str()), 0);
         RtGlobalStatus.clear();
     }
     void TearDown() override
     {
         RtGlobalStatus.clear();
         EXPECT_EQ(chdir(oldDir.c_str()), 0);
-        std::string cmd = "rm -rf '" + dir + "'";
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
-    }
-    static bool exists(const std::string& p)
-    {
-        struct stat st;
-        return lstat(p.c_str(), &st) == 0;
     }
 
-    std::string dir;
+    RtTest::TempDir dir{"RtInstallEmbeddedFileTest"};
     std::string oldDir;
 };
 
@@ -430,7 +439,7 @@ TEST_F(RtInstallEmbeddedFileTest, Failures)
     // Corrupt data: gunzip fails and the failure is not reported as success.
     Table bad(uuencodeLines("begin 644 bad.gz", "not gzip data"));
     EXPECT_FALSE(RtInstallEmbeddedFile(bad.get(), true));
-    EXPECT_EQ(messages(RtGlobalStatus).front(), "Unable to decompress bad.gz.");
+    EXPECT_EQ(messages(RtGlobalStatus), std::vector<std::string>{"Unable to decompress bad.gz."});
     RtGlobalStatus.clear();
 
     // A file where the directory should be.

@@ -26,7 +26,28 @@ struct Tagged : RtHomogenCoord {
   int tag;
 };
 
+// Read while this file's globals are built, before main: other files may
+// use the constants during their own start-up, in any order.
+struct StartUpCopy {
+  StartUpCopy()
+  {
+    RtHomogenIdentity.get(identity);
+    RtHomogenZero.get(zero);
+  }
+  float identity[16];
+  float zero[16];
+};
+const StartUpCopy kAtStartUp;
+
 } // namespace
+
+TEST(RtHomogenCoordTest, ConstantsHoldTheirValuesDuringStartUp)
+{
+  for (int i = 0; i < 16; ++i) {
+    EXPECT_EQ(kAtStartUp.identity[i], i % 5 == 0 ? 1.0f : 0.0f) << i;
+    EXPECT_EQ(kAtStartUp.zero[i], 0.0f) << i;
+  }
+}
 
 TEST(RtHomogenCoordTest, ConstructSetGet)
 {

@@ -115,6 +115,11 @@ TEST(RtRandomTest, WritersProduceExpectedDigits)
         std::ostringstream s;
         c.write(s);
         EXPECT_EQ(s.str(), c.expected) << c.name;
+        // A caller's fixed notation and precision must not change the digits.
+        std::ostringstream fixedCaller;
+        fixedCaller << std::fixed << std::setprecision(2);
+        c.write(fixedCaller);
+        EXPECT_EQ(fixedCaller.str(), c.expected) << c.name << " after fixed";
     }
 }
 

@@ -199,6 +199,16 @@ TEST(RtSvdTest, RankAndPseudoInverseTreatTinyValuesAsZero)
             EXPECT_NEAR(noTol(i, j), i == j ? expectNoTol[i] : 0.0f, i == j ? 1.0f : 1e-6f);
         }
 
+    // A value exactly at the tolerance is not counted by the rank but is
+    // still inverted.
+    const float tol = 3.0f * 4.0f * 1.1920929e-07f;
+    RtSvd atTol;
+    atTol.decompose(diag3(4, 2, tol), true, true, true);
+    ASSERT_EQ(atTol.s[0], 4.0f);
+    ASSERT_EQ(atTol.s[2], tol);
+    EXPECT_EQ(atTol.rank(), 2);
+    EXPECT_NEAR(atTol.pseudoInverse(true)(2, 2), 1.0f / tol, 1.0f);
+
     RtSvd z;
     z.decompose(diag3(4, 2, 0), true, true, true);
     EXPECT_EQ(z.rank(), 2);

@@ -322,6 +322,45 @@ TEST_F(RhCalFileTest, NamesWithLineEndsStayReadable)
     EXPECT_EQ(written(back), text);
 }
 
+// The block around a NAME line is scanned for nested blocks first: a name
+// ending in "{" used to open one, so the saved file could not be read at all.
+TEST_F(RhCalFileTest, NamesWithBracesStayReadable)
+{
+    struct Case {
+        const char* name;
+        const char* back;  // null: the name is left out
+    } cases[] = {
+        {"left {", "left {"},
+        {"a\\{", "a\\{"},
+        {"tab {\t", "tab {"},
+        {"{ x }", "{ x }"},
+        {"first {\nsecond {", "first {\nsecond {"},
+        {"a { # b", nullptr},    // nothing escapes a comment after a brace
+        {"cr {\rb", nullptr},    // a carriage return ends the line there
+        {"cr\r}", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RtGlobalStatus.clear();
+        RhCalFile_t cal;
+        cal.setCameraCount(2);
+        cal.extras[0].name = c.name;
+        cal.extras[1].name = "next";
+        cal.setCameraDlt(1, coefficients(1, 1));
+        RhCalFile_t back;
+        std::istringstream in(written(cal));
+        back.read(in);
+        ASSERT_FALSE(RtGlobalStatus.newestIsError()) << globalMessages().front();
+        ASSERT_EQ(back.cameraCount, 2);
+        if (c.back)
+            EXPECT_EQ(std::string(back.extras[0].name.c_str()), c.back);
+        else
+            EXPECT_TRUE(back.extras[0].name.isNull());
+        EXPECT_EQ(std::string(back.extras[1].name.c_str()), "next");
+        EXPECT_EQ(back.dlt[10][1], 11.0f);
+    }
+}
+
 // ---- Frames ----
 
 TEST_F(RhCalFileTest, FrameNumbersFillGaps)

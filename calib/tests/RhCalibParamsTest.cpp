@@ -2,14 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "base/RtSStream.h"
+#include "base/tests/RtTestSupport.h"
 
 namespace {
 
@@ -18,21 +16,18 @@ std::string dataFile(const char* name)
     return std::string(RT_TEST_DATA_DIR) + "/" + name;
 }
 
-std::string fileText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream os;
-    os << in.rdbuf();
-    return os.str();
-}
-
-// Messages of a chain, oldest first, warnings marked "W:".
+// Messages of a chain oldest first, the order they were recorded, with
+// warnings marked "W:": duplicates must be warnings, the rest errors.
 std::vector<std::string> messages(const RtStatus& status)
 {
-    std::vector<std::string> out;
-    for (const RtStatusRecord* r = status.newest(); r; r = r->older())
-        out.insert(out.begin(), std::string(r->isWarning() ? "W:" : "") + r->message().c_str());
-    return out;
+    std::vector<std::string> out = RtTest::messages(status);
+    const RtStatusRecord* r = status.newest();
+    for (std::string& m : out) {
+        if (r->isWarning())
+            m = "W:" + m;
+        r = r->older();
+    }
+    return std::vector<std::string>(out.rbegin(), out.rend());
 }
 
 std::vector<std::string> globalMessages()
@@ -58,19 +53,12 @@ protected:
     void SetUp() override
     {
         RtGlobalStatus.clear();
-        char tmpl[] = "/tmp/rhcalibparamsXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        ASSERT_TRUE(dir.ok());
     }
-    void TearDown() override
-    {
-        RtGlobalStatus.clear();
-        std::string cmd = "rm -rf '" + dir + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-    }
-    std::string path(const char* name) const { return dir + "/" + name; }
+    void TearDown() override { RtGlobalStatus.clear(); }
+    std::string path(const char* name) const { return dir.file(name); }
 
-    std::string dir;
+    RtTest::TempDir dir{"rhcalibparams"};
 };
 
 struct ParseCase {
@@ -202,7 +190,7 @@ TEST_F(CalibParamsTest, WriteAndReadBackRoundsToSixDigits)
     std::string file = path("knowns.txt");
     p.write(file.c_str());
     EXPECT_EQ(globalMessages(), std::vector<std::string>{});
-    EXPECT_EQ(fileText(file), text);
+    EXPECT_EQ(RtTest::readFile(file), text);
 
     RhCalibParams q;
     q.read(file.c_str());
@@ -229,7 +217,7 @@ TEST_F(CalibParamsTest, ReadReportsTheFile)
 
     RtGlobalStatus.clear();
     std::string bad = path("bad.txt");
-    std::ofstream(bad) << "2\nx 1 0\nx 3 0\n";
+    RtTest::writeFile(bad, "2\nx 1 0\nx 3 0\n");
     p.read(bad.c_str());
     EXPECT_EQ(globalMessages(),
               (std::vector<std::string>{

@@ -3,16 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "base/RtEulerAngles.h"
 #include "base/RtSStream.h"
+#include "base/tests/RtTestSupport.h"
 
 namespace {
 
@@ -23,14 +21,6 @@ std::string dataFile(const char* name)
     return std::string(RT_TEST_DATA_DIR) + "/" + name;
 }
 
-std::string fileText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream os;
-    os << in.rdbuf();
-    return os.str();
-}
-
 std::string written(const RhCameraParams& p)
 {
     std::ostringstream os;
@@ -38,13 +28,18 @@ std::string written(const RhCameraParams& p)
     return os.str();
 }
 
-// Messages of a chain, oldest first, warnings marked "W:".
+// Messages of a chain oldest first, the order they were recorded, with
+// warnings marked "W:" (the reader records errors only).
 std::vector<std::string> messages(const RtStatus& status)
 {
-    std::vector<std::string> out;
-    for (const RtStatusRecord* r = status.newest(); r; r = r->older())
-        out.insert(out.begin(), std::string(r->isWarning() ? "W:" : "") + r->message().c_str());
-    return out;
+    std::vector<std::string> out = RtTest::messages(status);
+    const RtStatusRecord* r = status.newest();
+    for (std::string& m : out) {
+        if (r->isWarning())
+            m = "W:" + m;
+        r = r->older();
+    }
+    return std::vector<std::string>(out.rbegin(), out.rend());
 }
 
 std::vector<std::string> globalMessages()
@@ -63,19 +58,12 @@ protected:
     void SetUp() override
     {
         RtGlobalStatus.clear();
-        char tmpl[] = "/tmp/rhcamparamsXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        ASSERT_TRUE(dir.ok());
     }
-    void TearDown() override
-    {
-        RtGlobalStatus.clear();
-        std::string cmd = "rm -rf '" + dir + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-    }
-    std::string path(const char* name) const { return dir + "/" + name; }
+    void TearDown() override { RtGlobalStatus.clear(); }
+    std::string path(const char* name) const { return dir.file(name); }
 
-    std::string dir;
+    RtTest::TempDir dir{"rhcamparams"};
 };
 
 // ---------------------------------------------------------------------------
@@ -164,6 +152,9 @@ TEST_F(CameraParamsTest, ReaderMessagesNameTheirCause)
         {"frame id below the base frame",
          "BASE_FRAME: 5\nFRAME {\n  FRAME_ID: 4\n  TRANSLATION: 0 0 0 IN\n  ROTATION: 0 0 0 DEG\n}\n",
          false, {"Invalid frame id.", "Error reading first frame."}},
+        {"frame id shifted below zero",
+         "BASE_FRAME: 5\nFRAME {\n  FRAME_ID: 3\n  TRANSLATION: 0 0 0 IN\n  ROTATION: 0 0 0 DEG\n}\n",
+         false, {"Invalid frame id.", "Error reading frame -1."}},
         {"frame without rotation", "FRAME {\n  FRAME_ID: 3\n  TRANSLATION: 0 0 0 IN\n}\n", false,
          {"No value specified for ROTATION.",
           "3 values should have been specified for ROTATION, but only 0 were actually specified.",
@@ -196,7 +187,7 @@ TEST_F(CameraParamsTest, ReadChecksTheFileAndItsHeader)
 
     RtGlobalStatus.clear();
     std::string other = path("other.cpf");
-    std::ofstream(other) << "Ryn Camera Calibration File\nv1.00\nTRANSLATION: 1 2 3 IN\n";
+    RtTest::writeFile(other, "Ryn Camera Calibration File\nv1.00\nTRANSLATION: 1 2 3 IN\n");
     p.read(other.c_str());
     EXPECT_EQ(globalMessages(),
               (std::vector<std::string>{"Invalid datafile header id.",
@@ -205,7 +196,7 @@ TEST_F(CameraParamsTest, ReadChecksTheFileAndItsHeader)
 
     RtGlobalStatus.clear();
     std::string future = path("future.cpf");
-    std::ofstream(future) << "Korvo Studios Camera Parameters File\nv2.00\n";
+    RtTest::writeFile(future, "Korvo Studios Camera Parameters File\nv2.00\n");
     p.read(future.c_str());
     EXPECT_EQ(globalMessages(), (std::vector<std::string>{
                                     "Unsupported datafile version 2.00. Application uses version 1.00."}));
@@ -290,6 +281,8 @@ TEST_F(CameraParamsTest, ValuesOfSingleKeywords)
     EXPECT_NE(out.find("TRANSLATION: 1 2 3 CM\n"), std::string::npos) << out;
     EXPECT_NE(out.find("FOV_X: 40 DEG\n"), std::string::npos) << out;
     EXPECT_NE(out.find("ROTATION_ORDER: ---\n"), std::string::npos) << out;
+    // Zeros stay zeros.
+    EXPECT_NE(out.find("  TRANSLATION: 0 0 0 CM\n  ROTATION: 0 0 0 DEG\n"), std::string::npos) << out;
 }
 
 // ---------------------------------------------------------------------------
@@ -303,7 +296,7 @@ TEST_F(CameraParamsTest, EmptyRecordWritesHeaderAndBaseFrame)
 
 TEST_F(CameraParamsTest, WrittenFileReadsBackAndWritesTheSameBytes)
 {
-    const std::string original = fileText(dataFile("camera.cpf"));
+    const std::string original = RtTest::readFile(dataFile("camera.cpf"));
     RhCameraParams p;
     p.read(dataFile("camera.cpf").c_str());
     ASSERT_EQ(globalMessages(), std::vector<std::string>{});
@@ -314,7 +307,7 @@ TEST_F(CameraParamsTest, WrittenFileReadsBackAndWritesTheSameBytes)
     std::string out = path("again.cpf");
     p.write(out.c_str());
     EXPECT_EQ(globalMessages(), std::vector<std::string>{});
-    EXPECT_EQ(fileText(out), original);
+    EXPECT_EQ(RtTest::readFile(out), original);
 }
 
 // Converted values (inches to CM, radians to DEG) are written with 8 digits;
@@ -324,7 +317,21 @@ TEST_F(CameraParamsTest, RandomRecordsSurviveWriteReadWrite)
     std::mt19937 gen(20240611);
     std::uniform_real_distribution<float> mantissa(-1.0f, 1.0f);
     std::uniform_int_distribution<int> decade(-3, 4);
-    auto any = [&]() { return mantissa(gen) * std::pow(10.0f, float(decade(gen))); };
+    std::uniform_int_distribution<int> oneIn20(0, 19);
+    auto any = [&]() {
+        return oneIn20(gen) == 0 ? 0.0f : mantissa(gen) * std::pow(10.0f, float(decade(gen)));
+    };
+    // What reads back lies within a few float steps of what was written.
+    int inaccurate = 0;
+    auto expectNear = [&](float read, float stored) {
+        if (std::fabs(read - stored) > 4e-7f * std::fabs(stored) && ++inaccurate <= 3)
+            ADD_FAILURE() << "stored " << stored << " read back as " << read;
+    };
+    auto expectPointNear = [&](const RtPoint& read, const RtPoint& stored) {
+        expectNear(read.x, stored.x);
+        expectNear(read.y, stored.y);
+        expectNear(read.z, stored.z);
+    };
     std::uniform_real_distribution<float> angle(-7.0f, 7.0f);
     std::uniform_real_distribution<float> fov(0.01f, 3.0f);
 
@@ -356,8 +363,14 @@ TEST_F(CameraParamsTest, RandomRecordsSurviveWriteReadWrite)
         const std::string second = written(q);
         if (second != first && ++differing <= 3)
             ADD_FAILURE() << "first:\n" << first << "second:\n" << second;
+        expectPointNear(q.translation.value, p.translation.value);
+        expectPointNear(q.rotation.value, p.rotation.value);
+        ASSERT_EQ(q.frames.count, 1);
+        expectPointNear(q.frames[0]->translation.value, f->translation.value);
+        expectPointNear(q.frames[0]->rotation.value, f->rotation.value);
     }
     EXPECT_EQ(differing, 0);
+    EXPECT_EQ(inaccurate, 0);
     EXPECT_EQ(globalMessages(), std::vector<std::string>{});
 }
 
@@ -377,7 +390,7 @@ TEST_F(CameraParamsTest, WriteIntoMissingDirectoryGivesTheCheckReasons)
     std::vector<std::string> m = globalMessages();
     ASSERT_FALSE(m.empty());
     EXPECT_EQ(m.back(), "File \"" + out + "\" is unwritable.");
-    EXPECT_EQ(access(out.c_str(), F_OK), -1);
+    EXPECT_FALSE(RtTest::exists(out));
 }
 
 TEST_F(CameraParamsTest, CopiesOwnTheirFrames)
