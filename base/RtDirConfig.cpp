@@ -10,6 +10,7 @@
 #include "base/RtReadTag.h"
 #include "base/RtSStream.h"
 #include "base/RtStatus.h"
+#include "base/RtTagWriter.h"
 
 namespace {
 
@@ -28,47 +29,6 @@ bool hasText(const RtStr& s)
     return !s.isNull() && s.length() > 0;
 }
 
-// A quoted name is read back by RtParseQuotedString, which undoes exactly
-// these two escapes.
-RtStr quoted(const RtStr& text)
-{
-    RtStr s(text.isNull() ? "" : text.c_str());
-    s.replaceAll("\\", "\\\\");
-    s.replaceAll("\"", "\\\"");
-    return RtStr("\"") + s + "\"";
-}
-
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
-// Whether a line inside a block is read back as the same one line: the
-// block scanner takes a leading "#" as a comment and a leading "}" as the
-// end of the block, a "{" that ends the line (blanks and a comment aside)
-// as a nested block, and a final backslash as a continuation.
-bool lineReadsBack(const RtStr& line)
-{
-    const char* s = line.isNull() ? "" : line.c_str();
-    if (std::strpbrk(s, "\n\r"))
-        return false;
-    const char* t = s;
-    while (isBlank(*t))
-        ++t;
-    if (*t == '#' || *t == '}')
-        return false;
-    size_t n = std::strlen(s);
-    if (n > 0 && s[n - 1] == '\\')
-        return false;
-    for (const char* b = std::strchr(s, '{'); b; b = std::strchr(b + 1, '{')) {
-        const char* a = b + 1;
-        while (isBlank(*a))
-            ++a;
-        if (*a == '\0' || *a == '#')
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -266,9 +226,9 @@ bool RtDirConfig::writeHiddenFiles(std::ostream& out)
     out << "HIDDEN_FILES {\n";
     RtDLListReadCursor c(hidden_);
     for (; c.isValid(); c.next()) {
-        RtStr line = quoted(*static_cast<const RtStr*>(c.data()));
+        RtStr line = RtQuotedText(*static_cast<const RtStr*>(c.data()));
         // A name the file cannot hold would spoil the names after it.
-        if (!lineReadsBack(line))
+        if (!RtLineReadsBackInBlock(line))
             continue;
         out << "  " << line << '\n';
     }

@@ -11,6 +11,7 @@
 #include "base/RtReadTag.h"
 #include "base/RtSStream.h"
 #include "base/RtStatus.h"
+#include "base/RtTagWriter.h"
 
 namespace {
 
@@ -33,46 +34,6 @@ bool startsWith(const RtStr& s, const RtStr& prefix)
     return std::strncmp(s.c_str(), prefix.c_str(), std::strlen(prefix.c_str())) == 0;
 }
 
-// RtParseQuotedString undoes exactly these two escapes.
-RtStr quoted(const RtStr& text)
-{
-    RtStr s(text.isNull() ? "" : text.c_str());
-    s.replaceAll("\\", "\\\\");
-    s.replaceAll("\"", "\\\"");
-    return RtStr("\"") + s + "\"";
-}
-
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
-// Whether a line inside a block is read back as the same one line: the
-// block scanner takes a leading "#" as a comment and a leading "}" as the
-// end of the block, a "{" that ends the line (blanks and a comment aside)
-// as a nested block, and a final backslash as a continuation.
-bool lineReadsBack(const RtStr& line)
-{
-    const char* s = line.isNull() ? "" : line.c_str();
-    if (std::strpbrk(s, "\n\r"))
-        return false;
-    const char* t = s;
-    while (isBlank(*t))
-        ++t;
-    if (*t == '#' || *t == '}')
-        return false;
-    size_t n = std::strlen(s);
-    if (n > 0 && s[n - 1] == '\\')
-        return false;
-    for (const char* b = std::strchr(s, '{'); b; b = std::strchr(b + 1, '{')) {
-        const char* a = b + 1;
-        while (isBlank(*a))
-            ++a;
-        if (*a == '\0' || *a == '#')
-            return false;
-    }
-    return true;
-}
 
 bool readDataHeader(std::istream& in)
 {
@@ -407,9 +368,9 @@ bool RtDirHistLib::writeContexts(std::ostream& out)
     RtDLListReadCursor c(contexts_);
     for (; c.isValid(); c.next()) {
         const Context& context = *static_cast<const Context*>(c.data());
-        RtStr nameLine = RtStr("NAME: ") + quoted(context.name);
+        RtStr nameLine = RtStr("NAME: ") + RtQuotedText(context.name);
         // A name the file cannot hold would spoil every context after it.
-        if (!lineReadsBack(nameLine))
+        if (!RtLineReadsBackInBlock(nameLine))
             continue;
         out << "CONTEXT {\n";
         out << "  " << nameLine << '\n';
@@ -419,7 +380,7 @@ bool RtDirHistLib::writeContexts(std::ostream& out)
             RtStr entry(*static_cast<const RtStr*>(e.data()));
             if (!prefixVariable_.isNull())
                 entry.collapseEnvPrefix(prefixVariable_.c_str());
-            if (!lineReadsBack(entry))
+            if (!RtLineReadsBackInBlock(entry))
                 continue;
             out << "    " << entry << '\n';
         }

@@ -151,3 +151,35 @@ void RtWriteQuoted(RtTagWriter& writer, const char* text)
 {
     putQuoted(*writer.out, text);
 }
+
+RtStr RtQuotedText(const RtStr& text)
+{
+    RtStr s(text.isNull() ? "" : text.c_str());
+    s.replaceAll("\\", "\\\\");
+    s.replaceAll("\"", "\\\"");
+    return RtStr("\"") + s + "\"";
+}
+
+bool RtLineReadsBackInBlock(const RtStr& line)
+{
+    auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+    const char* s = line.isNull() ? "" : line.c_str();
+    if (std::strpbrk(s, "\n\r"))
+        return false;
+    const char* t = s;
+    while (isBlank(*t))
+        ++t;
+    if (*t == '#' || *t == '}')
+        return false;
+    size_t n = std::strlen(s);
+    if (n > 0 && s[n - 1] == '\\')
+        return false;
+    for (const char* b = std::strchr(s, '{'); b; b = std::strchr(b + 1, '{')) {
+        const char* a = b + 1;
+        while (isBlank(*a))
+            ++a;
+        if (*a == '\0' || *a == '#')
+            return false;
+    }
+    return true;
+}

@@ -48,4 +48,14 @@ public:
 // Only the quoted and escaped text: no indent, tag or line end.
 void RtWriteQuoted(RtTagWriter& writer, const char* text);
 
+// The text in double quotes with exactly the two escapes that
+// RtParseQuotedString undoes (backslash, double quote).
+RtStr RtQuotedText(const RtStr& text);
+
+// Whether a line written inside a block reads back as the same one line:
+// the block scanner takes a leading "#" as a comment, a leading "}" as the
+// end of the block, a "{" that ends the line (blanks and a comment aside) as
+// a nested block, and a final backslash as a continuation.
+bool RtLineReadsBackInBlock(const RtStr& line);
+
 #endif

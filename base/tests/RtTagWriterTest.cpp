@@ -133,6 +133,39 @@ TEST(RtTagWriterTest, QuotedTextsReadBack)
     EXPECT_FALSE(status.hasRecords());
 }
 
+// The check agrees with the reader: a line it accepts comes back whole from
+// a block, one it refuses does not (or breaks the block).
+TEST(RtTagWriterTest, LineReadsBackInBlockAgreesWithTheReader)
+{
+    const char* lines[] = {"plain", "a { b", "a{b", "  lead", "x #y", "back\\ x",
+                           "#c", "  }x", "a {", "a {  # c", "a {\t", "ends\\",
+                           "cr\r", ""};
+    for (const char* line : lines) {
+        SCOPED_TRACE(line);
+        RtStatus status;
+        std::vector<Entry> got = readAll(std::string("B {\n") + line + "\n}\nN: 1\n", status);
+        bool same = got.size() == 2 && got[0].tag == "B" && got[0].value == std::string(line) + "\n"
+                    && got[1].tag == "N";
+        // Leading blanks are dropped by the reader and are no loss here.
+        if (std::string(line) == "  lead")
+            same = got.size() == 2 && got[0].value == "lead\n";
+        EXPECT_EQ(RtLineReadsBackInBlock(line), same);
+    }
+    // Two lines are not one line, even though the block keeps them.
+    EXPECT_FALSE(RtLineReadsBackInBlock("two\nlines"));
+}
+
+TEST(RtTagWriterTest, QuotedTextEscapesWhatTheParserUndoes)
+{
+    RtStr text = RtQuotedText("a\\b\"c");
+    EXPECT_EQ(show(text), "\"a\\\\b\\\"c\"");
+    RtStr out;
+    RtStatus status;
+    ASSERT_TRUE(RtParseQuotedString(text, out, &status));
+    EXPECT_EQ(show(out), "a\\b\"c");
+    EXPECT_EQ(show(RtQuotedText(RtStr())), "\"\"");
+}
+
 TEST(RtTagWriterTest, Blocks)
 {
     std::ostringstream out;

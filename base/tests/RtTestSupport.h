@@ -25,6 +25,18 @@ inline std::vector<std::string> messages(const RtStatus& status)
     return out;
 }
 
+// Messages of a chain oldest first, the order they were recorded, with
+// warnings marked "W:".
+inline std::vector<std::string> recorded(const RtStatus& status)
+{
+    std::vector<std::string> out;
+    for (const RtStatusRecord* r = status.newest(); r; r = r->older()) {
+        std::string m = r->message().isNull() ? "" : r->message().c_str();
+        out.insert(out.begin(), r->isWarning() ? "W:" + m : m);
+    }
+    return out;
+}
+
 // "<null>" for a null string, so that null and "" differ in failure output.
 inline std::string show(const RtStr& s)
 {

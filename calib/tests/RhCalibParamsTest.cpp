@@ -16,23 +16,11 @@ std::string dataFile(const char* name)
     return std::string(RT_TEST_DATA_DIR) + "/" + name;
 }
 
-// Messages of a chain oldest first, the order they were recorded, with
-// warnings marked "W:": duplicates must be warnings, the rest errors.
-std::vector<std::string> messages(const RtStatus& status)
-{
-    std::vector<std::string> out = RtTest::messages(status);
-    const RtStatusRecord* r = status.newest();
-    for (std::string& m : out) {
-        if (r->isWarning())
-            m = "W:" + m;
-        r = r->older();
-    }
-    return std::vector<std::string>(out.rbegin(), out.rend());
-}
+using RtTest::recorded;
 
 std::vector<std::string> globalMessages()
 {
-    return messages(RtGlobalStatus);
+    return recorded(RtGlobalStatus);
 }
 
 void parseText(RhCalibParams& p, const std::string& text)
@@ -150,7 +138,7 @@ TEST_F(CalibParamsTest, OwnStatusTakesCoordinateMessagesButNotDistanceOnes)
         RtISStream in("x 1 0 x 1 0 x 0 1");
         EXPECT_FALSE(p.parseParams(in, &own, RtNullable<int>()));
     }
-    EXPECT_EQ(messages(own), (std::vector<std::string>{"W:Duplicate 'x' parameter for point 1.",
+    EXPECT_EQ(recorded(own), (std::vector<std::string>{"W:Duplicate 'x' parameter for point 1.",
                                                        "Invalid point id (0) for x parameter."}));
     EXPECT_EQ(globalMessages(), std::vector<std::string>{});
 

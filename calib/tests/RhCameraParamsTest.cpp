@@ -28,23 +28,11 @@ std::string written(const RhCameraParams& p)
     return os.str();
 }
 
-// Messages of a chain oldest first, the order they were recorded, with
-// warnings marked "W:" (the reader records errors only).
-std::vector<std::string> messages(const RtStatus& status)
-{
-    std::vector<std::string> out = RtTest::messages(status);
-    const RtStatusRecord* r = status.newest();
-    for (std::string& m : out) {
-        if (r->isWarning())
-            m = "W:" + m;
-        r = r->older();
-    }
-    return std::vector<std::string>(out.rbegin(), out.rend());
-}
+using RtTest::recorded;
 
 std::vector<std::string> globalMessages()
 {
-    return messages(RtGlobalStatus);
+    return recorded(RtGlobalStatus);
 }
 
 bool parseText(RhCameraParams& p, const std::string& body)
@@ -516,7 +504,7 @@ TEST(CameraAtFrameTest, MissingValuesAreRecorded)
         RhCameraParams p = fovOnlyCamera();
         c.change(p);
         EXPECT_FALSE(p.cameraAtFrame(c.frame, &status).isSet()) << c.name;
-        EXPECT_EQ(messages(status), std::vector<std::string>{c.message}) << c.name;
+        EXPECT_EQ(recorded(status), std::vector<std::string>{c.message}) << c.name;
     }
 }
 
@@ -528,7 +516,7 @@ TEST_F(CameraParamsTest, UnknownOrderLettersFromAFileGiveNoCamera)
                              "FOV_X: 40\nFOV_Y: 30\n"));
     RtStatus status;
     EXPECT_FALSE(p.cameraAtFrame(0, &status).isSet());
-    EXPECT_EQ(messages(status), std::vector<std::string>{"Invalid rotation order."});
+    EXPECT_EQ(recorded(status), std::vector<std::string>{"Invalid rotation order."});
 }
 
 }  // namespace
