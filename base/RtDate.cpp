@@ -9,9 +9,8 @@ int RtDstEndWeekday = 7;
 
 namespace {
 
-// 4 October 1582, the last Julian day.
-const uint64_t kLastJulianDay = 577737;
-// 31 December 1582: the days after 4 October run on without a gap up to here.
+// 31 December 1582. The days after 4 October 1582 (day 577737, the last
+// Julian day) run on without a gap up to here.
 const uint64_t kLastDayOf1582 = 577815;
 
 const int kMonthLengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};

@@ -168,7 +168,9 @@ void RtLogPrintf(const char* format, ...)
     char buffer[1024];
     va_list args;
     va_start(args, format);
-    vsnprintf(buffer, sizeof buffer, format ? format : "", args);
+    buffer[0] = '\0';
+    if (format)
+        vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
     RtLogWrite(buffer);
 }

@@ -124,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         RhCalFile_t preset;
         preset.cameraCount = 2;
         preset.read(input.stream());
-        RT_FUZZ_CHECK(preset.cameraCount == 2 || !readOk());
+        RT_FUZZ_CHECK(preset.cameraCount == 2);  // met, or left alone by the failure
         if (readOk())
             checkShape(preset);
     }
