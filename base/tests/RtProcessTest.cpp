@@ -248,9 +248,9 @@ TEST_F(RtProcessTest, FindApplicationAnswersTheDirectory)
     EXPECT_EQ(bin + "/app", RtFindApplication("app").c_str());
 
     ::testing::internal::CaptureStderr();
-    EXPECT_TRUE(RtFindApplicationDir("no-such-app-h11").isNull());
+    EXPECT_TRUE(RtFindApplicationDir("no-such-app-here").isNull());
     std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(0u, err.find("Couldn't find application no-such-app-h11\n  looked in ")) << err;
+    EXPECT_EQ(0u, err.find("Couldn't find application no-such-app-here\n  looked in ")) << err;
     EXPECT_NE(std::string::npos,
               err.find("  looked in " + path("nothing") + "\n  looked in " + bin + "\n"))
         << err;
@@ -328,7 +328,7 @@ TEST_F(RtProcessTest, RunCommandRedirectsAndReportsFailures)
         Messages chain; // newest first
     };
     const Case cases[] = {
-        {{"no-such-command-h11"}, "", {"Cannot find command 'no-such-command-h11'.\nThis command needs to be in your path."}},
+        {{"no-such-command-here"}, "", {"Cannot find command 'no-such-command-here'.\nThis command needs to be in your path."}},
         {{"false"}, "", {"Command 'false' failed with exit status 1."}},
         {{"sh", "-c", "kill -TERM $$"}, "", {"Command 'sh' was ended by signal 15."}},
         {{"cat"}, path("missing"), {"Unable to open \"" + path("missing") + "\".", strerror(ENOENT)}},
@@ -349,7 +349,7 @@ TEST_F(RtProcessTest, StartProcessReportsAFailedExec)
     int err = 0;
     EXPECT_EQ(-1, RtStartProcess(RtDArray<RtStr>{path("bad").c_str()}, -1, -1, &err));
     EXPECT_EQ(ENOEXEC, err);
-    EXPECT_EQ(-1, RtStartProcess(RtDArray<RtStr>{"no-such-command-h11"}, -1, -1, &err));
+    EXPECT_EQ(-1, RtStartProcess(RtDArray<RtStr>{"no-such-command-here"}, -1, -1, &err));
     EXPECT_EQ(ENOENT, err);
     pid_t pid = RtStartProcess(RtDArray<RtStr>{path("noexec").c_str()}, -1, -1, &err);
     ASSERT_GT(pid, 0);
