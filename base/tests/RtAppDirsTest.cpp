@@ -352,6 +352,7 @@ TEST(RtAppDirsStartupTest, ChildReport)
         setenv("KORVO_DATA_DIR", "/changed", 1);
         setenv("KORVO_PLUGINS", "/changed", 1);
     }
+    printf("varBefore=%s\n", show(RtAppDataDirVarName()).c_str());
     RtStr data = RtAppDataDir();
     printf("data=%s\n", show(data).c_str());
     printf("base=%s\n", show(RtAppBaseDir()).c_str());
@@ -362,6 +363,14 @@ TEST(RtAppDirsStartupTest, ChildReport)
         printf("%s=%s\n", var, v ? v : "<unset>");
     }
     printf("var=%s\n", show(RtAppDataDirVarName()).c_str());
+    if (getenv("RT_APPDIRS_CHILD_SETDATA")) {
+        RtAppSetDataDir("/w");
+        printf("setData=%s\n", show(RtAppDataDir()).c_str());
+        for (const char* var : {"RYN_DATA_DIR", "KORVO_DATA_DIR", "VX_DATA_DIR"}) {
+            const char* v = getenv(var);
+            printf("set%s=%s\n", var, v ? v : "<unset>");
+        }
+    }
     fflush(stdout);
 }
 
@@ -415,7 +424,7 @@ TEST(RtAppDirsStartupTest, EnvironmentAtStartDecidesTheDataDirectory)
          {"data=" + homeData + "/", "base=/home/ann/Documents/korvo/",
           "plugins=/home/ann/Documents/korvo/lib/plugins/", "calib=" + homeData + "/calib/",
           "RYN_DATA_DIR=" + homeData, "KORVO_DATA_DIR=" + homeData, "VX_DATA_DIR=" + homeData,
-          "var=KORVO_DATA_DIR"}},
+          "var=KORVO_DATA_DIR", "varBefore=KORVO_DATA_DIR"}},
         {"KORVO_DATA_DIR given",
          {"HOME=/home/ann", "KORVO_DATA_DIR=/d"},
          {"data=/d/", "calib=/d/calib/", "RYN_DATA_DIR=<unset>", "KORVO_DATA_DIR=/d",
@@ -427,6 +436,9 @@ TEST(RtAppDirsStartupTest, EnvironmentAtStartDecidesTheDataDirectory)
         {"RYN_DIR base", {"RYN_DIR=/opt/r"},
          {"data=/opt/r/workspace/default/", "KORVO_DATA_DIR=/opt/r/workspace/default"}},
         {"empty data variable", {"KORVO_DATA_DIR="}, {"data=/", "calib=/calib/"}},
+        {"set at run time",
+         {"KORVO_DATA_DIR=/d", "RT_APPDIRS_CHILD_SETDATA=1"},
+         {"setData=/w/", "setRYN_DATA_DIR=/w", "setKORVO_DATA_DIR=/w", "setVX_DATA_DIR=/w"}},
         {"plugins given", {"HOME=/h", "KORVO_PLUGINS=/p"}, {"plugins=/p"}},
         {"changed after start",
          {"KORVO_DATA_DIR=/d", "KORVO_PLUGINS=/p", "RT_APPDIRS_CHILD_CHANGE=1"},

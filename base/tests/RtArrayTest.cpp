@@ -1,4 +1,5 @@
 #include "base/RtArray.h"
+#include "base/RtPoint.h"
 #include "base/RtStr.h"
 #include "base/tests/RtTestSupport.h"
 
@@ -103,6 +104,13 @@ TEST(RtArrayTest, ResizeConstructsAndDestroysElements)
     pts.resize(3);
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(pts.data[i].x == 0 && pts.data[i].y == 0 && pts.data[i].z == 0);
+    RtDArray<RtPoint> rp;
+    rp.resize(1);
+    rp.data[0] = RtPoint(1.0f, 2.0f, 3.0f);
+    rp.resize(3);
+    EXPECT_EQ(1.0f, rp.data[0].x);
+    for (int i = 1; i < 3; ++i)
+        EXPECT_TRUE(rp.data[i].x == 0 && rp.data[i].y == 0 && rp.data[i].z == 0) << i;
 
     Tracked::log.clear();
     {

@@ -1,6 +1,7 @@
 #include "base/RtDebugLog.h"
 
 #include <cctype>
+#include <ctime>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -71,10 +72,24 @@ TEST(RtDebugLogDefaults, NamesLiveInVarTmp)
 
 TEST_F(RtDebugLogTest, LineStartsWithTimeWhenNoProgramNameIsSet)
 {
+    auto today = [] {
+        char buf[16];
+        time_t t = time(nullptr);
+        struct tm tm;
+        localtime_r(&t, &tm);
+        strftime(buf, sizeof buf, "%m/%d/%Y", &tm);
+        return std::string(buf);
+    };
+    const std::string before = today();
     RtLogPrintf("value %d", 42);
+    const std::string after = today();
     std::string text = RtTest::readFile(log);
     EXPECT_TRUE(isLogLine(text, "", "value 42"))
         << text;
+    // Month first, then day and year.
+    if (before == after) {
+        EXPECT_EQ(text.substr(0, 11), "(" + before) << text;
+    }
 }
 
 TEST_F(RtDebugLogTest, ProgramNamePrefixesLinesAndConsoleMessages)

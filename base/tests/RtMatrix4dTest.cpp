@@ -114,6 +114,27 @@ TEST(RtMatrix4dTest, OutputsMayAliasInputs) {
   RtMatrix4dTimesVector(w, a, w);
   EXPECT_EQ(wout.y, w.y);
   EXPECT_EQ(wout.w, w.w);
+
+  RtPoint v2(1, -2, 3), out2;
+  RtMatrix3dTimesPoint(out2, c, v2);
+  RtMatrix3dTimesPoint(v2, c, v2);
+  EXPECT_EQ(out2.x, v2.x);
+  EXPECT_EQ(out2.z, v2.z);
+  RtVector4d w2(1, -2, 3, 0.5), wout2;
+  RtVectorTimesMatrix4d(wout2, w2, a);
+  RtVectorTimesMatrix4d(w2, w2, a);
+  EXPECT_EQ(wout2.x, w2.x);
+  EXPECT_EQ(wout2.w, w2.w);
+  RtPoint p3(1, -2, 3), q3;
+  RtPointTimesMatrix4d(q3, p3, a);
+  RtPointTimesMatrix4d(p3, p3, a);
+  EXPECT_EQ(q3.x, p3.x);
+  EXPECT_EQ(q3.z, p3.z);
+  RtPoint p4(1, -2, 3), q4;
+  RtMatrix4dTimesPoint(q4, a, p4);
+  RtMatrix4dTimesPoint(p4, a, p4);
+  EXPECT_EQ(q4.y, p4.y);
+  EXPECT_EQ(q4.z, p4.z);
 }
 
 TEST(RtMatrix4dTest, ProductsInBothConventions) {

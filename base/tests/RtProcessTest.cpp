@@ -84,6 +84,14 @@ TEST(RtCrashInfoStackDeathTest, MisuseIsFatalWithItsMessage)
                 RtCrashInfoStack::instance().push(entry);
         },
         "^RtCrashInfoStack: overflow\n");
+    // Ten entries fit.
+    EXPECT_EXIT(
+        {
+            for (int i = 0; i < 10; ++i)
+                RtCrashInfoStack::instance().push(entry);
+            _exit(RtCrashInfoStack::instance().size() == 10 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
     EXPECT_DEATH(RtCrashInfoStack::instance().pop(), "^RtCrashInfoStack: underflow\n");
 
     std::ostringstream os;

@@ -616,6 +616,7 @@ TEST_F(RhCalibrationDataTest, PositiveDeterminantNegatesTheMatrix)
     expectPointNear(pose.translation(), rawPose.translation(), 1e-5f, "translation");
     expectPointNear(cal.position[0], rawPose.translation(), 1e-5f, "position");
     expectPointNear(cal.xAxis[0], -RtPoint(rawPose(0, 0), rawPose(0, 1), rawPose(0, 2)), 1e-7f, "xAxis");
+    expectPointNear(cal.yAxis[0], -RtPoint(rawPose(1, 0), rawPose(1, 1), rawPose(1, 2)), 1e-7f, "yAxis");
     expectPointNear(cal.zAxis[0], -RtPoint(rawPose(2, 0), rawPose(2, 1), rawPose(2, 2)), 1e-5f, "zAxis");
     EXPECT_GT(cal.zAxis[0].z, 0);  // the un-negated z would point away from the scene
 }
