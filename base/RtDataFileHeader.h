@@ -19,4 +19,13 @@ std::ostream& RtWriteDataFileHeader(std::ostream& os, const char* id, float vers
 // start of the body.
 void RtReadDataFileHeader(std::istream& is, const RtStr& id, RtStatus* status, float version);
 
+// The header form of the directory history and configuration files, with
+// their own messages on RtGlobalStatus: the first line (up to 80 characters)
+// must begin with id, and the major version must equal the program's.
+bool RtReadDirDataFileHeader(std::istream& in, const char* id, double version);
+// Writes and flushes each header line, recording "Unable to write data file
+// id." or "Unable to write data file version." when the stream fails. The
+// stream's format flags and precision are kept.
+bool RtWriteDirDataFileHeader(std::ostream& out, const char* id, double version);
+
 #endif

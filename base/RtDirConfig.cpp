@@ -1,11 +1,9 @@
 #include "base/RtDirConfig.h"
 
-#include <cmath>
 #include <cstring>
 #include <fstream>
-#include <iomanip>
-#include <limits>
 
+#include "base/RtDataFileHeader.h"
 #include "base/RtFile.h"
 #include "base/RtReadTag.h"
 #include "base/RtSStream.h"
@@ -131,31 +129,7 @@ bool RtDirConfig::read(std::istream& in)
 
 bool RtDirConfig::readHeader(std::istream& in)
 {
-    char line[80];
-    line[0] = '\0';
-    in.get(line, sizeof line);
-    if (in.fail() || in.gcount() == 0) {
-        RtGlobalError("Error reading file.");
-        return false;
-    }
-    in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-    if (std::strncmp(line, kFileId, std::strlen(kFileId)) != 0) {
-        RtGlobalError("Invalid datafile header id.");
-        return false;
-    }
-    in.get();
-    double version = 0.0;
-    if (!(in >> version)) {
-        RtGlobalError("Unable to read datafile version number.");
-        return false;
-    }
-    in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-    if (std::floor(version) != std::floor(kFileVersion)) {
-        RtGlobalError("Unsupported datafile version %.2f.  Application uses version %.2f.", version,
-                      kFileVersion);
-        return false;
-    }
-    return true;
+    return RtReadDirDataFileHeader(in, kFileId, kFileVersion);
 }
 
 bool RtDirConfig::readBody(std::istream& in)
@@ -202,23 +176,7 @@ bool RtDirConfig::write(std::ostream& out)
 
 bool RtDirConfig::writeHeader(std::ostream& out)
 {
-    out << kFileId << '\n';
-    out.flush();
-    if (!out) {
-        RtGlobalError("Unable to write data file id.");
-        return false;
-    }
-    std::ios::fmtflags flags = out.flags();
-    std::streamsize precision = out.precision();
-    out << 'v' << std::fixed << std::setprecision(2) << kFileVersion << '\n';
-    out.flags(flags);
-    out.precision(precision);
-    out.flush();
-    if (!out) {
-        RtGlobalError("Unable to write data file version.");
-        return false;
-    }
-    return true;
+    return RtWriteDirDataFileHeader(out, kFileId, kFileVersion);
 }
 
 bool RtDirConfig::writeHiddenFiles(std::ostream& out)

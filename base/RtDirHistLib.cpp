@@ -1,12 +1,10 @@
 #include "base/RtDirHistLib.h"
 
-#include <cmath>
 #include <cstring>
 #include <fstream>
-#include <iomanip>
-#include <limits>
 
 #include "base/RtAppDirs.h"
+#include "base/RtDataFileHeader.h"
 #include "base/RtFile.h"
 #include "base/RtReadTag.h"
 #include "base/RtSStream.h"
@@ -32,36 +30,6 @@ bool startsWith(const RtStr& s, const RtStr& prefix)
     if (s.isNull() || prefix.isNull())
         return false;
     return std::strncmp(s.c_str(), prefix.c_str(), std::strlen(prefix.c_str())) == 0;
-}
-
-
-bool readDataHeader(std::istream& in)
-{
-    char line[80];
-    line[0] = '\0';
-    in.get(line, sizeof line);
-    if (in.fail() || in.gcount() == 0) {
-        RtGlobalError("Error reading file.");
-        return false;
-    }
-    in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-    if (std::strncmp(line, kFileId, std::strlen(kFileId)) != 0) {
-        RtGlobalError("Invalid datafile header id.");
-        return false;
-    }
-    in.get();
-    double version = 0.0;
-    if (!(in >> version)) {
-        RtGlobalError("Unable to read datafile version number.");
-        return false;
-    }
-    in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-    if (std::floor(version) != std::floor(kFileVersion)) {
-        RtGlobalError("Unsupported datafile version %.2f.  Application uses version %.2f.", version,
-                      kFileVersion);
-        return false;
-    }
-    return true;
 }
 
 void removeEqual(RtList<RtStr>& list, const RtStr& text)
@@ -269,7 +237,7 @@ bool RtDirHistLib::read(std::istream& in)
 
 bool RtDirHistLib::readHeader(std::istream& in)
 {
-    return readDataHeader(in);
+    return RtReadDirDataFileHeader(in, kFileId, kFileVersion);
 }
 
 bool RtDirHistLib::readContexts(std::istream& in)
@@ -344,23 +312,7 @@ bool RtDirHistLib::write(std::ostream& out)
 
 bool RtDirHistLib::writeHeader(std::ostream& out)
 {
-    out << kFileId << '\n';
-    out.flush();
-    if (!out) {
-        RtGlobalError("Unable to write data file id.");
-        return false;
-    }
-    std::ios::fmtflags flags = out.flags();
-    std::streamsize precision = out.precision();
-    out << 'v' << std::fixed << std::setprecision(2) << kFileVersion << '\n';
-    out.flags(flags);
-    out.precision(precision);
-    out.flush();
-    if (!out) {
-        RtGlobalError("Unable to write data file version.");
-        return false;
-    }
-    return true;
+    return RtWriteDirDataFileHeader(out, kFileId, kFileVersion);
 }
 
 bool RtDirHistLib::writeContexts(std::ostream& out)

@@ -312,15 +312,9 @@ RtDLListCursor::RtDLListCursor(const RtDLListCursor& other)
 RtDLListCursor& RtDLListCursor::operator=(const RtDLListCursor& other)
 {
     if (this != &other) {
-        // Take the new count before giving the old one back: both may be
-        // the same node.
-        RtDLListNode* n = other.node_;
-        if (n)
-            refNode(n);
-        leave();
+        // The old node is given back while list_ is still its own list.
+        moveTo(other.node_, other.atEnd_);
         list_ = other.list_;
-        node_ = n;
-        atEnd_ = other.atEnd_;
     }
     return *this;
 }
@@ -393,13 +387,9 @@ RtDLListReadCursor::RtDLListReadCursor(const RtDLListReadCursor& other)
 RtDLListReadCursor& RtDLListReadCursor::operator=(const RtDLListReadCursor& other)
 {
     if (this != &other) {
-        RtDLListNode* n = other.node_;
-        if (n)
-            refNode(n);
-        leave();
+        // The old node is given back while list_ is still its own list.
+        moveTo(other.node_, other.atEnd_);
         list_ = other.list_;
-        node_ = n;
-        atEnd_ = other.atEnd_;
     }
     return *this;
 }

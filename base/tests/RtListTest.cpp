@@ -186,6 +186,27 @@ TEST(RtDLListCursor, TwoCursorsKeepNodeUntilBothLeave)
     EXPECT_EQ(linkedNodes(list), 2);
 }
 
+TEST(RtDLListCursor, AssignmentMovesTheCountAndFreesTheNodeLeft)
+{
+    RtDoubleLinkedList list;
+    fill(list, 3);
+    RtDLListCursor a(list);
+    a.seek(1);
+    RtDLListCursor b(list);
+    b = a;  // b leaves the head and takes a count on the same node
+    EXPECT_EQ(a.node()->cursorRefs, 2);
+    EXPECT_EQ(list.head->cursorRefs, 0);
+    b = b;
+    EXPECT_EQ(b.node()->cursorRefs, 2);
+    a.remove();
+    RtDLListCursor c(list);
+    b = c;  // the last cursor leaves the deleted node: it is freed now
+    EXPECT_EQ(linkedNodes(list), 3);  // a still stands on it
+    a = c;
+    EXPECT_EQ(linkedNodes(list), 2);
+    EXPECT_EQ(b.data(), &v[0]);
+}
+
 TEST(RtDLListCursor, ReadCursorLeavesDeletedHeadLinked)
 {
     RtDoubleLinkedList list;
