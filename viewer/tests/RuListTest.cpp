@@ -117,6 +117,22 @@ struct Calls {
     int answer = 0;
 };
 
+// A row with a move control over the items a to e; every callback the row
+// is given logs into calls.
+class RuListBtnsMoveTest : public ::testing::Test
+{
+protected:
+    RuListBtnsMoveTest() : list(5), row(&list)
+    {
+        row.controlExists = true;
+        row.moved = Calls::moved;
+        row.movedData = row.mayMoveData = row.doMoveData = row.moveStateData = &calls;
+    }
+    FakeList list;
+    FakeRow row;
+    Calls calls;
+};
+
 TEST(RuListBtnsTest, ButtonsTakeTheirSensitivityByKind)
 {
     FakeList list(3);
@@ -157,13 +173,9 @@ TEST(RuListBtnsTest, SelectionChangedUpdatesWhatTheRowHas)
     EXPECT_EQ(1u, row.states.size());
 }
 
-TEST(RuListBtnsTest, MoveControlStates)
+TEST_F(RuListBtnsMoveTest, MoveControlStates)
 {
-    FakeList list(3);
-    FakeRow row(&list);
-    Calls calls;
     row.moveState = Calls::state;
-    row.moveStateData = &calls;
 
     const struct {
         int answer;
@@ -198,14 +210,8 @@ TEST(RuListBtnsTest, MoveControlStates)
     EXPECT_TRUE(row.moveControlState().controlEnabled);
 }
 
-TEST(RuListBtnsTest, BuiltInMoveSwapsSelectsAndKeepsTheItemInView)
+TEST_F(RuListBtnsMoveTest, BuiltInMoveSwapsSelectsAndKeepsTheItemInView)
 {
-    FakeList list(5);
-    FakeRow row(&list);
-    row.controlExists = true;
-    Calls calls;
-    row.moved = Calls::moved;
-    row.movedData = &calls;
 
     // The top visible item moving up becomes the top.
     list.top = 3;
@@ -239,63 +245,43 @@ TEST(RuListBtnsTest, BuiltInMoveSwapsSelectsAndKeepsTheItemInView)
     EXPECT_EQ(std::vector<std::string>{"select 3"}, list.log);
 }
 
-TEST(RuListBtnsTest, NoMovePastTheEndsOrWithoutSelection)
+TEST_F(RuListBtnsMoveTest, NoMovePastTheEndsOrWithoutSelection)
 {
-    FakeList list(3);
-    FakeRow row(&list);
-    row.controlExists = true;
-    Calls calls;
-    row.moved = Calls::moved;
-    row.movedData = &calls;
     row.mayMove = Calls::refuse;
-    row.mayMoveData = &calls;
 
     row.moveUp();
     row.moveDown();
     list.selected = {1};
     row.moveUp();
-    list.selected = {3};
+    list.selected = {5};
     row.moveDown();
-    EXPECT_EQ("abc", list.text());
+    EXPECT_EQ("abcde", list.text());
     EXPECT_TRUE(calls.log.empty());
     EXPECT_TRUE(list.log.empty());
     EXPECT_TRUE(row.states.empty());
 }
 
-TEST(RuListBtnsTest, RefusedMoveOnlyRefreshesTheArrows)
+TEST_F(RuListBtnsMoveTest, RefusedMoveOnlyRefreshesTheArrows)
 {
-    FakeList list(3);
-    FakeRow row(&list);
-    row.controlExists = true;
-    Calls calls;
-    row.moved = Calls::moved;
-    row.movedData = &calls;
     row.mayMove = Calls::refuse;
-    row.mayMoveData = &calls;
 
     list.selected = {2};
     row.moveDown();
-    EXPECT_EQ("abc", list.text());
+    EXPECT_EQ("abcde", list.text());
     EXPECT_EQ(std::vector<std::string>{"may 1"}, calls.log);
     EXPECT_EQ(1u, row.states.size());
 }
 
-TEST(RuListBtnsTest, OwnMoveReplacesTheSwap)
+TEST_F(RuListBtnsMoveTest, OwnMoveReplacesTheSwap)
 {
-    FakeList list(3);
-    FakeRow row(&list);
-    Calls calls;
     row.doMove = Calls::doMove;
-    row.doMoveData = &calls;
-    row.moved = Calls::moved;
-    row.movedData = &calls;
 
     list.selected = {2};
     row.moveUp();
     row.moveDown();
-    EXPECT_EQ("abc", list.text());
+    EXPECT_EQ("abcde", list.text());
     EXPECT_TRUE(list.log.empty());
-    EXPECT_EQ((std::vector<std::string>{"do 0", "moved 0 abc", "do 1", "moved 1 abc"}),
+    EXPECT_EQ((std::vector<std::string>{"do 0", "moved 0 abcde", "do 1", "moved 1 abcde"}),
               calls.log);
 }
 
