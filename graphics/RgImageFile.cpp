@@ -1,0 +1,656 @@
+#include "graphics/RgImageFile.h"
+
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include <magick/MagickCore.h>
+#include <tiffio.h>
+
+#include "base/RtFile.h"
+#include "graphics/RgImageReaderPlugin.h"
+
+namespace {
+
+void ensureMagick()
+{
+    static const bool ready = [] {
+        MagickCoreGenesis(nullptr, MagickFalse);
+        return true;
+    }();
+    (void)ready;
+}
+
+// ---- Sizes ----
+
+int64_t rowWords(int32_t width, int32_t components)
+{
+    return (int64_t(width) * components + 3) / 4;
+}
+
+// What ImageMagick can hold: the packed buffer and every conversion go
+// through it, so larger images are refused before anything is allocated.
+bool fitsImageLimits(uint64_t width, uint64_t height)
+{
+    ensureMagick();
+    uint64_t pixels = width * height;  // both below 2^32
+    return width > 0 && height > 0 && pixels <= uint64_t(INT32_MAX) &&
+           width <= GetMagickResourceLimit(WidthResource) &&
+           height <= GetMagickResourceLimit(HeightResource) &&
+           pixels <= GetMagickResourceLimit(AreaResource);
+}
+
+void recordTooLarge(uint64_t width, uint64_t height, const char* path)
+{
+    RtGlobalError("Image too large to read (%llu x %llu pixels): %s", (unsigned long long)width,
+                  (unsigned long long)height, path);
+}
+
+// ---- Opening ----
+
+// Opens without blocking on a FIFO and keeps only regular files; -1
+// otherwise.
+int openRegularFile(const char* path)
+{
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+bool endsWithNoCase(const char* text, const char* suffix)
+{
+    size_t n = std::strlen(text), m = std::strlen(suffix);
+    return n >= m && strcasecmp(text + n - m, suffix) == 0;
+}
+
+bool isTiffName(const char* path)
+{
+    return endsWithNoCase(path, ".tif") || endsWithNoCase(path, ".tiff");
+}
+
+// The raster formats handed to ImageMagick, by extension. The coder is
+// always named, so neither the name nor the content can choose another
+// (a pipe, a script, a list of files).
+struct Coder {
+    const char* extension;
+    const char* magick;
+};
+const Coder kCoders[] = {
+    {"bmp", "BMP"},  {"bw", "SGI"},   {"gif", "GIF"},   {"icb", "TGA"},   {"jpe", "JPEG"},
+    {"jpeg", "JPEG"}, {"jpg", "JPEG"}, {"pam", "PAM"},   {"pbm", "PBM"},   {"pcx", "PCX"},
+    {"pgm", "PGM"},  {"png", "PNG"},  {"pnm", "PNM"},   {"ppm", "PPM"},   {"rgb", "SGI"},
+    {"rgba", "SGI"}, {"sgi", "SGI"},  {"tga", "TGA"},   {"vda", "TGA"},   {"vst", "TGA"},
+    {"webp", "WEBP"},
+};
+
+const char* coderOf(const char* path)
+{
+    const char* slash = std::strrchr(path, '/');
+    const char* dot = std::strrchr(slash ? slash + 1 : path, '.');
+    if (!dot)
+        return nullptr;
+    for (const Coder& c : kCoders)
+        if (strcasecmp(dot + 1, c.extension) == 0)
+            return c.magick;
+    return nullptr;
+}
+
+// "CODER:/absolute/path" of a readable regular file; null when the name
+// is not one ImageMagick may read.
+RtStr magickFileName(const char* path)
+{
+    const char* coder = *path ? coderOf(path) : nullptr;
+    if (!coder)
+        return RtStr();
+    RtStr absolute(path);
+    if (path[0] != '/') {
+        RtStatus ignored;
+        RtStr cwd = RtCurrentDir(&ignored);
+        if (cwd.isNull())
+            return RtStr();
+        absolute = RtJoinPath(cwd, absolute);
+    }
+    int fd = openRegularFile(absolute.c_str());
+    if (fd < 0)
+        return RtStr();
+    close(fd);
+    RtStr name = RtStr(coder) + ":" + absolute;
+    if (std::strlen(name.c_str()) >= MaxTextExtent)
+        return RtStr();
+    return name;
+}
+
+// ---- Readers ----
+
+// The plug-in's pixels go into the caller's array.
+uint32_t* pixelArrayAllocator(int32_t count, void* userData)
+{
+    RtArray<uint32_t>& pixels = *static_cast<RtArray<uint32_t>*>(userData);
+    if (count == pixels.count)
+        return pixels.data;
+    if (count <= 0) {
+        pixels.freeAll();
+        return nullptr;
+    }
+    ensureMagick();
+    if (uint64_t(count) > GetMagickResourceLimit(AreaResource))
+        return nullptr;
+    pixels.resizeStorage(count);
+    return pixels.data;
+}
+
+uint32_t* readTiff(const char* path, int32_t& width, int32_t& height, int32_t& components,
+                   RgImageReadOptions options)
+{
+    int fd = openRegularFile(path);
+    TIFF* tiff = fd >= 0 ? TIFFFdOpen(fd, path, "r") : nullptr;
+    if (!tiff) {
+        if (fd >= 0)
+            close(fd);
+        RtGlobalError("Unable to open \"%s\".", path);
+        return nullptr;
+    }
+    uint32_t w = 0, h = 0;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &h);
+    RtArray<uint32_t> raster;
+    bool ok = false;
+    if (w > 0 && h > 0 && !fitsImageLimits(w, h)) {
+        recordTooLarge(w, h, path);
+    } else if (w > 0 && h > 0) {
+        raster.resizeStorage(int(uint64_t(w) * h));
+        ok = RgReadTiffRGBA(tiff, w, h, raster.data, ORIENTATION_BOTLEFT, &RtGlobalStatus);
+    }
+    TIFFClose(tiff);  // closes fd
+    if (!ok) {
+        RtGlobalError("Unable to read tif image.");
+        return nullptr;
+    }
+    // libtiff's packed word holds red in its low byte; the bytes reversed
+    // give alpha, blue, green, red in memory.
+    for (int i = 0; i < raster.count; ++i) {
+        unsigned char* p = reinterpret_cast<unsigned char*>(raster.data + i);
+        unsigned char b0 = p[0], b1 = p[1];
+        p[0] = p[3];
+        p[1] = p[2];
+        p[2] = b1;
+        p[3] = b0;
+    }
+    return RgPixelsToBuffer(int32_t(w), int32_t(h), raster.data, options, width, height,
+                            components);
+}
+
+uint32_t* readMagick(const char* path, int32_t& width, int32_t& height, int32_t& components,
+                     RgImageReadOptions options)
+{
+    ensureMagick();
+    RtStr name = magickFileName(path);
+    Image* image = nullptr;
+    if (!name.isNull()) {
+        ImageInfo* info = AcquireImageInfo();
+        CopyMagickString(info->filename, name.c_str(), MaxTextExtent);
+        // Only the first frame is used: read no more.
+        info->scene = 0;
+        info->number_scenes = 1;
+        ExceptionInfo* exception = AcquireExceptionInfo();
+        image = ReadImage(info, exception);
+        DestroyExceptionInfo(exception);
+        DestroyImageInfo(info);
+    }
+    if (!image) {
+        RtGlobalError("Unable to open \"%s\".", path);
+        return nullptr;
+    }
+    if (image->next)
+        DestroyImageList(SplitImageList(image));
+    return RgImageToBuffer(image, options, width, height, components);
+}
+
+// ---- Packing ----
+
+// One 8-bit value per pixel and channel, as RgImageChannels8 gives them.
+struct Channels {
+    std::unique_ptr<int16_t[]> red, green, blue, alpha;
+
+    bool allocate(size_t n, bool colour, bool withAlpha)
+    {
+        red.reset(new (std::nothrow) int16_t[n]);
+        if (colour) {
+            green.reset(new (std::nothrow) int16_t[n]);
+            blue.reset(new (std::nothrow) int16_t[n]);
+        }
+        if (withAlpha)
+            alpha.reset(new (std::nothrow) int16_t[n]);
+        return red && (!colour || (green && blue)) && (!withAlpha || alpha);
+    }
+};
+
+uint32_t* pack(const Channels& ch, int32_t width, int32_t height, int32_t components,
+               bool keepTopDown)
+{
+    const int64_t words = rowWords(width, components);
+    uint32_t* buffer = new (std::nothrow) uint32_t[size_t(words * height)];
+    if (!buffer)
+        return nullptr;
+    for (int32_t r = 0; r < height; ++r) {
+        int32_t source = keepTopDown ? r : height - 1 - r;
+        size_t in = size_t(source) * size_t(width);
+        unsigned char* out = reinterpret_cast<unsigned char*>(buffer + size_t(r) * size_t(words));
+        const int16_t* red = ch.red.get() + in;
+        switch (components) {
+        case 1:
+            for (int32_t x = 0; x < width; ++x)
+                out[x] = (unsigned char)red[x];
+            break;
+        case 2:
+            for (int32_t x = 0; x < width; ++x) {
+                out[2 * x] = (unsigned char)red[x];
+                out[2 * x + 1] = (unsigned char)ch.alpha[in + x];
+            }
+            break;
+        case 3:
+            for (int32_t x = 0; x < width; ++x) {
+                out[3 * x] = (unsigned char)red[x];
+                out[3 * x + 1] = (unsigned char)ch.green[in + x];
+                out[3 * x + 2] = (unsigned char)ch.blue[in + x];
+            }
+            break;
+        default:
+            for (int32_t x = 0; x < width; ++x) {
+                out[4 * x] = (unsigned char)red[x];
+                out[4 * x + 1] = (unsigned char)ch.green[in + x];
+                out[4 * x + 2] = (unsigned char)ch.blue[in + x];
+                out[4 * x + 3] = (unsigned char)ch.alpha[in + x];
+            }
+            break;
+        }
+        size_t used = size_t(width) * size_t(components);
+        std::memset(out + used, 0, size_t(words) * 4 - used);
+    }
+    return buffer;
+}
+
+// ---- libtiff errors ----
+
+RtStatus* tiffStatus = nullptr;
+
+void recordTiffError(const char* module, const char* format, va_list args)
+{
+    char text[1024];
+    std::vsnprintf(text, sizeof text, format, args);
+    RtError(tiffStatus, "%s: %s", module ? module : "", text);
+}
+
+// ---- Buffer addressing ----
+
+bool inside(const uint32_t* buffer, int32_t width, int32_t height, int32_t x, int32_t y)
+{
+    return buffer && x >= 0 && y >= 0 && x < width && y < height;
+}
+
+// Byte offset of pixel (x, y)'s first byte in a 1- or 2-component buffer.
+size_t byteOffset(int32_t width, int32_t components, int32_t x, int32_t y)
+{
+    return size_t(y) * size_t(rowWords(width, components)) * 4 + size_t(x) * size_t(components);
+}
+
+const unsigned char* bytesOf(const uint32_t* buffer)
+{
+    return reinterpret_cast<const unsigned char*>(buffer);
+}
+
+}  // namespace
+
+// ---- Reading ----
+
+uint32_t* RgReadImageFile(const char* path, int32_t& width, int32_t& height,
+                          int32_t& components, RgImageReadOptions options)
+{
+    if (!path)
+        path = "";
+    RtArray<uint32_t> pixels;
+    int32_t pw = 0, ph = 0;
+    uint32_t* delivered = RgImageReaderPlugins::instance().readPixels(
+        path, pw, ph, pixelArrayAllocator, &pixels, &RtGlobalStatus);
+    if (delivered)
+        return RgPixelsToBuffer(pw, ph, delivered, options, width, height, components);
+    if (RtGlobalStatus.newestIsError())
+        return nullptr;  // a plug-in claimed the file and failed
+    if (isTiffName(path))
+        return readTiff(path, width, height, components, options);
+    return readMagick(path, width, height, components, options);
+}
+
+uint32_t* RgReadImage(const char* path, int32_t& width, int32_t& height, int32_t& components,
+                      bool keepTopDown)
+{
+    return RgReadImageFile(path, width, height, components,
+                           RgImageReadOptions{keepTopDown, false, false, 0, 0});
+}
+
+uint32_t* RgReadImageWithAlpha(const char* path, int32_t& width, int32_t& height,
+                               int32_t& components, bool keepTopDown)
+{
+    return RgReadImageFile(path, width, height, components,
+                           RgImageReadOptions{keepTopDown, true, false, 0, 0});
+}
+
+uint32_t* RgReadImageGrey(const char* path, int32_t& width, int32_t& height,
+                          int32_t& components, bool keepTopDown, int32_t wantedWidth,
+                          int32_t wantedHeight)
+{
+    return RgReadImageFile(path, width, height, components,
+                           RgImageReadOptions{keepTopDown, false, true, wantedWidth, wantedHeight});
+}
+
+// ---- Conversion ----
+
+uint32_t* RgImageToBuffer(Image* image, RgImageReadOptions options, int32_t& width,
+                          int32_t& height, int32_t& components)
+{
+    if (!image)
+        return nullptr;
+    ensureMagick();
+    // The values are taken as they are stored: relabelled, not converted.
+    if (image->colorspace == sRGBColorspace)
+        image->colorspace = RGBColorspace;
+    if (options.grey)
+        TransformImageColorspace(image, GRAYColorspace);
+
+    if (options.width > 0 || options.height > 0) {
+        size_t w = options.width > 0 ? size_t(options.width) : image->columns;
+        size_t h = options.height > 0 ? size_t(options.height) : image->rows;
+        if (w != image->columns || h != image->rows) {
+            ExceptionInfo* exception = AcquireExceptionInfo();
+            Image* resized = InterpolativeResizeImage(image, w, h, MeshInterpolatePixel, exception);
+            DestroyExceptionInfo(exception);
+            if (!resized) {
+                RtGlobalError("Unable to resize image to %zu x %zu.", w, h);
+                DestroyImage(image);
+                return nullptr;
+            }
+            DestroyImage(image);
+            image = resized;
+        }
+    }
+
+    // Sizes the outputs and a packed buffer can hold.
+    if (image->columns > size_t(INT32_MAX) || image->rows > size_t(INT32_MAX) ||
+        uint64_t(image->columns) * image->rows > uint64_t(INT32_MAX)) {
+        width = height = components = 0;
+        RtGlobalError("Unable to read values from image file.");
+        DestroyImage(image);
+        return nullptr;
+    }
+    width = int32_t(image->columns);
+    height = int32_t(image->rows);
+    bool grey = IsGrayImage(image, &image->exception) != MagickFalse;
+    bool withAlpha = image->matte != MagickFalse || options.forceAlpha;
+    components = (grey ? 1 : 3) + (withAlpha ? 1 : 0);
+
+    uint32_t* buffer = nullptr;
+    Channels ch;
+    size_t n = size_t(width) * size_t(height);
+    if (n > 0 && ch.allocate(n, !grey, withAlpha) &&
+        RgImageChannels8(image, ch.red.get(), ch.green.get(), ch.blue.get(), ch.alpha.get()))
+        buffer = pack(ch, width, height, components, options.keepTopDown);
+    if (!buffer)
+        RtGlobalError("Unable to read values from image file.");
+    DestroyImage(image);
+    return buffer;
+}
+
+uint32_t* RgPixelsToBuffer(int32_t width, int32_t height, const uint32_t* pixels,
+                           RgImageReadOptions options, int32_t& outWidth, int32_t& outHeight,
+                           int32_t& components)
+{
+    Image* image = RgMakeImage(width, height, pixels, true);
+    uint32_t* buffer =
+        image ? RgImageToBuffer(image, options, outWidth, outHeight, components) : nullptr;
+    if (RtGlobalStatus.newestIsError())
+        RtReportStatus(&RtGlobalStatus);
+    return buffer;
+}
+
+Image* RgMakeImage(int32_t width, int32_t height, const uint32_t* pixels, bool flip)
+{
+    if (width <= 0 || height <= 0 || !pixels)
+        return nullptr;
+    ensureMagick();
+    const uint32_t* data = pixels;
+    std::unique_ptr<uint32_t[]> flipped;
+    if (flip) {
+        flipped.reset(new (std::nothrow) uint32_t[size_t(width) * size_t(height)]);
+        if (!flipped)
+            return nullptr;
+        for (int32_t r = 0; r < height; ++r)
+            std::memcpy(flipped.get() + size_t(r) * size_t(width),
+                        pixels + size_t(height - 1 - r) * size_t(width),
+                        size_t(width) * sizeof(uint32_t));
+        data = flipped.get();
+    }
+    ExceptionInfo* exception = AcquireExceptionInfo();
+    Image* image = ConstituteImage(size_t(width), size_t(height), "ABGR", CharPixel, data, exception);
+    DestroyExceptionInfo(exception);
+    return image;
+}
+
+void RgFreeImageBuffer(uint32_t* buffer)
+{
+    delete[] buffer;
+}
+
+bool RgImageChannels8(Image* image, int16_t* red, int16_t* green, int16_t* blue, int16_t* alpha)
+{
+    if (!image || !red)
+        return false;
+    const PixelPacket* p =
+        GetVirtualPixels(image, 0, 0, image->columns, image->rows, &image->exception);
+    if (!p)
+        return false;
+    size_t n = image->columns * image->rows;
+    for (size_t i = 0; i < n; ++i, ++p) {
+        red[i] = int16_t(GetPixelRed(p) >> 8);
+        if (green)
+            green[i] = int16_t(GetPixelGreen(p) >> 8);
+        if (blue)
+            blue[i] = int16_t(GetPixelBlue(p) >> 8);
+        if (alpha)
+            alpha[i] = int16_t(255 - (GetPixelOpacity(p) >> 8));
+    }
+    return true;
+}
+
+bool RgImageChannelsFloat(Image* image, float* red, float* green, float* blue, float* alpha)
+{
+    if (!image || !red)
+        return false;
+    const PixelPacket* p =
+        GetVirtualPixels(image, 0, 0, image->columns, image->rows, &image->exception);
+    if (!p)
+        return false;
+    size_t n = image->columns * image->rows;
+    for (size_t i = 0; i < n; ++i, ++p) {
+        red[i] = float(GetPixelRed(p)) / 65535.0f;
+        if (green)
+            green[i] = float(GetPixelGreen(p)) / 65535.0f;
+        if (blue)
+            blue[i] = float(GetPixelBlue(p)) / 65535.0f;
+        if (alpha)
+            alpha[i] = 1.0f - float(GetPixelOpacity(p)) / 65535.0f;
+    }
+    return true;
+}
+
+// ---- TIFF ----
+
+bool RgReadTiffRGBA(TIFF* tiff, uint32_t width, uint32_t height, uint32_t* raster,
+                    int orientation, RtStatus* status)
+{
+    // Unassociated alpha would make libtiff multiply the colours by it;
+    // declared associated, they come through as stored.
+    uint16_t count = 0;
+    uint16_t* samples = nullptr;
+    if (TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &count, &samples) && samples)
+        for (uint16_t i = 0; i < count; ++i)
+            if (samples[i] == EXTRASAMPLE_UNASSALPHA)
+                samples[i] = EXTRASAMPLE_ASSOCALPHA;
+
+    RtStatus* outer = tiffStatus;
+    tiffStatus = status;
+    TIFFErrorHandler previous = TIFFSetErrorHandler(recordTiffError);
+    int ok = TIFFReadRGBAImageOriented(tiff, width, height, raster, orientation, 1);
+    TIFFSetErrorHandler(previous);
+    tiffStatus = outer;
+    return ok != 0;
+}
+
+// ---- Plug-in aware file checks ----
+
+bool RgCanReadImageFile(const char* path, RtStatus* status)
+{
+    bool readable = false;
+    if (RgImageReaderPlugins::instance().checkReadAccess(path, readable, status))
+        return readable;
+    if ((status ? *status : RtGlobalStatus).newestIsError())
+        return false;
+    return RtCheckReadableFile(path, status);
+}
+
+int64_t RgImageFileTime(const char* path)
+{
+    RtStatus own;
+    int64_t time = 0;
+    if (RgImageReaderPlugins::instance().fileTime(path, time, &own))
+        return time;
+    if (own.newestIsError()) {
+        RtReportStatus(&own);
+        return 0;
+    }
+    return RtFileModTime(RtStr(path), false);
+}
+
+// ---- Buffer accessors ----
+
+uint32_t RgImageBufferPixel(const uint32_t* buffer, int32_t width, int32_t height,
+                            int32_t components, int32_t x, int32_t y)
+{
+    if (components != 4 || !inside(buffer, width, height, x, y))
+        return 0;
+    return buffer[size_t(y) * size_t(width) + size_t(x)];
+}
+
+uint8_t RgImageBufferGrey(const uint32_t* buffer, int32_t width, int32_t height,
+                          int32_t components, int32_t x, int32_t y)
+{
+    if ((components != 1 && components != 2) || !inside(buffer, width, height, x, y))
+        return 0;
+    return bytesOf(buffer)[byteOffset(width, components, x, y)];
+}
+
+uint8_t RgImageBufferAlpha(const uint32_t* buffer, int32_t width, int32_t height,
+                           int32_t components, int32_t x, int32_t y)
+{
+    if ((components != 2 && components != 4) || !inside(buffer, width, height, x, y))
+        return 255;
+    if (components == 2)
+        return bytesOf(buffer)[byteOffset(width, 2, x, y) + 1];
+    return bytesOf(buffer)[(size_t(y) * size_t(width) + size_t(x)) * 4 + 3];
+}
+
+void RgImageBufferSetAlpha(uint32_t* buffer, int32_t width, int32_t height, int32_t components,
+                           int32_t x, int32_t y, uint8_t value)
+{
+    if ((components != 2 && components != 4) || !inside(buffer, width, height, x, y))
+        return;
+    unsigned char* bytes = reinterpret_cast<unsigned char*>(buffer);
+    if (components == 2)
+        bytes[byteOffset(width, 2, x, y) + 1] = value;
+    else
+        bytes[(size_t(y) * size_t(width) + size_t(x)) * 4 + 3] = value;
+}
+
+bool RgImageBufferHasAlpha(const uint32_t* buffer, int32_t width, int32_t height,
+                           int32_t components, bool reversedOrder)
+{
+    if (!buffer || width <= 0 || height <= 0)
+        return false;
+    const unsigned char* bytes = bytesOf(buffer);
+    if (components == 2) {
+        for (int32_t y = 0; y < height; ++y) {
+            const unsigned char* row = bytes + byteOffset(width, 2, 0, y);
+            for (int32_t x = 0; x < width; ++x)
+                if (row[2 * x + 1] != 255)
+                    return true;
+        }
+    } else if (components == 4) {
+        size_t n = size_t(width) * size_t(height);
+        size_t at = reversedOrder ? 0 : 3;
+        for (size_t i = 0; i < n; ++i)
+            if (bytes[4 * i + at] != 255)
+                return true;
+    }
+    return false;
+}
+
+// ---- Alpha count table ----
+
+void RgAlphaCountTable::build(const uint32_t* buffer, int32_t w, int32_t h, int32_t components)
+{
+    counts.freeAll();
+    width = height = 0;
+    if (!buffer || w <= 0 || h <= 0 || int64_t(w) * h > INT32_MAX)
+        return;
+    width = w;
+    height = h;
+    counts.resizeStorage(w * h);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            counts[y * w + x] = at(x, y - 1) + at(x - 1, y) - at(x - 1, y - 1) +
+                                (RgImageBufferAlpha(buffer, w, h, components, x, y) != 255 ? 1 : 0);
+}
+
+int32_t RgAlphaCountTable::at(int64_t x, int64_t y) const
+{
+    if (x < 0 || y < 0 || width <= 0 || height <= 0)
+        return 0;
+    // Past the far edges the sums stay those of the edge.
+    if (x >= width)
+        x = width - 1;
+    if (y >= height)
+        y = height - 1;
+    return counts[int(y * width + x)];
+}
+
+int32_t RgAlphaCountTable::count(int32_t x, int32_t y, int32_t w, int32_t h) const
+{
+    if (w <= 0 || h <= 0)
+        return 0;
+    int64_t x1 = int64_t(x) + w - 1, y1 = int64_t(y) + h - 1;
+    return at(x1, y1) - at(int64_t(x) - 1, y1) - at(x1, int64_t(y) - 1) +
+           at(int64_t(x) - 1, int64_t(y) - 1);
+}
+
+void RgAlphaCountTable::print(std::ostream& os) const
+{
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x)
+            os << counts[y * width + x] << " ";
+        os << "\n";
+    }
+}
