@@ -54,6 +54,46 @@ void recordTooLarge(uint64_t width, uint64_t height, const char* path)
                   (unsigned long long)height, path);
 }
 
+// Pixels as 32-bit words, rows not padded.
+struct PixelRows {
+    const uint32_t* pixels;
+    int32_t width;
+    int32_t height;
+    bool abgr;         // bytes alpha, blue, green, red; else red, green, blue, alpha
+    bool bottomFirst;  // the first row is the image's bottom row
+};
+
+const bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+
+// Copies the rows as red, green, blue, alpha words in the asked row order.
+void copyRows(const PixelRows& rows, uint32_t* out, bool topDown)
+{
+    const size_t w = size_t(rows.width);
+    for (int32_t r = 0; r < rows.height; ++r) {
+        int32_t source = rows.bottomFirst == topDown ? rows.height - 1 - r : r;
+        const uint32_t* in = rows.pixels + size_t(source) * w;
+        uint32_t* to = out + size_t(r) * w;
+        if (!rows.abgr) {
+            std::memcpy(to, in, w * sizeof(uint32_t));
+            continue;
+        }
+        for (size_t x = 0; x < w; ++x) {
+            const unsigned char* p = reinterpret_cast<const unsigned char*>(in + x);
+            unsigned char* q = reinterpret_cast<unsigned char*>(to + x);
+            q[0] = p[3];
+            q[1] = p[2];
+            q[2] = p[1];
+            q[3] = p[0];
+        }
+    }
+}
+
+// Nothing asked of the conversion that changes pixels.
+bool isPlainRead(const RgImageReadOptions& options)
+{
+    return !options.grey && options.width <= 0 && options.height <= 0;
+}
+
 // ---- Opening ----
 
 // Opens without blocking on a FIFO and keeps only regular files; -1
@@ -135,6 +175,98 @@ RtStr magickFileName(const char* path)
     return name;
 }
 
+// ---- Packing ----
+
+// A packed buffer of the image's pixels (top row first in the image) with
+// the given component count.
+uint32_t* packImage(const PixelPacket* pixels, int32_t width, int32_t height, int32_t components,
+                    bool keepTopDown)
+{
+    const int64_t words = rowWords(width, components);
+    uint32_t* buffer = new (std::nothrow) uint32_t[size_t(words * height)];
+    if (!buffer)
+        return nullptr;
+    for (int32_t r = 0; r < height; ++r) {
+        int32_t source = keepTopDown ? r : height - 1 - r;
+        const PixelPacket* in = pixels + size_t(source) * size_t(width);
+        unsigned char* out = reinterpret_cast<unsigned char*>(buffer + size_t(r) * size_t(words));
+        // The high byte of each 16-bit value; grey is red; alpha is the
+        // complement of the opacity.
+        switch (components) {
+        case 1:
+            for (int32_t x = 0; x < width; ++x)
+                out[x] = (unsigned char)(GetPixelRed(in + x) >> 8);
+            break;
+        case 2:
+            for (int32_t x = 0; x < width; ++x) {
+                out[2 * x] = (unsigned char)(GetPixelRed(in + x) >> 8);
+                out[2 * x + 1] = (unsigned char)(255 - (GetPixelOpacity(in + x) >> 8));
+            }
+            break;
+        case 3:
+            for (int32_t x = 0; x < width; ++x) {
+                out[3 * x] = (unsigned char)(GetPixelRed(in + x) >> 8);
+                out[3 * x + 1] = (unsigned char)(GetPixelGreen(in + x) >> 8);
+                out[3 * x + 2] = (unsigned char)(GetPixelBlue(in + x) >> 8);
+            }
+            break;
+        default:
+            for (int32_t x = 0; x < width; ++x) {
+                out[4 * x] = (unsigned char)(GetPixelRed(in + x) >> 8);
+                out[4 * x + 1] = (unsigned char)(GetPixelGreen(in + x) >> 8);
+                out[4 * x + 2] = (unsigned char)(GetPixelBlue(in + x) >> 8);
+                out[4 * x + 3] = (unsigned char)(255 - (GetPixelOpacity(in + x) >> 8));
+            }
+            break;
+        }
+        size_t used = size_t(width) * size_t(components);
+        std::memset(out + used, 0, size_t(words) * 4 - used);
+    }
+    return buffer;
+}
+
+// The rows as red, green, blue, alpha words, top row first: the one
+// order ImageMagick imports on its fast path (any other order goes pixel
+// by pixel, several times slower).
+Image* constitute(const PixelRows& rows)
+{
+    if (rows.width <= 0 || rows.height <= 0 || !rows.pixels)
+        return nullptr;
+    ensureMagick();
+    std::unique_ptr<uint32_t[]> rgba(
+        new (std::nothrow) uint32_t[size_t(rows.width) * size_t(rows.height)]);
+    if (!rgba)
+        return nullptr;
+    copyRows(rows, rgba.get(), true);
+    ExceptionInfo* exception = AcquireExceptionInfo();
+    Image* image = ConstituteImage(size_t(rows.width), size_t(rows.height), "RGBA", CharPixel,
+                                   rgba.get(), exception);
+    DestroyExceptionInfo(exception);
+    return image;
+}
+
+// What ImageMagick makes of such pixels unless it is to change them: red,
+// green, blue and alpha, 8 bits each, the same values. Packed here
+// directly, without its copy of the image.
+uint32_t* pixelsToBuffer(const PixelRows& rows, RgImageReadOptions options, int32_t& width,
+                         int32_t& height, int32_t& components)
+{
+    if (!isPlainRead(options)) {
+        Image* image = constitute(rows);
+        return image ? RgImageToBuffer(image, options, width, height, components) : nullptr;
+    }
+    if (rows.width <= 0 || rows.height <= 0 || !rows.pixels)
+        return nullptr;
+    uint32_t* buffer = new (std::nothrow) uint32_t[size_t(rows.width) * size_t(rows.height)];
+    if (!buffer)
+        return nullptr;
+    copyRows(rows, buffer, options.keepTopDown);
+    width = rows.width;
+    height = rows.height;
+    components = 4;
+    return buffer;
+}
+
 // ---- Readers ----
 
 // The plug-in's pixels go into the caller's array.
@@ -168,31 +300,39 @@ uint32_t* readTiff(const char* path, int32_t& width, int32_t& height, int32_t& c
     uint32_t w = 0, h = 0;
     TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &w);
     TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &h);
-    RtArray<uint32_t> raster;
+    uint32_t* raster = nullptr;
     bool ok = false;
     if (w > 0 && h > 0 && !fitsImageLimits(w, h)) {
         recordTooLarge(w, h, path);
     } else if (w > 0 && h > 0) {
-        raster.resizeStorage(int(uint64_t(w) * h));
-        ok = RgReadTiffRGBA(tiff, w, h, raster.data, ORIENTATION_BOTLEFT, &RtGlobalStatus);
+        uint64_t count = uint64_t(w) * h;
+        raster = new (std::nothrow) uint32_t[count];
+        if (!raster)
+            RtArrayAllocFailed(int64_t(count), count * sizeof(uint32_t));
+        // Read in the row order asked for, so that the raster needs no flip.
+        int orientation = options.keepTopDown ? ORIENTATION_TOPLEFT : ORIENTATION_BOTLEFT;
+        ok = RgReadTiffRGBA(tiff, w, h, raster, orientation, &RtGlobalStatus);
     }
     TIFFClose(tiff);  // closes fd
     if (!ok) {
+        delete[] raster;
         RtGlobalError("Unable to read tif image.");
         return nullptr;
     }
-    // libtiff's packed word holds red in its low byte; the bytes reversed
-    // give alpha, blue, green, red in memory.
-    for (int i = 0; i < raster.count; ++i) {
-        unsigned char* p = reinterpret_cast<unsigned char*>(raster.data + i);
-        unsigned char b0 = p[0], b1 = p[1];
-        p[0] = p[3];
-        p[1] = p[2];
-        p[2] = b1;
-        p[3] = b0;
+    // libtiff's packed words hold red in the low byte.
+    PixelRows rows{raster, int32_t(w), int32_t(h), !kLittleEndian, !options.keepTopDown};
+    if (kLittleEndian && isPlainRead(options)) {
+        // Red, green, blue, alpha in memory, rows in order: packed already.
+        width = rows.width;
+        height = rows.height;
+        components = 4;
+        return raster;
     }
-    return RgPixelsToBuffer(int32_t(w), int32_t(h), raster.data, options, width, height,
-                            components);
+    uint32_t* buffer = pixelsToBuffer(rows, options, width, height, components);
+    delete[] raster;
+    if (RtGlobalStatus.newestIsError())
+        RtReportStatus(&RtGlobalStatus);
+    return buffer;
 }
 
 uint32_t* readMagick(const char* path, int32_t& width, int32_t& height, int32_t& components,
@@ -219,70 +359,6 @@ uint32_t* readMagick(const char* path, int32_t& width, int32_t& height, int32_t&
     if (image->next)
         DestroyImageList(SplitImageList(image));
     return RgImageToBuffer(image, options, width, height, components);
-}
-
-// ---- Packing ----
-
-// One 8-bit value per pixel and channel, as RgImageChannels8 gives them.
-struct Channels {
-    std::unique_ptr<int16_t[]> red, green, blue, alpha;
-
-    bool allocate(size_t n, bool colour, bool withAlpha)
-    {
-        red.reset(new (std::nothrow) int16_t[n]);
-        if (colour) {
-            green.reset(new (std::nothrow) int16_t[n]);
-            blue.reset(new (std::nothrow) int16_t[n]);
-        }
-        if (withAlpha)
-            alpha.reset(new (std::nothrow) int16_t[n]);
-        return red && (!colour || (green && blue)) && (!withAlpha || alpha);
-    }
-};
-
-uint32_t* pack(const Channels& ch, int32_t width, int32_t height, int32_t components,
-               bool keepTopDown)
-{
-    const int64_t words = rowWords(width, components);
-    uint32_t* buffer = new (std::nothrow) uint32_t[size_t(words * height)];
-    if (!buffer)
-        return nullptr;
-    for (int32_t r = 0; r < height; ++r) {
-        int32_t source = keepTopDown ? r : height - 1 - r;
-        size_t in = size_t(source) * size_t(width);
-        unsigned char* out = reinterpret_cast<unsigned char*>(buffer + size_t(r) * size_t(words));
-        const int16_t* red = ch.red.get() + in;
-        switch (components) {
-        case 1:
-            for (int32_t x = 0; x < width; ++x)
-                out[x] = (unsigned char)red[x];
-            break;
-        case 2:
-            for (int32_t x = 0; x < width; ++x) {
-                out[2 * x] = (unsigned char)red[x];
-                out[2 * x + 1] = (unsigned char)ch.alpha[in + x];
-            }
-            break;
-        case 3:
-            for (int32_t x = 0; x < width; ++x) {
-                out[3 * x] = (unsigned char)red[x];
-                out[3 * x + 1] = (unsigned char)ch.green[in + x];
-                out[3 * x + 2] = (unsigned char)ch.blue[in + x];
-            }
-            break;
-        default:
-            for (int32_t x = 0; x < width; ++x) {
-                out[4 * x] = (unsigned char)red[x];
-                out[4 * x + 1] = (unsigned char)ch.green[in + x];
-                out[4 * x + 2] = (unsigned char)ch.blue[in + x];
-                out[4 * x + 3] = (unsigned char)ch.alpha[in + x];
-            }
-            break;
-        }
-        size_t used = size_t(width) * size_t(components);
-        std::memset(out + used, 0, size_t(words) * 4 - used);
-    }
-    return buffer;
 }
 
 // ---- libtiff errors ----
@@ -403,12 +479,12 @@ uint32_t* RgImageToBuffer(Image* image, RgImageReadOptions options, int32_t& wid
     bool withAlpha = image->matte != MagickFalse || options.forceAlpha;
     components = (grey ? 1 : 3) + (withAlpha ? 1 : 0);
 
-    uint32_t* buffer = nullptr;
-    Channels ch;
-    size_t n = size_t(width) * size_t(height);
-    if (n > 0 && ch.allocate(n, !grey, withAlpha) &&
-        RgImageChannels8(image, ch.red.get(), ch.green.get(), ch.blue.get(), ch.alpha.get()))
-        buffer = pack(ch, width, height, components, options.keepTopDown);
+    const PixelPacket* pixels =
+        width > 0 && height > 0
+            ? GetVirtualPixels(image, 0, 0, image->columns, image->rows, &image->exception)
+            : nullptr;
+    uint32_t* buffer =
+        pixels ? packImage(pixels, width, height, components, options.keepTopDown) : nullptr;
     if (!buffer)
         RtGlobalError("Unable to read values from image file.");
     DestroyImage(image);
@@ -419,9 +495,8 @@ uint32_t* RgPixelsToBuffer(int32_t width, int32_t height, const uint32_t* pixels
                            RgImageReadOptions options, int32_t& outWidth, int32_t& outHeight,
                            int32_t& components)
 {
-    Image* image = RgMakeImage(width, height, pixels, true);
-    uint32_t* buffer =
-        image ? RgImageToBuffer(image, options, outWidth, outHeight, components) : nullptr;
+    uint32_t* buffer = pixelsToBuffer(PixelRows{pixels, width, height, true, true}, options,
+                                      outWidth, outHeight, components);
     if (RtGlobalStatus.newestIsError())
         RtReportStatus(&RtGlobalStatus);
     return buffer;
@@ -429,25 +504,7 @@ uint32_t* RgPixelsToBuffer(int32_t width, int32_t height, const uint32_t* pixels
 
 Image* RgMakeImage(int32_t width, int32_t height, const uint32_t* pixels, bool flip)
 {
-    if (width <= 0 || height <= 0 || !pixels)
-        return nullptr;
-    ensureMagick();
-    const uint32_t* data = pixels;
-    std::unique_ptr<uint32_t[]> flipped;
-    if (flip) {
-        flipped.reset(new (std::nothrow) uint32_t[size_t(width) * size_t(height)]);
-        if (!flipped)
-            return nullptr;
-        for (int32_t r = 0; r < height; ++r)
-            std::memcpy(flipped.get() + size_t(r) * size_t(width),
-                        pixels + size_t(height - 1 - r) * size_t(width),
-                        size_t(width) * sizeof(uint32_t));
-        data = flipped.get();
-    }
-    ExceptionInfo* exception = AcquireExceptionInfo();
-    Image* image = ConstituteImage(size_t(width), size_t(height), "ABGR", CharPixel, data, exception);
-    DestroyExceptionInfo(exception);
-    return image;
+    return constitute(PixelRows{pixels, width, height, true, flip});
 }
 
 void RgFreeImageBuffer(uint32_t* buffer)

@@ -238,6 +238,21 @@ TEST_F(ImageFileTest, TiffNamesGoToLibtiffAndKeepUnassociatedColours)
         EXPECT_TRUE(RgImageBufferHasAlpha(r.buffer, 2, 1, 4, false));
     }
 
+    // Either row order, with and without a conversion.
+    std::string twoRows = tiff("rows.tif", 1, 2, 3, {1, 2, 3, 4, 5, 6});
+    struct Case {
+        RgImageReadOptions options;
+        Bytes bytes;
+    };
+    for (const Case& c : {Case{kPlain, {4, 5, 6, 255, 1, 2, 3, 255}},
+                          Case{kTopDown, {1, 2, 3, 255, 4, 5, 6, 255}},
+                          Case{{true, false, false, 2, 0}, {1, 2, 3, 255, 1, 2, 3, 255, 4, 5, 6, 255, 4, 5, 6, 255}}}) {
+        Read r;
+        readFile(r, twoRows, c.options);
+        ASSERT_NE(r.buffer, nullptr);
+        EXPECT_EQ(bytesOf(r.buffer, c.bytes.size() / 4), c.bytes);
+    }
+
     // Rows come bottom first as from every reader. libtiff's raster is
     // colour with alpha whatever the file holds: a grey TIFF gives grey
     // colours with opaque alpha.
@@ -475,6 +490,38 @@ TEST_F(ImageFileTest, AlphaCountTable)
     // Without alpha nothing counts.
     table.build(buffer, 3, 2, 3);
     EXPECT_EQ(table.count(0, 0, 3, 2), 0);
+}
+
+// Pixels that need no change are packed without an ImageMagick image, to
+// the bytes it would give.
+TEST_F(ImageFileTest, PixelsPackAsImageMagickWouldPackThem)
+{
+    // 3 x 2, bottom row first.
+    const std::vector<uint32_t> pixels{abgr(0, 1, 2, 3),       abgr(127, 4, 5, 6),   abgr(128, 7, 8, 9),
+                                       abgr(255, 250, 251, 252), abgr(1, 0, 0, 255), abgr(254, 9, 9, 9)};
+    for (bool topDown : {false, true}) {
+        SCOPED_TRACE(topDown);
+        RgImageReadOptions options{topDown, false, false, 0, 0};
+        Read direct, viaImage;
+        direct.buffer = RgPixelsToBuffer(3, 2, pixels.data(), options, direct.width, direct.height,
+                                         direct.components);
+        viaImage.buffer = RgImageToBuffer(RgMakeImage(3, 2, pixels.data(), true), options,
+                                          viaImage.width, viaImage.height, viaImage.components);
+        ASSERT_NE(direct.buffer, nullptr);
+        ASSERT_NE(viaImage.buffer, nullptr);
+        EXPECT_EQ(direct.components, 4);
+        EXPECT_EQ(viaImage.components, 4);
+        EXPECT_EQ(bytesOf(direct.buffer, 6), bytesOf(viaImage.buffer, 6));
+        EXPECT_EQ(bytesOf(direct.buffer, 1), topDown ? (Bytes{252, 251, 250, 255}) : (Bytes{3, 2, 1, 0}));
+    }
+    // A conversion that changes pixels goes through ImageMagick.
+    Read grey;
+    grey.buffer = RgPixelsToBuffer(3, 2, pixels.data(), RgImageReadOptions{false, false, true, 0, 0},
+                                   grey.width, grey.height, grey.components);
+    ASSERT_NE(grey.buffer, nullptr);
+    EXPECT_EQ(grey.components, 2);
+    EXPECT_EQ(RgImageBufferAlpha(grey.buffer, 3, 2, 2, 1, 0), 127);
+    EXPECT_THAT(recorded(RtGlobalStatus), IsEmpty());
 }
 
 TEST_F(ImageFileTest, ImageChannels)
