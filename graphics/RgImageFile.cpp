@@ -36,8 +36,9 @@ int64_t rowWords(int32_t width, int32_t components)
     return (int64_t(width) * components + 3) / 4;
 }
 
-// What ImageMagick can hold: the packed buffer and every conversion go
-// through it, so larger images are refused before anything is allocated.
+// The limits of the user's ImageMagick policy (width, height, area) hold
+// for TIFF and plug-in images too, and are checked before anything is
+// allocated: a header can claim any size.
 bool fitsImageLimits(uint64_t width, uint64_t height)
 {
     ensureMagick();
@@ -269,7 +270,8 @@ uint32_t* pixelsToBuffer(const PixelRows& rows, RgImageReadOptions options, int3
 
 // ---- Readers ----
 
-// The plug-in's pixels go into the caller's array.
+// The plug-in's pixels go into the caller's array; sizes beyond the image
+// limits are refused.
 uint32_t* pixelArrayAllocator(int32_t count, void* userData)
 {
     RtArray<uint32_t>& pixels = *static_cast<RtArray<uint32_t>*>(userData);
@@ -370,6 +372,31 @@ void recordTiffError(const char* module, const char* format, va_list args)
     char text[1024];
     std::vsnprintf(text, sizeof text, format, args);
     RtError(tiffStatus, "%s: %s", module ? module : "", text);
+}
+
+// ---- Channels ----
+
+// The image's pixels, top row first, one entry per pixel and asked channel.
+template <class T, class Value, class Alpha>
+bool imageChannels(Image* image, T* red, T* green, T* blue, T* alpha, Value value, Alpha alphaOf)
+{
+    if (!image || !red)
+        return false;
+    const PixelPacket* p =
+        GetVirtualPixels(image, 0, 0, image->columns, image->rows, &image->exception);
+    if (!p)
+        return false;
+    size_t n = image->columns * image->rows;
+    for (size_t i = 0; i < n; ++i, ++p) {
+        red[i] = value(GetPixelRed(p));
+        if (green)
+            green[i] = value(GetPixelGreen(p));
+        if (blue)
+            blue[i] = value(GetPixelBlue(p));
+        if (alpha)
+            alpha[i] = alphaOf(GetPixelOpacity(p));
+    }
+    return true;
 }
 
 // ---- Buffer addressing ----
@@ -514,44 +541,16 @@ void RgFreeImageBuffer(uint32_t* buffer)
 
 bool RgImageChannels8(Image* image, int16_t* red, int16_t* green, int16_t* blue, int16_t* alpha)
 {
-    if (!image || !red)
-        return false;
-    const PixelPacket* p =
-        GetVirtualPixels(image, 0, 0, image->columns, image->rows, &image->exception);
-    if (!p)
-        return false;
-    size_t n = image->columns * image->rows;
-    for (size_t i = 0; i < n; ++i, ++p) {
-        red[i] = int16_t(GetPixelRed(p) >> 8);
-        if (green)
-            green[i] = int16_t(GetPixelGreen(p) >> 8);
-        if (blue)
-            blue[i] = int16_t(GetPixelBlue(p) >> 8);
-        if (alpha)
-            alpha[i] = int16_t(255 - (GetPixelOpacity(p) >> 8));
-    }
-    return true;
+    return imageChannels(image, red, green, blue, alpha,
+                         [](Quantum q) { return int16_t(q >> 8); },
+                         [](Quantum opacity) { return int16_t(255 - (opacity >> 8)); });
 }
 
 bool RgImageChannelsFloat(Image* image, float* red, float* green, float* blue, float* alpha)
 {
-    if (!image || !red)
-        return false;
-    const PixelPacket* p =
-        GetVirtualPixels(image, 0, 0, image->columns, image->rows, &image->exception);
-    if (!p)
-        return false;
-    size_t n = image->columns * image->rows;
-    for (size_t i = 0; i < n; ++i, ++p) {
-        red[i] = float(GetPixelRed(p)) / 65535.0f;
-        if (green)
-            green[i] = float(GetPixelGreen(p)) / 65535.0f;
-        if (blue)
-            blue[i] = float(GetPixelBlue(p)) / 65535.0f;
-        if (alpha)
-            alpha[i] = 1.0f - float(GetPixelOpacity(p)) / 65535.0f;
-    }
-    return true;
+    return imageChannels(image, red, green, blue, alpha,
+                         [](Quantum q) { return float(q) / 65535.0f; },
+                         [](Quantum opacity) { return 1.0f - float(opacity) / 65535.0f; });
 }
 
 // ---- TIFF ----

@@ -47,6 +47,26 @@ void recordMissing(RtStatus& st, const char* symbol, const RtStr& path)
     st.error("Error loading image reading plugin: %s", path.c_str());
 }
 
+// Opens the image and asks its size; on failure the plug-in's message is
+// recorded, an opened image closed, and the answer is false.
+bool openSized(RgImageReaderPlugin* plugin, const char* path, RtStatus& st, int32_t& handle,
+               int32_t& width, int32_t& height)
+{
+    handle = plugin->openImageFn(path);
+    if (handle < 0) {
+        plugin->recordError(&st);
+        return false;
+    }
+    width = plugin->widthFn(handle);
+    height = plugin->heightFn(handle);
+    if (width <= 0 || height <= 0) {
+        plugin->recordError(&st);
+        plugin->closeImageFn(handle);
+        return false;
+    }
+    return true;
+}
+
 void recordTooLarge(RtStatus& st, int32_t width, int32_t height, const char* path)
 {
     st.error("Image too large to read (%d x %d pixels): %s", width, height, path);
@@ -202,18 +222,9 @@ uint32_t* RgImageReaderPlugins::readPixels(const char* path, int32_t& width, int
     if (!plugin)
         return nullptr;
     RtStatus& st = chainOf(status);
-    int32_t handle = plugin->openImageFn(path);
-    if (handle < 0) {
-        plugin->recordError(&st);
+    int32_t handle, w, h;
+    if (!openSized(plugin, path, st, handle, w, h))
         return nullptr;
-    }
-    int32_t w = plugin->widthFn(handle);
-    int32_t h = plugin->heightFn(handle);
-    if (w <= 0 || h <= 0) {
-        plugin->recordError(&st);
-        plugin->closeImageFn(handle);
-        return nullptr;
-    }
     // The product of two valid sizes can pass the allocator's int32 count.
     int64_t count = int64_t(w) * int64_t(h);
     uint32_t* buffer = count <= INT32_MAX ? allocator(int32_t(count), userData) : nullptr;
@@ -239,18 +250,9 @@ bool RgImageReaderPlugins::imageSize(const char* path, int32_t& width, int32_t& 
     RgImageReaderPlugin* plugin = findReader(path, status);
     if (!plugin)
         return false;
-    int32_t handle = plugin->openImageFn(path);
-    if (handle < 0) {
-        plugin->recordError(status);
+    int32_t handle, w, h;
+    if (!openSized(plugin, path, chainOf(status), handle, w, h))
         return false;
-    }
-    int32_t w = plugin->widthFn(handle);
-    int32_t h = plugin->heightFn(handle);
-    if (w <= 0 || h <= 0) {
-        plugin->recordError(status);
-        plugin->closeImageFn(handle);
-        return false;
-    }
     plugin->closeImageFn(handle);
     width = w;
     height = h;

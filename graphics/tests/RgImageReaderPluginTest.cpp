@@ -168,6 +168,12 @@ TEST_F(PluginTest, ImageReaderTakesThePluginPixelsFirst)
     // A plug-in without a time for the file: 0, its message printed, not kept.
     EXPECT_EQ(RgImageFileTime(image("notime.tst", "TST 2 2 0\n").c_str()), 0);
     EXPECT_THAT(recorded(RtGlobalStatus), IsEmpty());
+
+    // Beyond the image limits the reader allocates nothing for the plug-in.
+    std::string big = image("big.tst", "TST 20000 20000 1\n");
+    EXPECT_EQ(RgReadImage(big.c_str(), w, h, c, false), nullptr);
+    EXPECT_THAT(recorded(RtGlobalStatus),
+                ElementsAre("Image too large to read (20000 x 20000 pixels): " + big));
 }
 
 // A plug-in that claims a file is its only reader, even when it fails.

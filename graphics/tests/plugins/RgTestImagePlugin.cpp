@@ -70,17 +70,17 @@ struct Header {
     long long time = 0;
 };
 
-// Opens the file and reads its header; null when it is no test image.
+// Opens the file and reads its header; null (the failure noted) when it
+// is no test image.
 FILE* openHeader(const char* path, Header& header)
 {
     FILE* f = std::fopen(path, "r");
-    if (!f)
-        return nullptr;
-    if (std::fscanf(f, "TST %ld %ld %lld", &header.width, &header.height, &header.time) != 3) {
+    if (f && std::fscanf(f, "TST %ld %ld %lld", &header.width, &header.height, &header.time) == 3)
+        return f;
+    if (f)
         std::fclose(f);
-        return nullptr;
-    }
-    return f;
+    fail("not a test image", path);
+    return nullptr;
 }
 
 Image* imageOf(int handle)
@@ -137,10 +137,8 @@ EXPORT int korvo_image_reader_open_image(const char* path)
     logCall("open");
     Header header;
     FILE* f = openHeader(path, header);
-    if (!f) {
-        fail("not a test image", path);
+    if (!f)
         return -1;
-    }
     int n = int(sizeof images / sizeof images[0]);
     int handle = 0;
     while (handle < n && images[handle].open)
@@ -169,10 +167,8 @@ EXPORT int64_t korvo_image_reader_get_image_timestamp(const char* path)
     logCall("timestamp");
     Header header;
     FILE* f = openHeader(path, header);
-    if (!f) {
-        fail("not a test image", path);
+    if (!f)
         return 0;
-    }
     std::fclose(f);
     if (header.time == 0)
         fail("no time stamp", path);
