@@ -72,7 +72,9 @@ public:
     RtDArray<RtDArray<RtDArray<float>>> frames;  // frame f holds frame number f + 1
 
 private:
-    void appendDefaultCamera();
+    // Every array to n cameras, new ones with the defaults; cameraCount
+    // stays.
+    void resizeCameras(int n);
     void writeDlt(std::ostream& os, const float* c, const RtStr& indent) const;
 };
 

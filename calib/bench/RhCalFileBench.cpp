@@ -1,21 +1,25 @@
-// Reading and writing a large calibration: 1000 cameras by default, every
-// tenth animated with 100 frames. The number-parsing baseline extracts the
-// same count of coefficients from one flat text, to show how much of a read
-// goes to anything but numbers.
+// Reading and writing large calibrations, each beside the bare loop over
+// the same numbers (from_chars for reading, to_chars into one buffer for
+// writing): 1000 cameras with every tenth animated by 100 frames, and 10000
+// cameras without frames, each size doubled twice to show that the time
+// grows linearly.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "base/RtSStream.h"
 #include "calib/RhCalFile.h"
+#include "calib/bench/RhBenchSupport.h"
 
 namespace {
 
-void buildCalibration(RhCalFile_t& cal, int cameras)
+using RhBench::Number;
+
+void buildCalibration(RhCalFile_t& cal, int cameras, bool animated)
 {
     cal.setCameraCount(cameras);
     for (int i = 0; i < cameras; ++i) {
@@ -27,7 +31,7 @@ void buildCalibration(RhCalFile_t& cal, int cameras)
         else if (i % 3 == 1)
             cal.extras[i].distortion.radial1 = 2e-5f * float(i % 5 + 1);
         cal.extras[i].imageRegion = RtImageRegion(0.5f, 511.5f, 0.25f, 439.75f);
-        if (i % 10 == 0) {
+        if (animated && i % 10 == 0) {
             RtDArray<float> c;
             c.resizeFill(RhCalFile_t::CoefficientCount, 0.0f);
             for (int f = 0; f < 100; ++f) {
@@ -39,52 +43,117 @@ void buildCalibration(RhCalFile_t& cal, int cameras)
     }
 }
 
-std::string calibrationText(int cameras)
+// Every number the writer puts in the file, in file order and with the
+// digits it writes them with.
+std::vector<Number> numbersOf(const RhCalFile_t& cal)
 {
-    RhCalFile_t cal;
-    buildCalibration(cal, cameras);
-    std::ostringstream os;
+    std::vector<Number> out;
+    for (int i = 0; i < cal.cameraCount; ++i) {
+        const RtDArray<RtDArray<float>>& frames = cal.frames[i];
+        if (frames.count == 0) {
+            for (int j = 0; j < RhCalFile_t::CoefficientCount; ++j)
+                out.push_back({cal.dlt[j][i], 9});
+        }
+        for (int f = 0; f < frames.count; ++f) {
+            out.push_back({double(f + 1), 0});
+            for (int j = 0; j < RhCalFile_t::CoefficientCount; ++j)
+                out.push_back({frames[f][j], 9});
+        }
+        const RhExtraParameters& e = cal.extras[i];
+        if (e.k != 0.0f)
+            out.push_back({e.k, 6});
+        else if (e.hasDistortion())
+            out.push_back({e.distortion.radial1, 6});
+        const RtImageRegion& r = e.imageRegion;
+        for (float edge : {r.leftEdgeX, r.rightEdgeX, r.topEdgeY, r.bottomEdgeY})
+            out.push_back({edge, 6});
+    }
+    return out;
+}
+
+std::string numberText(const std::vector<Number>& numbers)
+{
+    std::vector<char> buffer;
+    size_t n = RhBench::writeAll(numbers, buffer);
+    return std::string(buffer.data(), n);
+}
+
+std::string calibrationText(const RhCalFile_t& cal)
+{
+    RtOSStream os;
     cal.write(os);
-    return os.str();
+    return std::string(os.c_str(), size_t(os.length()));
 }
 
-int coefficientCount(int cameras)
-{
-    int animated = (cameras + 9) / 10;
-    return ((cameras - animated) + animated * 100) * RhCalFile_t::CoefficientCount;
-}
-
-void setCounters(benchmark::State& state, size_t bytes, int cameras)
+void setCounters(benchmark::State& state, size_t bytes, int cameras, size_t numbers)
 {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
-    state.counters["cameras/s"] =
-        benchmark::Counter(double(cameras), benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["numbers/s"] = benchmark::Counter(double(coefficientCount(cameras)),
-                                                     benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["cameras"] = double(cameras);
+    state.counters["numbers"] = double(numbers);
 }
 
-void BM_ReadMemory(benchmark::State& state)
+void BM_Read(benchmark::State& state)
 {
     const int cameras = int(state.range(0));
-    const std::string text = calibrationText(cameras);
-    for (auto _ : state) {
-        RtISStream in(text.c_str());
-        RhCalFile_t cal;
-        cal.read(in);
-        if (RtGlobalStatus.newestIsError() || cal.cameraCount != cameras) {
-            state.SkipWithError("read failed");
-            break;
-        }
-        benchmark::DoNotOptimize(cal.dlt[0].data);
-    }
-    setCounters(state, text.size(), cameras);
+    const bool animated = state.range(1) != 0;
+    RhCalFile_t source;
+    buildCalibration(source, cameras, animated);
+    const std::string text = calibrationText(source);
+    const std::vector<Number> numbers = numbersOf(source);
+    const std::string flat = numberText(numbers);
+    bool failed = false;
+    RhBench::runBeside(
+        state,
+        [&] {
+            RtISStream in(text.c_str());
+            RhCalFile_t cal;
+            cal.read(in);
+            failed = failed || RtGlobalStatus.newestIsError() || cal.cameraCount != cameras;
+            benchmark::DoNotOptimize(cal.dlt[0].data);
+        },
+        [&] { benchmark::DoNotOptimize(RhBench::parseAll(flat)); });
+    if (failed)
+        state.SkipWithError("read failed");
+    setCounters(state, text.size(), cameras, numbers.size());
 }
-BENCHMARK(BM_ReadMemory)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Read)
+    ->ArgNames({"cameras", "animated"})
+    ->Args({1000, 1})->Args({2000, 1})->Args({4000, 1})
+    ->Args({10000, 0})->Args({20000, 0})->Args({40000, 0})
+    ->UseManualTime()->Unit(benchmark::kMillisecond);
 
+void BM_Write(benchmark::State& state)
+{
+    const int cameras = int(state.range(0));
+    const bool animated = state.range(1) != 0;
+    RhCalFile_t cal;
+    buildCalibration(cal, cameras, animated);
+    const std::vector<Number> numbers = numbersOf(cal);
+    std::vector<char> buffer;
+    size_t bytes = 0;
+    RhBench::runBeside(
+        state,
+        [&] {
+            RtOSStream os;
+            cal.write(os);
+            bytes = size_t(os.length());
+            benchmark::DoNotOptimize(os.c_str());
+        },
+        [&] { benchmark::DoNotOptimize(RhBench::writeAll(numbers, buffer)); });
+    setCounters(state, bytes, cameras, numbers.size());
+}
+BENCHMARK(BM_Write)
+    ->ArgNames({"cameras", "animated"})
+    ->Args({1000, 1})->Args({2000, 1})->Args({4000, 1})
+    ->Args({10000, 0})
+    ->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Through the file system, for the cost of the file streams.
 void BM_ReadFile(benchmark::State& state)
 {
-    const int cameras = int(state.range(0));
-    const std::string text = calibrationText(cameras);
+    RhCalFile_t source;
+    buildCalibration(source, int(state.range(0)), true);
+    const std::string text = calibrationText(source);
     char dir[] = "/tmp/RhCalFileBench.XXXXXX";
     if (!mkdtemp(dir)) {
         state.SkipWithError("mkdtemp failed");
@@ -104,33 +173,16 @@ void BM_ReadFile(benchmark::State& state)
         }
         benchmark::DoNotOptimize(cal.dlt[0].data);
     }
-    setCounters(state, text.size(), cameras);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
     std::remove(path.c_str());
     rmdir(dir);
 }
 BENCHMARK(BM_ReadFile)->Arg(1000)->Unit(benchmark::kMillisecond);
 
-void BM_WriteMemory(benchmark::State& state)
-{
-    const int cameras = int(state.range(0));
-    RhCalFile_t cal;
-    buildCalibration(cal, cameras);
-    size_t bytes = 0;
-    for (auto _ : state) {
-        RtOSStream os;
-        cal.write(os);
-        bytes = size_t(os.length());
-        benchmark::DoNotOptimize(os.c_str());
-    }
-    setCounters(state, bytes, cameras);
-}
-BENCHMARK(BM_WriteMemory)->Arg(1000)->Unit(benchmark::kMillisecond);
-
 void BM_WriteFile(benchmark::State& state)
 {
-    const int cameras = int(state.range(0));
     RhCalFile_t cal;
-    buildCalibration(cal, cameras);
+    buildCalibration(cal, int(state.range(0)), true);
     char dir[] = "/tmp/RhCalFileBench.XXXXXX";
     if (!mkdtemp(dir)) {
         state.SkipWithError("mkdtemp failed");
@@ -144,35 +196,11 @@ void BM_WriteFile(benchmark::State& state)
             break;
         }
     }
-    setCounters(state, calibrationText(cameras).size(), cameras);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(calibrationText(cal).size()));
     std::remove(path.c_str());
     rmdir(dir);
 }
 BENCHMARK(BM_WriteFile)->Arg(1000)->Unit(benchmark::kMillisecond);
-
-// The floor of any reader: the same coefficients, extracted as the reader
-// extracts them, from one flat text.
-void BM_ParseNumbersOnly(benchmark::State& state)
-{
-    const int cameras = int(state.range(0));
-    const int count = coefficientCount(cameras);
-    std::ostringstream os;
-    os.precision(9);
-    for (int i = 0; i < count; ++i)
-        os << std::sin(float(i)) * 1000.0f << "\n";
-    const std::string text = os.str();
-    for (auto _ : state) {
-        RtISStream in(text.c_str());
-        float v = 0, sum = 0;
-        for (int i = 0; i < count; ++i) {
-            in >> v;
-            sum += v;
-        }
-        benchmark::DoNotOptimize(sum);
-    }
-    setCounters(state, text.size(), cameras);
-}
-BENCHMARK(BM_ParseNumbersOnly)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
