@@ -1,0 +1,37 @@
+#include "model/RaRecordIO.h"
+
+std::ostream& RaWriteName(std::ostream& out, const RtStr& name)
+{
+    if (!name.isNull())
+        out << name.c_str();
+    return out;
+}
+
+bool RaReadFloat(std::istream& in, float& value)
+{
+    double d;
+    if (!(in >> d))
+        return false;
+    value = float(d);
+    return true;
+}
+
+bool RaReadFloats(std::istream& in, float* values, int n)
+{
+    double d[16];
+    for (int i = 0; i < n; ++i)
+        if (!(in >> d[i]))
+            return false;
+    for (int i = 0; i < n; ++i)
+        values[i] = float(d[i]);
+    return true;
+}
+
+bool RaReadCount(std::istream& in, int& count)
+{
+    int n;
+    if (!(in >> n) || n < 0)
+        return false;
+    count = n;
+    return true;
+}
