@@ -214,6 +214,7 @@ TEST_F(RaVertexTest, EffectListOperations)
     v.collectFlex2BodyIds(ids);
     EXPECT_EQ(ids.length(), 2);
     EXPECT_EQ(*ids.at(1), 1);
+    ids.deleteAll();
 
     static_cast<RaVertexFlex2Effect*>(a)->weight = 0.75f;
     v.normalizeFlex2Weights();
