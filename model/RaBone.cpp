@@ -8,25 +8,14 @@
 
 void RaBone::read(std::istream& in)
 {
-    if (!(in >> bodyId)) {
-        RtGlobalError("Unable to read body id.");
+    if (!RaReadBodyAndMaterialIds(in, bodyId, materialId))
         return;
-    }
-    if (!(in >> materialId)) {
-        RtGlobalError("Unable to read material id.");
-        return;
-    }
-    float p[3];
-    if (!RaReadFloats(in, p, 3)) {
+    if (!RaReadFloat3(in, start.x, start.y, start.z)) {
         RtGlobalError("Unable to read first bone coordinate.");
         return;
     }
-    start = RtPoint(p[0], p[1], p[2]);
-    if (!RaReadFloats(in, p, 3)) {
+    if (!RaReadFloat3(in, end.x, end.y, end.z))
         RtGlobalError("Unable to read second bone coordinate.");
-        return;
-    }
-    end = RtPoint(p[0], p[1], p[2]);
 }
 
 void RaBone::write(std::ostream& out) const

@@ -39,14 +39,8 @@ RaFlexiblePolygon& RaFlexiblePolygon::operator=(const RaFlexiblePolygon& other)
 
 void RaFlexiblePolygon::read(std::istream& in)
 {
-    if (!(in >> bodyId)) {
-        RtGlobalError("Unable to read body id.");
+    if (!RaReadBodyAndMaterialIds(in, bodyId, materialId))
         return;
-    }
-    if (!(in >> materialId)) {
-        RtGlobalError("Unable to read material id.");
-        return;
-    }
     int n;
     if (!RaReadCount(in, n)) {
         RtGlobalError("Unable to read number of vertices.");

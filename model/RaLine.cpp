@@ -35,8 +35,7 @@ void RaLine::replaceBodyId(int oldId, int newId)
 
 void RaLine::replaceFlex2BodyIdInVertices(int oldId, int newId)
 {
-    for (int i = 0; i < vertices.count; ++i)
-        vertices[i].replaceFlex2BodyId(oldId, newId);
+    RaReplaceFlex2BodyId(vertices, oldId, newId);
 }
 
 void RaLine::reverseVertices()

@@ -56,8 +56,7 @@ void RaPolygon::replaceBodyId(int oldId, int newId)
 
 void RaPolygon::replaceFlex2BodyIdInVertices(int oldId, int newId)
 {
-    for (int i = 0; i < vertices.count; ++i)
-        vertices[i].replaceFlex2BodyId(oldId, newId);
+    RaReplaceFlex2BodyId(vertices, oldId, newId);
 }
 
 void RaPolygon::setVertices(const RtArray<RaVertex>& source)
@@ -95,14 +94,8 @@ void RaPolygon::reverseVertices()
 
 void RaPolygon::read(std::istream& in)
 {
-    if (!(in >> bodyId)) {
-        RtGlobalError("Unable to read body id.");
+    if (!RaReadBodyAndMaterialIds(in, bodyId, materialId))
         return;
-    }
-    if (!(in >> materialId)) {
-        RtGlobalError("Unable to read material id.");
-        return;
-    }
     int n;
     if (!RaReadCount(in, n)) {
         RtGlobalError("Unable to read the number of vertices.");

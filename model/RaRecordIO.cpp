@@ -1,5 +1,7 @@
 #include "model/RaRecordIO.h"
 
+#include "base/RtStatus.h"
+
 std::ostream& RaWriteName(std::ostream& out, const RtStr& name)
 {
     if (!name.isNull())
@@ -24,6 +26,30 @@ bool RaReadFloats(std::istream& in, float* values, int n)
             return false;
     for (int i = 0; i < n; ++i)
         values[i] = float(d[i]);
+    return true;
+}
+
+bool RaReadFloat3(std::istream& in, float& a, float& b, float& c)
+{
+    float v[3];
+    if (!RaReadFloats(in, v, 3))
+        return false;
+    a = v[0];
+    b = v[1];
+    c = v[2];
+    return true;
+}
+
+bool RaReadBodyAndMaterialIds(std::istream& in, int& bodyId, int& materialId)
+{
+    if (!(in >> bodyId)) {
+        RtGlobalError("Unable to read body id.");
+        return false;
+    }
+    if (!(in >> materialId)) {
+        RtGlobalError("Unable to read material id.");
+        return false;
+    }
     return true;
 }
 

@@ -22,6 +22,13 @@ bool RaReadFloat(std::istream& in, float& value);
 // n numbers; the values are stored only when all of them were read.
 bool RaReadFloats(std::istream& in, float* values, int n);
 
+// Three numbers into three fields, stored only when all were read.
+bool RaReadFloat3(std::istream& in, float& a, float& b, float& c);
+
+// The body id and the material id that begin most element records; a
+// failure records "Unable to read body id." or "Unable to read material id."
+bool RaReadBodyAndMaterialIds(std::istream& in, int& bodyId, int& materialId);
+
 // An element count: a failed read or a negative number is refused.
 bool RaReadCount(std::istream& in, int& count);
 

@@ -12,20 +12,13 @@ void RaTMesh::replaceBodyId(int oldId, int newId)
 
 void RaTMesh::replaceFlex2BodyIdInVertices(int oldId, int newId)
 {
-    for (int i = 0; i < vertices.count; ++i)
-        vertices[i].replaceFlex2BodyId(oldId, newId);
+    RaReplaceFlex2BodyId(vertices, oldId, newId);
 }
 
 void RaTMesh::readEntries(std::istream& in, RtArray<RaTextureCoords>* coords)
 {
-    if (!(in >> bodyId)) {
-        RtGlobalError("Unable to read body id.");
+    if (!RaReadBodyAndMaterialIds(in, bodyId, materialId))
         return;
-    }
-    if (!(in >> materialId)) {
-        RtGlobalError("Unable to read material id.");
-        return;
-    }
     int n;
     if (!RaReadCount(in, n)) {
         RtGlobalError("Unable to read the number of vertices.");

@@ -1,6 +1,7 @@
 #include "model/RaTexture.h"
 
 #include <cctype>
+#include <string>
 
 #include "base/RtStatus.h"
 
@@ -47,14 +48,7 @@ RtStr readQuotedName(std::istream& in)
         }
     } while (std::isspace(static_cast<unsigned char>(delimiter)));
 
-    RtStr name("");
-    char piece[256];
-    int n = 0;
-    auto flush = [&]() {
-        if (n > 0)
-            name.insertRaw(name.length(), piece, n);
-        n = 0;
-    };
+    std::string name;
     for (;;) {
         char c;
         if (!in.get(c)) {
@@ -69,12 +63,9 @@ RtStr readQuotedName(std::istream& in)
             RtGlobalError("Unable to read character.");
             return RtStr();
         }
-        piece[n++] = c;
-        if (n == int(sizeof piece))
-            flush();
+        name.push_back(c);
     }
-    flush();
-    return name;
+    return RtStr(name.c_str(), int(name.size()));
 }
 
 // The reader takes a backslash's next character literally: escaping the

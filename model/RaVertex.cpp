@@ -14,14 +14,10 @@ Ra_VertexEffect::~Ra_VertexEffect() {}
 
 void RaVertexMorphL1V2Effect::read(std::istream& in)
 {
-    float op[3];
-    if (!RaReadFloats(in, op, 3)) {
+    if (!RaReadFloat3(in, opX, opY, opZ)) {
         RtGlobalError("Unable to read op x,y,z coords for morph effect.");
         return;
     }
-    opX = op[0];
-    opY = op[1];
-    opZ = op[2];
     double l, u;
     if (!(in >> vn >> l >> u)) {
         RtGlobalError("Unable to read vn, lv and uv for morph effect.");
@@ -40,21 +36,14 @@ void RaVertexMorphL1V2Effect::write(std::ostream& out) const
 
 void RaVertexBulgeEffect::read(std::istream& in)
 {
-    float v[3];
-    if (!RaReadFloats(in, v, 3)) {
+    if (!RaReadFloat3(in, boX, boY, boZ)) {
         RtGlobalError("Unable to read bo x,y,z coords for bulge effect.");
         return;
     }
-    boX = v[0];
-    boY = v[1];
-    boZ = v[2];
-    if (!RaReadFloats(in, v, 3)) {
+    if (!RaReadFloat3(in, bcX, bcY, bcZ)) {
         RtGlobalError("Unable to read bc x,y,z coords for bulge effect.");
         return;
     }
-    bcX = v[0];
-    bcY = v[1];
-    bcZ = v[2];
     double r, f;
     if (!(in >> r >> vn >> f)) {
         RtGlobalError("Unable to read br, vn and fv for bulge effect.");
@@ -372,14 +361,10 @@ void RaVertex::clear()
 
 void RaVertex::read(std::istream& in, int* mergedCount)
 {
-    float p[3];
-    if (!RaReadFloats(in, p, 3)) {
+    if (!RaReadFloat3(in, x, y, z)) {
         RtGlobalError("Unable to read x,y and z.");
         return;
     }
-    x = p[0];
-    y = p[1];
-    z = p[2];
 
     EffectAppender list(effects);
     for (;;) {
@@ -506,6 +491,12 @@ bool RaRemoveDuplicateVertices(RtArray<RaVertex>& vertices, RtArray<RaTextureCoo
     if (textureCoords)
         textureCoords->resize(keptPairs);
     return true;
+}
+
+void RaReplaceFlex2BodyId(RtArray<RaVertex>& vertices, int oldId, int newId)
+{
+    for (int i = 0; i < vertices.count; ++i)
+        vertices[i].replaceFlex2BodyId(oldId, newId);
 }
 
 void RaReverseVertexOrder(RtArray<RaVertex>& vertices)

@@ -171,6 +171,9 @@ public:
 // pairs of the removed vertices. True when anything was removed.
 bool RaRemoveDuplicateVertices(RtArray<RaVertex>& vertices, RtArray<RaTextureCoords>* textureCoords);
 
+// In every vertex, the flex2 effects that name oldId name newId instead.
+void RaReplaceFlex2BodyId(RtArray<RaVertex>& vertices, int oldId, int newId);
+
 // Vertex i exchanges position and effects with vertex n - 1 - i.
 void RaReverseVertexOrder(RtArray<RaVertex>& vertices);
 
