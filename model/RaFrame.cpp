@@ -115,25 +115,36 @@ public:
         appendPadded(num, int(r.ptr - num), width);
     }
 
-    // Writes the line; false (with badbit set) when the stream took less.
-    bool flush()
+    int length() const { return n_; }
+    bool hasRoom(int n) const { return kCapacity - n_ >= n; }
+
+    // Writes the text and empties the line. Returns the number of
+    // characters the stream took: all of them, or fewer with badbit or
+    // failbit set.
+    int flush()
     {
         std::ostream& os = *format_.stream;
         const int n = n_;
         n_ = 0;
         if (!os.good()) {
             os.setstate(std::ios_base::failbit);
-            return false;
+            return 0;
         }
-        if (os.rdbuf()->sputn(buf_, n) != n) {
+        const int written = int(os.rdbuf()->sputn(buf_, n));
+        if (written != n)
             os.setstate(std::ios_base::badbit);
-            return false;
-        }
-        return true;
+        else if (os.flags() & std::ios_base::unitbuf)
+            os.flush();
+        return written;
+    }
+    bool flushAll()
+    {
+        const int n = n_;
+        return flush() == n && format_.stream->good();
     }
 
 private:
-    enum { kCapacity = 256 };
+    enum { kCapacity = 8192 };
 
     void appendPadded(const char* text, int n, int width)
     {
@@ -178,26 +189,52 @@ private:
     int n_;
 };
 
-bool writeVarLine(const TextFormat& format, float value, int id, RtStatus* status)
-{
-    TextLine line(format);
-    line.append("    ", 4);
-    line.appendValue(value, 9);
-    if (!line.flush()) {
-        RtError(status, "Unable to write system variable value.");
+// Value lines gathered into blocks of one write each; a short write tells
+// which line and which of its fields the stream refused.
+class ValueLines {
+public:
+    ValueLines(const TextFormat& format, RtStatus* status)
+        : line_(format), status_(status), lines_(0) {}
+
+    bool add(float value, int id)
+    {
+        if ((!line_.hasRoom(kLineRoom) || lines_ == kMaxLines) && !flush())
+            return false;
+        line_.append("    ", 4);
+        line_.appendValue(value, 9);
+        valueEnd_[lines_] = line_.length();
+        line_.append(" ", 1);
+        line_.appendInt(id, 3);
+        line_.append("\n", 1);
+        lineEnd_[lines_++] = line_.length();
+        return true;
+    }
+
+    bool flush()
+    {
+        const int n = line_.length();
+        const int lines = lines_;
+        lines_ = 0;
+        const int written = line_.flush();
+        if (written == n)
+            return true;
+        int i = 0;
+        while (i < lines - 1 && lineEnd_[i] <= written)
+            ++i;
+        RtError(status_, written < valueEnd_[i] ? "Unable to write system variable value."
+                                                : "Unable to write system variable id.");
         return false;
     }
-    line.append(" ", 1);
-    line.appendInt(id, 3);
-    line.append("\n", 1);
-    if (!line.flush()) {
-        RtError(status, "Unable to write system variable id.");
-        return false;
-    }
-    if (format.stream->flags() & std::ios_base::unitbuf)
-        format.stream->flush();
-    return true;
-}
+
+private:
+    enum { kLineRoom = 128, kMaxLines = 256 };
+
+    TextLine line_;
+    RtStatus* status_;
+    int lines_;
+    int valueEnd_[kMaxLines];
+    int lineEnd_[kMaxLines];
+};
 
 // ---- text input ---------------------------------------------------------------
 
@@ -228,38 +265,6 @@ bool plainInput(std::istream& in)
            in.getloc() == std::locale::classic();
 }
 
-// Length of a plain decimal number at p that white space follows within
-// the buffer; 0 for anything else, which the stream then reads itself.
-int numberLength(const char* p, const char* end)
-{
-    const char* s = p;
-    if (s < end && *s == '-')
-        ++s;
-    int digits = 0;
-    while (s < end && isDigit(*s))
-        ++s, ++digits;
-    if (s < end && *s == '.') {
-        ++s;
-        while (s < end && isDigit(*s))
-            ++s, ++digits;
-    }
-    if (digits == 0)
-        return 0;
-    if (s < end && (*s == 'e' || *s == 'E')) {
-        ++s;
-        if (s < end && (*s == '+' || *s == '-'))
-            ++s;
-        const char* e = s;
-        while (s < end && isDigit(*s))
-            ++s;
-        if (s == e)
-            return 0;
-    }
-    if (s >= end || !isSpace(*s))
-        return 0;
-    return int(s - p);
-}
-
 enum LineResult { LineOk, LineReadFailed, LineSkipFailed };
 
 // One value line as `in >> double >> int` and ignore(80, '\n') read it.
@@ -276,13 +281,16 @@ LineResult readVarLine(std::istream& in, bool plain, float& value, int& id)
         const char* p = begin;
         while (p < end && isSpace(*p))
             ++p;
-        const int n = numberLength(p, end);
+        // A plain decimal number (from_chars would also take "inf" and
+        // "nan", which the stream refuses) that white space follows within
+        // the buffer: then both read the same characters.
+        const char* first = p < end && *p == '-' ? p + 1 : p;
         double d = 0.0;
         std::from_chars_result r{p, std::errc::invalid_argument};
-        if (n > 0)
-            r = std::from_chars(p, p + n, d);
-        if (r.ec == std::errc() && r.ptr == p + n) {
-            const char* q = p + n;
+        if (first < end && (isDigit(*first) || *first == '.'))
+            r = std::from_chars(p, end, d);
+        if (r.ec == std::errc() && r.ptr < end && isSpace(*r.ptr)) {
+            const char* q = r.ptr;
             while (q < end && isSpace(*q))
                 ++q;
             const char* s = q;
@@ -444,7 +452,8 @@ const char* textOf(const RtStr& s)
 bool RaVar::write(std::ostream& out, int id, RtStatus* status) const
 {
     TextFormat format(out);
-    return writeVarLine(format, value, id, status);
+    ValueLines line(format, status);
+    return line.add(value, id) && line.flush();
 }
 
 bool RaVar::read(std::istream& in, int expectedId)
@@ -710,7 +719,7 @@ bool RaFrame::writeText(std::ostream& out, const RtTagList* tagList, RtStatus* s
     TextLine line(format);
     line.append(kFrameLinePrefix, kFrameLinePrefixLength);
     line.appendInt(id, 4);
-    if (!line.flush()) {
+    if (!line.flushAll()) {
         RtError(status, "Unable to write frame number.");
         return false;
     }
@@ -718,13 +727,13 @@ bool RaFrame::writeText(std::ostream& out, const RtTagList* tagList, RtStatus* s
         const RtStr tc = RtFormatTimecode(masterTimecode, false, false, -1.0f);
         line.append(" ", 1);
         line.append(textOf(tc));
-        if (!line.flush()) {
+        if (!line.flushAll()) {
             RtError(status, "Unable to write timecode.");
             return false;
         }
     }
     line.append("\n", 1);
-    bool ok = line.flush();
+    bool ok = line.flushAll();
     if (ok) {
         const RtStr header = tagList ? RtTagListFormat(*tagList, true) : RtStr(kColumnHeader);
         ok = bool(out << header << '\n');
@@ -733,11 +742,16 @@ bool RaFrame::writeText(std::ostream& out, const RtTagList* tagList, RtStatus* s
         RtError(status, "Unable to write system variable header.");
         return false;
     }
+    ValueLines lines(format, status);
     for (int i = 0; i < count; ++i) {
-        if (!writeVarLine(format, data[i].value, i + 1, status) || !out) {
+        if (!lines.add(data[i].value, i + 1)) {
             RtError(status, "Unable to write system variable.");
             return false;
         }
+    }
+    if (!lines.flush()) {
+        RtError(status, "Unable to write system variable.");
+        return false;
     }
     return true;
 }

@@ -176,6 +176,14 @@ TEST_F(RaFrameTest, CopiesCompareAndKeepWhatTheyShould)
     b = alias;  // self-assignment keeps everything
     EXPECT_EQ("hi", RtTest::show(b.tagValue("note")));
 
+    // A motion's frames live in raw storage; destroying one frees its tags
+    // and values.
+    void* storage = RaFrameAllocate(sizeof(RaFrame));
+    RaFrame* owned = new (storage) RaFrame(a);
+    EXPECT_TRUE(*owned == a);
+    owned->~RaFrame();
+    std::free(storage);
+
     RaFrame empty;
     EXPECT_TRUE(empty.isEmpty());
     EXPECT_EQ(0, empty.id);

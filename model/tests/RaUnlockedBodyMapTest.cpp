@@ -118,6 +118,11 @@ TEST(RaUnlockedTransformList, Lookups)
     EXPECT_EQ(4, map.translationXVar());
     EXPECT_EQ(0, map.translationYVar());
     EXPECT_EQ(7, map.rotationXVar());
+    // A list without a plain transform of that kind and axis gives 0.
+    const RaUnlockedBodyMap rotationsOnly = mapOf({{RZ, 3}});
+    EXPECT_EQ(0, rotationsOnly.translationXVar());
+    EXPECT_EQ(0, rotationsOnly.rotationYVar());
+    EXPECT_EQ(3, rotationsOnly.rotationZVar());
     EXPECT_EQ(map[3], map.findBySlot(2));
     EXPECT_EQ(nullptr, map.findBySlot(6));
 
