@@ -202,21 +202,10 @@ std::ostream& operator<<(std::ostream& os, const RaUnlockedBodyMap& map)
 
 // ---- RaBodyMapRef ------------------------------------------------------------------------------
 
-void RaBodyMapRef::translationSysVars(RtDArray<int>& out) const
+void RaBodyMapRef::firstSysVars(bool rotation, RtDArray<int>& out) const
 {
     for (int i = 0; i < map->count; ++i) {
-        if (!(*map)[i]->isTranslation())
-            continue;
-        const RtDArray<int> ids = transformRef(i).sysVarIds();
-        if (ids.count > 0)
-            out.append(ids[0]);
-    }
-}
-
-void RaBodyMapRef::rotationSysVars(RtDArray<int>& out) const
-{
-    for (int i = 0; i < map->count; ++i) {
-        if (!(*map)[i]->isRotation())
+        if ((*map)[i]->isRotation() != rotation)
             continue;
         const RtDArray<int> ids = transformRef(i).sysVarIds();
         if (ids.count > 0)

@@ -106,8 +106,8 @@ struct RaBodyMapRef {
 
     // Appended to out: the first unfiltered id of each translation-kind
     // (rotation-kind) transform; every unfiltered id.
-    void translationSysVars(RtDArray<int>& out) const;
-    void rotationSysVars(RtDArray<int>& out) const;
+    void translationSysVars(RtDArray<int>& out) const { firstSysVars(false, out); }
+    void rotationSysVars(RtDArray<int>& out) const { firstSysVars(true, out); }
     void allSysVars(RtDArray<int>& out) const;
     // Both filters absent or empty, or both present with the same ids and
     // enabled flags.
@@ -115,6 +115,9 @@ struct RaBodyMapRef {
 
     const RaUnlockedBodyMap* map;
     const RaSysVarFilter* filter;
+
+private:
+    void firstSysVars(bool rotation, RtDArray<int>& out) const;
 };
 
 #endif

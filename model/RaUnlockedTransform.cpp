@@ -228,28 +228,18 @@ bool RaUnlockedTransform::isDrivenBy(int id) const
 
 void RaUnlockedTransform::setSysVarId(int id)
 {
-    if (kind == Translation)
-        static_cast<RaTranslation*>(this)->sysVarId = id;
-    else if (kind == Rotation)
-        static_cast<RaRotation*>(this)->sysVarId = id;
+    if (isPlain())
+        static_cast<RaPlainTransform*>(this)->sysVarId = id;
 }
 
 int RaUnlockedTransform::plainSysVarId() const
 {
-    if (kind == Translation)
-        return static_cast<const RaTranslation*>(this)->sysVarId;
-    if (kind == Rotation)
-        return static_cast<const RaRotation*>(this)->sysVarId;
-    return 0;
+    return isPlain() ? static_cast<const RaPlainTransform*>(this)->sysVarId : 0;
 }
 
 RaSysVarComb* RaUnlockedTransform::sysVarComb()
 {
-    if (kind == CombTranslation)
-        return static_cast<RaCombTranslation*>(this);
-    if (kind == CombRotation)
-        return static_cast<RaCombRotation*>(this);
-    return nullptr;
+    return isCombination() ? static_cast<RaCombTransform*>(this) : nullptr;
 }
 
 const RaSysVarComb* RaUnlockedTransform::sysVarComb() const
@@ -263,126 +253,63 @@ std::ostream& operator<<(std::ostream& os, const RaUnlockedTransform& t)
     return os;
 }
 
-// ---- plain transforms ----------------------------------------------------------------
+// ---- plain transforms and combinations ----------------------------------------------
 
-RaTranslation::RaTranslation(int a, int id) : RaUnlockedTransform(Translation, a), sysVarId(id) {}
-
-void RaTranslation::apply(const RaFrame& frame, RtCoordSystem& M) const
+void RaPlainTransform::apply(const RaFrame& frame, RtCoordSystem& M) const
 {
-    if (sysVarId != 0)
+    if (sysVarId == 0)
+        return;
+    if (isRotation())
+        rotate(M, axis, value(frame));
+    else
         translate(M, axis, value(frame));
 }
 
-float RaTranslation::value(const RaFrame& frame) const
+float RaPlainTransform::value(const RaFrame& frame) const
 {
     return frame.sysVar(sysVarId);
 }
 
-void RaTranslation::setValue(RaFrame& frame, float amount) const
+void RaPlainTransform::setValue(RaFrame& frame, float amount) const
 {
     frame.setSysVar(sysVarId, amount);
 }
 
-void RaTranslation::print(std::ostream& os) const
+void RaPlainTransform::print(std::ostream& os) const
 {
-    os << "Translation  " << RtAxis(axis) << "  " << sysVarId;
+    os << (isRotation() ? "Rotation  " : "Translation  ") << RtAxis(axis) << "  " << sysVarId;
 }
 
-bool RaTranslation::equals(const RaUnlockedTransform& other) const
+bool RaPlainTransform::equals(const RaUnlockedTransform& other) const
 {
     return RaUnlockedTransform::equals(other) && sysVarId == other.plainSysVarId();
 }
 
-RaRotation::RaRotation(int a, int id) : RaUnlockedTransform(Rotation, a), sysVarId(id) {}
-
-void RaRotation::apply(const RaFrame& frame, RtCoordSystem& M) const
+void RaCombTransform::apply(const RaFrame& frame, RtCoordSystem& M) const
 {
-    if (sysVarId != 0)
+    if (isRotation())
         rotate(M, axis, value(frame));
+    else
+        translate(M, axis, value(frame));
 }
 
-float RaRotation::value(const RaFrame& frame) const
-{
-    return frame.sysVar(sysVarId);
-}
-
-void RaRotation::setValue(RaFrame& frame, float amount) const
-{
-    frame.setSysVar(sysVarId, amount);
-}
-
-void RaRotation::print(std::ostream& os) const
-{
-    os << "Rotation  " << RtAxis(axis) << "  " << sysVarId;
-}
-
-bool RaRotation::equals(const RaUnlockedTransform& other) const
-{
-    return RaUnlockedTransform::equals(other) && sysVarId == other.plainSysVarId();
-}
-
-// ---- combinations ----------------------------------------------------------------------
-
-RaCombTranslation::RaCombTranslation(int a, const RtArray<float>& coefficients,
-                                     const RtArray<int>& ids, float constant)
-    : RaUnlockedTransform(CombTranslation, a), RaSysVarComb(constant, coefficients, ids)
-{
-}
-
-void RaCombTranslation::apply(const RaFrame& frame, RtCoordSystem& M) const
-{
-    translate(M, axis, value(frame));
-}
-
-float RaCombTranslation::value(const RaFrame& frame) const
+float RaCombTransform::value(const RaFrame& frame) const
 {
     return RaSysVarComb::value(frame);
 }
 
-void RaCombTranslation::setValue(RaFrame& frame, float amount) const
+void RaCombTransform::setValue(RaFrame& frame, float amount) const
 {
     RaSysVarComb::setValue(frame, amount);
 }
 
-void RaCombTranslation::print(std::ostream& os) const
+void RaCombTransform::print(std::ostream& os) const
 {
-    os << "CombTranslation  " << RtAxis(axis) << "  \n";
+    os << (isRotation() ? "CombRotation  " : "CombTranslation  ") << RtAxis(axis) << "  \n";
     RaSysVarComb::print(os);
 }
 
-bool RaCombTranslation::equals(const RaUnlockedTransform& other) const
-{
-    return RaUnlockedTransform::equals(other) && *this == *other.sysVarComb();
-}
-
-RaCombRotation::RaCombRotation(int a, const RtArray<float>& coefficients, const RtArray<int>& ids,
-                               float constant)
-    : RaUnlockedTransform(CombRotation, a), RaSysVarComb(constant, coefficients, ids)
-{
-}
-
-void RaCombRotation::apply(const RaFrame& frame, RtCoordSystem& M) const
-{
-    rotate(M, axis, value(frame));
-}
-
-float RaCombRotation::value(const RaFrame& frame) const
-{
-    return RaSysVarComb::value(frame);
-}
-
-void RaCombRotation::setValue(RaFrame& frame, float amount) const
-{
-    RaSysVarComb::setValue(frame, amount);
-}
-
-void RaCombRotation::print(std::ostream& os) const
-{
-    os << "CombRotation  " << RtAxis(axis) << "  \n";
-    RaSysVarComb::print(os);
-}
-
-bool RaCombRotation::equals(const RaUnlockedTransform& other) const
+bool RaCombTransform::equals(const RaUnlockedTransform& other) const
 {
     return RaUnlockedTransform::equals(other) && *this == *other.sysVarComb();
 }

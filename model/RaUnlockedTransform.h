@@ -125,10 +125,9 @@ protected:
     RaUnlockedTransform(const RaUnlockedTransform&) = default;
 };
 
-class RaTranslation : public RaUnlockedTransform {
+// What the two plain kinds share: one system variable drives them.
+class RaPlainTransform : public RaUnlockedTransform {
 public:
-    explicit RaTranslation(int axis, int sysVarId = 0);
-
     void apply(const RaFrame& frame, RtCoordSystem& M) const override;
     float value(const RaFrame& frame) const override;
     void setValue(RaFrame& frame, float amount) const override;
@@ -136,43 +135,48 @@ public:
     bool equals(const RaUnlockedTransform& other) const override;
 
     int32_t sysVarId;
+
+protected:
+    RaPlainTransform(int kind, int axis, int id) : RaUnlockedTransform(kind, axis), sysVarId(id) {}
 };
 
-class RaRotation : public RaUnlockedTransform {
+class RaTranslation : public RaPlainTransform {
 public:
-    explicit RaRotation(int axis, int sysVarId = 0);
+    explicit RaTranslation(int axis, int sysVarId = 0) : RaPlainTransform(Translation, axis, sysVarId) {}
+};
 
+class RaRotation : public RaPlainTransform {
+public:
+    explicit RaRotation(int axis, int sysVarId = 0) : RaPlainTransform(Rotation, axis, sysVarId) {}
+};
+
+// What the two combination kinds share.
+class RaCombTransform : public RaUnlockedTransform, public RaSysVarComb {
+public:
     void apply(const RaFrame& frame, RtCoordSystem& M) const override;
     float value(const RaFrame& frame) const override;
     void setValue(RaFrame& frame, float amount) const override;
     void print(std::ostream& os) const override;
     bool equals(const RaUnlockedTransform& other) const override;
 
-    int32_t sysVarId;
+protected:
+    RaCombTransform(int kind, int axis, const RtArray<float>& coefficients, const RtArray<int>& ids,
+                    float constant)
+        : RaUnlockedTransform(kind, axis), RaSysVarComb(constant, coefficients, ids) {}
 };
 
-class RaCombTranslation : public RaUnlockedTransform, public RaSysVarComb {
+class RaCombTranslation : public RaCombTransform {
 public:
     RaCombTranslation(int axis, const RtArray<float>& coefficients, const RtArray<int>& ids,
-                      float constant);
-
-    void apply(const RaFrame& frame, RtCoordSystem& M) const override;
-    float value(const RaFrame& frame) const override;
-    void setValue(RaFrame& frame, float amount) const override;
-    void print(std::ostream& os) const override;
-    bool equals(const RaUnlockedTransform& other) const override;
+                      float constant)
+        : RaCombTransform(CombTranslation, axis, coefficients, ids, constant) {}
 };
 
-class RaCombRotation : public RaUnlockedTransform, public RaSysVarComb {
+class RaCombRotation : public RaCombTransform {
 public:
     RaCombRotation(int axis, const RtArray<float>& coefficients, const RtArray<int>& ids,
-                   float constant);
-
-    void apply(const RaFrame& frame, RtCoordSystem& M) const override;
-    float value(const RaFrame& frame) const override;
-    void setValue(RaFrame& frame, float amount) const override;
-    void print(std::ostream& os) const override;
-    bool equals(const RaUnlockedTransform& other) const override;
+                   float constant)
+        : RaCombTransform(CombRotation, axis, coefficients, ids, constant) {}
 };
 
 // A transform seen through the mapping's system-variable filter.

@@ -116,21 +116,10 @@ void RaUnlockedTransformList::allSysVars(RtDArray<int>& out) const
         out.appendAll(data[i]->sysVarIds());
 }
 
-void RaUnlockedTransformList::translationSysVars(RtDArray<int>& out) const
+void RaUnlockedTransformList::firstSysVars(bool rotation, RtDArray<int>& out) const
 {
     for (int i = 0; i < count; ++i) {
-        if (!data[i]->isTranslation())
-            continue;
-        const RtDArray<int> ids = data[i]->sysVarIds();
-        if (ids.count > 0)
-            out.append(ids[0]);
-    }
-}
-
-void RaUnlockedTransformList::rotationSysVars(RtDArray<int>& out) const
-{
-    for (int i = 0; i < count; ++i) {
-        if (!data[i]->isRotation())
+        if (data[i]->isRotation() != rotation)
             continue;
         const RtDArray<int> ids = data[i]->sysVarIds();
         if (ids.count > 0)

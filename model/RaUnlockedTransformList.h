@@ -71,8 +71,9 @@ public:
 
     // Appended to out in list order.
     void allSysVars(RtDArray<int>& out) const;
-    void translationSysVars(RtDArray<int>& out) const;   // first id of each
-    void rotationSysVars(RtDArray<int>& out) const;      // first id of each
+    // The first id of each translation-kind (rotation-kind) transform.
+    void translationSysVars(RtDArray<int>& out) const { firstSysVars(false, out); }
+    void rotationSysVars(RtDArray<int>& out) const { firstSysVars(true, out); }
 
     void transformsDrivenBy(int id, RtList<RaUnlockedTransform*>& out) const;
     bool isDrivenBy(int id) const;
@@ -106,6 +107,7 @@ protected:
 
 private:
     bool hasDriven(bool rotation, int axis) const;
+    void firstSysVars(bool rotation, RtDArray<int>& out) const;
     static int varOf(const RaUnlockedTransform* t) { return t ? t->plainSysVarId() : 0; }
     void insertAt(int position, RaUnlockedTransform* transform);
 };
