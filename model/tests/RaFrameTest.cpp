@@ -470,7 +470,8 @@ TEST_F(RaFrameTest, ValueReadMatchesTheStreamOnOddLines)
 TEST_F(RaFrameTest, ValueLinesReadAsWritten)
 {
     // A last line that ends with its id, without a line end, is complete.
-    RtISStream in((std::string(kHeader) + "    0.5 1\n    0.75 2").c_str());
+    const std::string text = std::string(kHeader) + "    0.5 1\n    0.75 2";
+    RtISStream in(text.c_str());
     RaFrame f;
     ASSERT_TRUE(f.readText(in, 2));
     EXPECT_EQ(0.75f, f[1]);

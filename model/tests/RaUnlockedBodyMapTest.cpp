@@ -12,13 +12,15 @@
 
 namespace {
 
-RtList<int> listOf(std::initializer_list<int> values)
-{
-    RtList<int> out;
-    for (int v : values)
-        out.append(v);
-    return out;
-}
+// A list of ints that frees its elements.
+struct IntList : RtList<int> {
+    IntList(std::initializer_list<int> values)
+    {
+        for (int v : values)
+            append(v);
+    }
+    ~IntList() { deleteAll(); }
+};
 
 std::vector<int> vec(const RtArray<int>& a)
 {
@@ -130,7 +132,7 @@ TEST(RaUnlockedTransformList, Lookups)
     EXPECT_EQ(5, map.dofCodeAt(6));
     EXPECT_EQ(-1, map.dofCodeAt(7));
     EXPECT_EQ(-1, map.dofCodeAt(-1));
-    RtList<int> codes = listOf({9, 9});
+    IntList codes{9, 9};
     map.dofCodes(codes);
     EXPECT_EQ((std::vector<int>{TX, TY, TZ, RZ, RY, RX}), vec(codes));
     codes.deleteAll();
@@ -225,7 +227,7 @@ TEST(RaUnlockedTransformList, Changes)
 TEST(RaUnlockedBodyMap, ConstructionCopyAndEquality)
 {
     // The codes give the order; the variables are listed by code.
-    RaUnlockedBodyMap map(7, listOf({RX, TX, RZ, TY, TZ, RY}), listOf({11, 12, 13, 14, 15, 16}));
+    RaUnlockedBodyMap map(7, IntList({RX, TX, RZ, TY, TZ, RY}), IntList({11, 12, 13, 14, 15, 16}));
     EXPECT_EQ(7, map.bodyId);
     EXPECT_EQ((std::vector<int>{-RX, -TX, -RZ, -TY, -TZ, -RY}), shape(map));
     EXPECT_EQ(14, map[0]->plainSysVarId());
@@ -257,7 +259,7 @@ TEST(RaUnlockedBodyMap, ConstructionCopyAndEquality)
     EXPECT_EQ(20, assigned.scaleVars[1]);
 
     // A code without a variable in the list is unbound.
-    RaUnlockedBodyMap shortVars(1, listOf({TX, RZ}), listOf({5}));
+    RaUnlockedBodyMap shortVars(1, IntList({TX, RZ}), IntList({5}));
     EXPECT_EQ((std::vector<int>{-TX, RZ}), shape(shortVars));
 
     map.clear();
