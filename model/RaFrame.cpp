@@ -93,6 +93,11 @@ public:
     {
         if (!format_.fast)
             return appendSlow(width, [&](std::ostream& s) { s << value; });
+        if (leftInPlace(width)) {
+            char* start = buf_ + n_;
+            fillAfter(int(std::to_chars(start, start + kNumberRoom, value).ptr - start), width);
+            return;
+        }
         char num[16];
         const std::to_chars_result r = std::to_chars(num, num + sizeof num, value);
         appendPadded(num, int(r.ptr - num), width);
@@ -108,6 +113,13 @@ public:
                 s.precision(8);
                 s << value;
             });
+        }
+        if (leftInPlace(width)) {
+            char* start = buf_ + n_;
+            const std::to_chars_result r =
+                std::to_chars(start, start + kNumberRoom, value, std::chars_format::general, 8);
+            fillAfter(int(r.ptr - start), width);
+            return;
         }
         char num[32];
         const std::to_chars_result r =
@@ -144,7 +156,22 @@ public:
     }
 
 private:
-    enum { kCapacity = 8192 };
+    enum { kCapacity = 8192, kNumberRoom = 32 };
+
+    // Left-adjusted numbers are converted straight into the line, the fill
+    // after them (the layout of motion files).
+    bool leftInPlace(int width) const
+    {
+        return format_.adjust == std::ios_base::left && hasRoom(kNumberRoom + width);
+    }
+    void fillAfter(int n, int width)
+    {
+        n_ += n;
+        if (n < width) {
+            std::memset(buf_ + n_, format_.fill, size_t(width - n));
+            n_ += width - n;
+        }
+    }
 
     void appendPadded(const char* text, int n, int width)
     {
