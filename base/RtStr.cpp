@@ -527,11 +527,16 @@ std::istream& RtStr::readLine(std::istream& in)
         }
         if (next == '\r') {
             in.get();
-            if (in.peek() == '\n')
+            if (in.peek() == '\n') {
                 in.get();
-            else
+                return in;
+            }
+            if (in.peek() == eof) {
                 in.clear();
-            return in;
+                return in;
+            }
+            // A carriage return that the line goes on after is text.
+            insertRaw(length(), "\r", 1);
         }
         if (next == eof)
             return in;

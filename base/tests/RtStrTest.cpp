@@ -400,6 +400,14 @@ TEST(RtStrTest, ReadLineAtPieceBoundaries)
     s.readLine(in);
     EXPECT_TRUE(s.isNull());
 
+    // A carriage return right after a full piece is text too.
+    std::string crAfterPiece = std::string(255, 'c') + "\r" + "tail";
+    std::istringstream inCr(crAfterPiece + "\nz");
+    s.readLine(inCr);
+    EXPECT_EQ(crAfterPiece, s.c_str());
+    s.readLine(inCr);
+    EXPECT_EQ(RtStr("z"), s);
+
     // A carriage return inside a long line is text, even at a piece end.
     std::string withCr = std::string(254, 'b') + "\r" + "tail";
     std::istringstream in2(withCr + "\nz");
