@@ -12,8 +12,8 @@ endfunction()
 #   One GoogleTest executable, its cases discovered by CTest. Tests run in the
 #   folder's tests/ directory so fixtures are found as data/...
 #   GUI: every run (discovery included) goes through scripts/with-xvfb.sh, so
-#   each test process gets an X server of its own, and LeakSanitizer ignores
-#   the allocation that Mesa's GLX driver keeps to the end of the process.
+#   each test process gets an X server of its own and the sanitizer options
+#   for drawing with Mesa.
 function(rt_add_test name)
   if(NOT RT_BUILD_TESTS)
     return()
@@ -23,18 +23,15 @@ function(rt_add_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     RT_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
-  set(props TIMEOUT 120)
   if(ARG_GUI)
     # gtest_discover_tests puts the emulator in front of every command it runs.
     set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR
       ${PROJECT_SOURCE_DIR}/scripts/with-xvfb.sh)
-    list(APPEND props ENVIRONMENT
-      "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan-mesa.supp:fast_unwind_on_malloc=0")
   endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ${props})
+    PROPERTIES TIMEOUT 120)
 endfunction()
 
 # rt_add_bench(NAME SOURCES a.cpp ... [DEPS lib ...]): Google Benchmark, outside CTest.

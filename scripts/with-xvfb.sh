@@ -3,7 +3,8 @@
 # draw on the user's display and can run side by side: Xvfb (with GLX, 24-bit
 # visuals with depth and stencil buffers) picks a free display number itself,
 # the command gets it in DISPLAY and RT_XVFB_DISPLAY, and the server is stopped
-# when the command ends. The exit status is the command's.
+# when the command ends. The exit status is the command's. Sanitizer options
+# for GL programs are added to ASAN_OPTIONS and LSAN_OPTIONS.
 #
 #   scripts/with-xvfb.sh COMMAND [ARGS...]
 set -u
@@ -38,6 +39,14 @@ case "$number" in
     exit 1
     ;;
 esac
+
+# Sanitizer builds drawing with Mesa: LeakSanitizer's tracking of dynamic
+# thread-local storage misreads what llvmpipe leaves there and crashes the leak
+# check, and Mesa keeps allocations of its own to the end of the process.
+here=$(cd "$(dirname "$0")" && pwd)
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}intercept_tls_get_addr=0"
+LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/lsan-mesa.supp"
+export ASAN_OPTIONS LSAN_OPTIONS
 
 mkdir -m 700 "$dir/runtime"
 DISPLAY=":$number" RT_XVFB_DISPLAY=":$number" XDG_RUNTIME_DIR="$dir/runtime" "$@"

@@ -411,8 +411,10 @@ TEST_F(RgGlLayer, ReportErrorsDrainsAndNamesThem)
     EXPECT_FALSE(RgGlHasError());
 }
 
-TEST(RgGlText, CallsBeforeInstallationDoNothing)
+TEST(RgGlText, CallsWithoutFunctionsDoNothing)
 {
+    RgGlTextFunctions none = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    RgGlSetTextFunctions(none); // as before the front end installs its own
     RgGlDrawText("x");
     EXPECT_EQ(RgGlTextHeight(), 0);
     EXPECT_EQ(RgGlTextWidth("abc"), 0);

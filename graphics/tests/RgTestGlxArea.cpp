@@ -2,6 +2,9 @@
 
 #include <GL/glx.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -9,7 +12,8 @@
 
 namespace {
 
-// The display of the private server; never the user's DISPLAY.
+// The display of the private server (never the user's DISPLAY), open for the
+// life of the process.
 class TestDisplay
 {
 public:
@@ -34,16 +38,33 @@ private:
             std::exit(2);
         }
     }
-    ~TestDisplay() { XCloseDisplay(display); }
+    // Never closed: closing it tears down Mesa's screen, which waits for
+    // rendering threads of the contexts the areas keep alive.
+    ~TestDisplay() {}
 
     Display* display;
 };
+
+// Mesa's libraries are unloaded at exit before LeakSanitizer looks, and
+// what their static data held then reads as leaked: keep every library
+// loaded so far (GL drivers included) to the end of the process.
+void keepLoadedLibraries()
+{
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && *info->dlpi_name)
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
 
 GLXDrawable savedDrawable = 0;
 GLXContext savedContext = nullptr;
 bool contextSaved = false;
 
 std::vector<RgTest::DrawnText> texts;
+int contextCount = 0;
 
 void recordText(const char* text)
 {
@@ -88,6 +109,8 @@ RgTestGlxArea::RgTestGlxArea(int w, int h) : window(0), context(nullptr), colorm
     while (event.type != MapNotify);
 
     context = glXCreateContext(display, visual, nullptr, True);
+    ++contextCount;
+    keepLoadedLibraries();
     int bits = 0;
     glXGetConfig(display, visual, GLX_DEPTH_SIZE, &bits);
     XFree(visual);
@@ -104,11 +127,16 @@ RgTestGlxArea::RgTestGlxArea(int w, int h) : window(0), context(nullptr), colorm
 
 RgTestGlxArea::~RgTestGlxArea()
 {
+    keepLoadedLibraries(); // also those that drawing loaded
     Display* display = TestDisplay::get();
     if (context) {
         if (glXGetCurrentContext() == context)
             glXMakeCurrent(display, None, nullptr);
-        glXDestroyContext(display, context);
+        // Not destroyed: Mesa's llvmpipe loses half a megabyte when a context
+        // that drew lines in feedback mode is destroyed, and LeakSanitizer
+        // would blame the test. Kept contexts stay reachable.
+        static std::vector<GLXContext> kept;
+        kept.push_back(context);
     }
     if (window)
         XDestroyWindow(display, window);
@@ -149,6 +177,10 @@ GLXContext* RgTestGlxArea::glxContextPtr() { return &context; }
 namespace RgTest {
 
 std::vector<DrawnText>& drawnTexts() { return texts; }
+
+int contextsCreated() { return contextCount; }
+
+GLXContext currentContext() { return glXGetCurrentContext(); }
 
 void installTextFunctions()
 {

@@ -1,7 +1,9 @@
 // GL test support: a GLX drawing area with an X window and a direct-rendering
 // context of its own on the private X server that scripts/with-xvfb.sh starts
 // for every GUI test (rt_add_test ... GUI), text functions that record what
-// they are asked to draw, pixel read-back and GL feedback capture.
+// they are asked to draw, pixel read-back and GL feedback capture. Areas keep
+// the GL libraries loaded and their contexts alive to the end of the process,
+// so that LeakSanitizer sees Mesa's own memory as reachable.
 #ifndef RG_TEST_GLX_AREA_H
 #define RG_TEST_GLX_AREA_H
 
@@ -55,6 +57,12 @@ std::vector<DrawnText>& drawnTexts();
 // Installs the recording text functions: height 13, ascent 10, adjusted
 // ascent 8, descent 3 and 7 pixels a character.
 void installTextFunctions();
+
+// How many GL contexts this process has created so far.
+int contextsCreated();
+
+// The context GLX has current (Xlib's macros stay out of the tests).
+GLXContext currentContext();
 
 // The packed colour 0xAABBGGRR of a back-buffer pixel.
 uint32_t readPixel(int x, int y);
