@@ -95,6 +95,14 @@ TEST(RgDrawingArea, NestedAreasRestoreTheOuterContext)
     a.endGL();
     EXPECT_EQ(RgDrawingArea::current(), nullptr);
 
+    // Ended out of order: the outer area has no previous one to go back to.
+    a.beginGL();
+    b.beginGL();
+    a.endGL();
+    EXPECT_EQ(RgDrawingArea::current(), &b);
+    b.endGL();
+    EXPECT_EQ(RgDrawingArea::current(), nullptr);
+
     a.makeCurrentArea();
     EXPECT_EQ(RgDrawingArea::current(), &a);
     b.makeCurrentArea();
@@ -134,15 +142,10 @@ TEST_F(RgDrawingAreaGl, DefaultViewPutsPixelCentresOnWholeCoordinates)
     glLineWidth(3);
     area->setupDefaultView();
     EXPECT_EQ(area->savedLineWidth, 3);
-    float ours[16], expected[16];
+    float ours[16];
     RgGlGetProjectionMatrix(ours);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluOrtho2D(-0.5, 639.5, -0.5, 479.5);
-    glGetFloatv(GL_PROJECTION_MATRIX, expected);
-    glMatrixMode(GL_MODELVIEW);
-    for (int i = 0; i < 16; ++i)
-        EXPECT_NEAR(ours[i], expected[i], 1e-7f);
+    auto expected = RgTest::projectionFrom([] { gluOrtho2D(-0.5, 639.5, -0.5, 479.5); });
+    RgTest::expectMatrixNear(ours, expected.data(), 1e-7f);
 
     int data = 0;
     area->viewCallback = countingView;

@@ -141,7 +141,15 @@ TEST_F(RgFontListsGl, TexturedGlyphsUseTheSmallestPowerOfTwo)
     font.glyphs['l' - 32] = glyph(0, 3, 2, 1, 3, 1, {7, 8, 9});
     GLuint textures[96];
     glGenTextures(96, textures);
+    // Whatever unpack state the caller left does not change the texels.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 8);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 3);
     RgFontMakeTextureLists(font, 32, 96, lists, textures);
+    GLint alignment = 0, rowLength = 0;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    glGetIntegerv(GL_UNPACK_ROW_LENGTH, &rowLength);
+    EXPECT_EQ(alignment, 8);
+    EXPECT_EQ(rowLength, 3);
 
     struct Size {
         int index, w, h;

@@ -17,18 +17,13 @@ protected:
     void expectProjection(void (*load)(double, double, double, double, double, double),
                           const double v[6], float scale = 1)
     {
-        float ours[16], expected[16];
+        float ours[16];
         RgGlGetProjectionMatrix(ours);
-        glMatrixMode(GL_PROJECTION);
-        glPushMatrix();
-        glLoadIdentity();
-        load(v[0], v[1], v[2], v[3], v[4], v[5]);
-        glScalef(scale, scale, scale);
-        glGetFloatv(GL_PROJECTION_MATRIX, expected);
-        glPopMatrix();
-        glMatrixMode(GL_MODELVIEW);
-        for (int i = 0; i < 16; ++i)
-            EXPECT_NEAR(ours[i], expected[i], 1e-5f * (1 + std::fabs(expected[i]))) << i;
+        auto expected = RgTest::projectionFrom([&] {
+            load(v[0], v[1], v[2], v[3], v[4], v[5]);
+            glScalef(scale, scale, scale);
+        });
+        RgTest::expectMatrixNear(ours, expected.data(), 1e-5f);
     }
 
     static void frustum(double l, double r, double b, double t, double n, double f)

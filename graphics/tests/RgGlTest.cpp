@@ -25,8 +25,7 @@ std::vector<float> modelView()
 
 void expectMatrixNear(const float* a, const float* b, float tolerance = 1e-5f)
 {
-    for (int i = 0; i < 16; ++i)
-        EXPECT_NEAR(a[i], b[i], tolerance) << "element " << i;
+    RgTest::expectMatrixNear(a, b, tolerance);
 }
 
 GLenum drainErrors()
@@ -144,14 +143,10 @@ TEST_F(RgGlLayer, Ortho2DLoadsTheProjectionAndReturnsToModelView)
 {
     RgGlSetMatrixMode(1);
     RgGlSetOrtho2D(-0.5f, 639.5f, -0.5f, 479.5f);
-    float ours[16], expected[16];
+    float ours[16];
     RgGlGetProjectionMatrix(ours);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluOrtho2D(-0.5, 639.5, -0.5, 479.5);
-    glGetFloatv(GL_PROJECTION_MATRIX, expected);
-    expectMatrixNear(ours, expected);
-    glMatrixMode(GL_MODELVIEW);
+    auto expected = RgTest::projectionFrom([] { gluOrtho2D(-0.5, 639.5, -0.5, 479.5); });
+    expectMatrixNear(ours, expected.data());
 
     GLint mode = 0;
     glGetIntegerv(GL_MATRIX_MODE, &mode);
@@ -386,7 +381,7 @@ TEST_F(RgGlLayer, ColourOverrideDrawsOpaqueBlue)
     RgGlVertex2f(20, 20);
     RgGlVertex2f(10, 20);
     RgGlEndPolygon();
-    EXPECT_EQ(RgTest::readPixel(15, 15) & 0x00ffffff, 0x00ff0000u);
+    EXPECT_EQ(RgTest::readPixel(15, 15), 0xffff0000u); // no alpha buffer: read as opaque
 
     RgGlSetColorOverride(0, 0);
     RgGlSetColorWithAlpha(0x123456, 0x40);

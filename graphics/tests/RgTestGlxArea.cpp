@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -196,6 +197,28 @@ uint32_t readPixel(int x, int y)
     glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     return uint32_t(rgba[0]) | uint32_t(rgba[1]) << 8 | uint32_t(rgba[2]) << 16 |
            uint32_t(rgba[3]) << 24;
+}
+
+std::array<float, 16> projectionFrom(const std::function<void()>& load)
+{
+    GLint mode = 0;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    load();
+    std::array<float, 16> m;
+    glGetFloatv(GL_PROJECTION_MATRIX, m.data());
+    glPopMatrix();
+    glMatrixMode(GLenum(mode));
+    return m;
+}
+
+void expectMatrixNear(const float* actual, const float* expected, float tolerance)
+{
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(actual[i], expected[i], tolerance * (1 + std::fabs(expected[i])))
+            << "element " << i;
 }
 
 std::vector<FeedbackItem> feedback(const std::function<void()>& draw)

@@ -9,6 +9,7 @@
 
 #include <GL/gl.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -66,6 +67,11 @@ GLXContext currentContext();
 
 // The packed colour 0xAABBGGRR of a back-buffer pixel.
 uint32_t readPixel(int x, int y);
+
+// The projection matrix that load builds from the identity; GL's own
+// projection and matrix mode are left as they were.
+std::array<float, 16> projectionFrom(const std::function<void()>& load);
+void expectMatrixNear(const float* actual, const float* expected, float tolerance);
 
 // One item of GL feedback (GL_4D_COLOR_TEXTURE): a vertex is window x, y, z,
 // w, then colour r, g, b, a, then texture s, t, r, q.
