@@ -3,14 +3,20 @@
 #define RT_TEST_SUPPORT_H
 
 #include <ftw.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "base/RtStatus.h"
 
@@ -103,6 +109,40 @@ private:
 
     std::string m_path;
 };
+
+// Runs body where file permissions bind: directly for an ordinary user;
+// under root (as CI runs) in a forked child that drops to uid and gid 65534
+// first. The body gets a fresh directory that it owns. Failures in the
+// child are printed there and fail the test here.
+inline void asPlainUser(const std::function<void(const std::string& dir)>& body)
+{
+    TempDir dir("plain");
+    ASSERT_TRUE(dir.ok());
+    if (geteuid() != 0) {
+        body(dir.path());
+        return;
+    }
+    const uid_t nobody = 65534;
+    ASSERT_EQ(0, chown(dir.path().c_str(), nobody, nobody));
+    std::fflush(stdout);
+    std::fflush(stderr);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0) {
+            std::fprintf(stderr, "cannot become uid %d\n", int(nobody));
+            _exit(2);
+        }
+        body(dir.path());
+        std::fflush(stdout);
+        std::fflush(stderr);
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(pid, waitpid(pid, &status, 0));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the checks as uid " << nobody << " failed (status " << status << "), see above";
+}
 
 } // namespace RtTest
 
