@@ -123,10 +123,8 @@ bool RtSaveFile::commit()
     stream_.flush();
     if (buf_->error())
         return fail(buf_->error());
-    if (!stream_.good()) {
-        RtError(status_, "Unable to write \"%s\".", target_.c_str());
+    if (!stream_.good())
         return fail(0);
-    }
     if (!temp_.isNull() && fsync(fd_) != 0)
         return fail(errno);
     int rc = ::close(fd_);

@@ -49,8 +49,10 @@ public:
     const RtStr& path() const { return target_; }
 
     // Writes out what is buffered, syncs, closes and renames the new file over
-    // the target. False, after the reason was pushed, when anything failed or
-    // the stream was already failed; the target is then untouched.
+    // the target. False, after the system's reason was pushed, when anything
+    // failed; the target is then untouched. A stream that the writer left
+    // failed (its state not good) is refused too, with no reason of its own:
+    // the writer reports that.
     bool commit();
     // Removes the new file; the target stays as it was.
     void discard();

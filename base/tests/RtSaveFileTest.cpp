@@ -130,7 +130,7 @@ TEST_F(RtSaveFileTest, NothingChangesWithoutCommitOrAfterAFailedStream)
     out.stream() << "half";
     out.stream().setstate(std::ios::badbit);
     EXPECT_FALSE(out.commit());
-    EXPECT_EQ(std::vector<std::string>{"Unable to write \"" + target + "\"."}, messages(status));
+    EXPECT_FALSE(status.hasRecords());
     EXPECT_EQ("old", readFile(target));
     EXPECT_EQ(std::vector<std::string>{"t"}, entries(tmp_.path()));
     EXPECT_FALSE(out.commit());
