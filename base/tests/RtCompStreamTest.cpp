@@ -451,18 +451,15 @@ TEST_F(RtCompStreamTest, FailedCompressorKeepsTheOldFile)
         SCOPED_TRACE(lines);
         std::string target = path("m" + std::to_string(lines) + ".mdl.gz");
         writeFile(target, "old");
-        struct rlimit saved, lower;
-        ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &saved));
-        lower = saved;
-        lower.rlim_cur = 20;
-        ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &lower));
         RtStatus st;
         RtCompOFStream out;
-        out.open(target.c_str(), &st);
-        EXPECT_TRUE(out.good()) << CHAIN(st);
-        out << sampleText(lines);
-        out.close();
-        ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &saved));
+        {
+            RtTest::FileSizeLimit limit(20);
+            out.open(target.c_str(), &st);
+            EXPECT_TRUE(out.good()) << CHAIN(st);
+            out << sampleText(lines);
+            out.close();
+        }
         EXPECT_TRUE(out.fail());
         EXPECT_THAT(messages(st), ::testing::Contains(::testing::HasSubstr("Command 'gzip' ")));
         EXPECT_EQ("Unable to write \"" + target + "\".", messages(st).at(0));
@@ -564,17 +561,14 @@ TEST_F(RtCompStreamTest, OutputReplacesTheTargetOnlyWhenAllWasWritten)
 
     std::string target = path("p.mdl");
     writeFile(target, "old");
-    struct rlimit saved, lower;
-    ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &saved));
-    lower = saved;
-    lower.rlim_cur = 100;
     RtStatus st;
     RtCompOFStream out;
     out.open(target.c_str(), &st);
-    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &lower));
-    out << sampleText(1000);
-    out.close();
-    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &saved));
+    {
+        RtTest::FileSizeLimit limit(100);
+        out << sampleText(1000);
+        out.close();
+    }
     EXPECT_TRUE(out.fail());
     EXPECT_EQ((Messages{"Unable to write \"" + target + "\".", strerror(EFBIG)}), messages(st));
     EXPECT_EQ("old", readFile(target));

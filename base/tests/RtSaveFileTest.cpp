@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <dirent.h>
 #include <string>
@@ -38,23 +39,6 @@ mode_t modeOf(const std::string& p)
     struct stat st;
     return lstat(p.c_str(), &st) == 0 ? st.st_mode : 0;
 }
-
-// Lowers the soft file-size limit for its lifetime; writes past it fail
-// with EFBIG, as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        struct rlimit lower = saved_;
-        lower.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lower);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
-
-private:
-    struct rlimit saved_;
-};
 
 class RtSaveFileTest : public ::testing::Test {
 protected:
@@ -101,11 +85,20 @@ TEST_F(RtSaveFileTest, AFailedWriteKeepsTheOldFile)
     writeFile(target, "precious");
     RtStatus status;
     {
-        FileSizeLimit limit(1000);
+        // SIGXFSZ at its default, which ends a process that writes past
+        // the limit: the save holds it off and reports the error instead.
+        void (*handler)(int) = signal(SIGXFSZ, SIG_DFL);
+        struct rlimit saved, lower;
+        ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &saved));
+        lower = saved;
+        lower.rlim_cur = 1000;
         RtSaveFile out;
         ASSERT_TRUE(out.open(target.c_str(), &status));
         out.stream() << std::string(200000, 'x');
+        ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &lower));
         EXPECT_FALSE(out.commit());
+        ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &saved));
+        signal(SIGXFSZ, handler);
     }
     EXPECT_EQ(std::vector<std::string>{strerror(EFBIG)}, messages(status));
     EXPECT_EQ("precious", readFile(target));

@@ -4,10 +4,12 @@
 
 #include <ftw.h>
 #include <grp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -69,6 +71,12 @@ inline bool exists(const std::string& path)
     return lstat(path.c_str(), &st) == 0;
 }
 
+inline bool isSymlink(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 // A private directory, removed with all it holds when the object goes.
 class TempDir
 {
@@ -108,6 +116,34 @@ private:
     }
 
     std::string m_path;
+};
+
+// Lowers the soft file-size limit for its lifetime: writes past it fail
+// with EFBIG, as on a full disk. SIGXFSZ is ignored meanwhile, so that a
+// write of the test itself (captured output, say) cannot end the process;
+// child processes inherit both.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_handler = signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        struct rlimit lower = m_saved;
+        lower.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lower);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        signal(SIGXFSZ, m_handler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    struct rlimit m_saved;
+    void (*m_handler)(int);
 };
 
 // Runs body where file permissions bind: directly for an ordinary user;
