@@ -173,11 +173,8 @@ void RtDirHistLib::load()
         clear();
         return;
     }
-    RtStatus reasons;
-    RtInFile in(path, &reasons);
+    RtInFile in(path, &RtGlobalStatus, RtInFile::TypeOnly);
     if (!in.is_open()) {
-        if (in.refusedType())
-            RtAddGlobalError(reasons.newest()->message());
         RtGlobalError("Unable to open \"%s\".", path);
         clear();
         return;

@@ -8,9 +8,9 @@ RtInFile::RtInFile() : std::istream(nullptr), buf_(nullptr), refusedType_(false)
 {
 }
 
-RtInFile::RtInFile(const char* path, RtStatus* status) : RtInFile()
+RtInFile::RtInFile(const char* path, RtStatus* status, Reasons reasons) : RtInFile()
 {
-    open(path, status);
+    open(path, status, reasons);
 }
 
 RtInFile::~RtInFile()
@@ -18,11 +18,16 @@ RtInFile::~RtInFile()
     close();
 }
 
-bool RtInFile::open(const char* path, RtStatus* status)
+bool RtInFile::open(const char* path, RtStatus* status, Reasons reasons)
 {
     close();
-    int fd = RtOpenRegularFile(path, status ? status : &RtGlobalStatus, &refusedType_);
+    if (!status)
+        status = &RtGlobalStatus;
+    RtStatus all;
+    int fd = RtOpenRegularFile(path, reasons == AllReasons ? status : &all, &refusedType_);
     if (fd < 0) {
+        if (reasons == TypeOnly && refusedType_ && all.newest())
+            RtAddError(status, all.newest()->message());
         setstate(std::ios_base::failbit);
         return false;
     }

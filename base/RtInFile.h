@@ -10,9 +10,15 @@
 
 class RtInFile : public std::istream {
 public:
+    // AllReasons pushes what RtCheckReadableFile would. TypeOnly is for
+    // readers with a message of their own for a file they cannot open: only
+    // a refusal for the file's type (which that message would not tell) is
+    // pushed, before the reader adds its own.
+    enum Reasons { AllReasons, TypeOnly };
+
     RtInFile();
     // Opens at once; test is_open() (or the stream state) afterwards.
-    RtInFile(const char* path, RtStatus* status);
+    RtInFile(const char* path, RtStatus* status, Reasons reasons = AllReasons);
     ~RtInFile() override;
 
     RtInFile(const RtInFile&) = delete;
@@ -20,7 +26,7 @@ public:
 
     // False, after the reasons were pushed on status (null: RtGlobalStatus),
     // when the path is not a readable regular file; the stream then fails.
-    bool open(const char* path, RtStatus* status);
+    bool open(const char* path, RtStatus* status, Reasons reasons = AllReasons);
     bool is_open() const { return buf_ != nullptr; }
     // True after an open that refused the file for its type.
     bool refusedType() const { return refusedType_; }

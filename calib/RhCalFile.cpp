@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 
 #include "base/RtDataFileHeader.h"
 #include "base/RtFile.h"
+#include "base/RtInFile.h"
 #include "base/RtRandom.h"
 #include "base/RtReadTag.h"
+#include "base/RtSaveFile.h"
 #include "base/RtSStream.h"
 
 const RtStr RhCalFileId("Ryn Camera Calibration File");
@@ -353,16 +354,14 @@ void RhCalFile_t::write(const char* path) const
 {
     if (!RtCheckWritableFile(path, &RtGlobalStatus))
         return;
-    RtOFStream out(path, std::ios::out | std::ios::trunc);
-    if (!out) {
+    // The old file stays until a complete new one replaces it.
+    RtSaveFile out;
+    if (!out.open(path, &RtGlobalStatus)) {
         RtAddGlobalError(RtStr("Cannot write calibration data file '") + path + "'.");
         return;
     }
-    write(out);
-    // A full disk shows only when the buffered text is flushed.
-    out.flush();
-    out.close();
-    if (out.fail() || RtGlobalStatus.newestIsError())
+    write(out.stream());
+    if (!out.commit() || RtGlobalStatus.newestIsError())
         RtAddGlobalError(RtStr("Unable to write calibration file '") + path + "'.");
 }
 
@@ -372,8 +371,8 @@ void RhCalFile_t::write(const char* path) const
 void RhCalFile_t::read(const char* path)
 {
     const char* p = path ? path : "";
-    std::ifstream in(p);
-    if (!in) {
+    RtInFile in(p, &RtGlobalStatus, RtInFile::TypeOnly);
+    if (!in.is_open()) {
         RtAddGlobalError(RtStr("Cannot open calibration data file '") + p + "'.");
         return;
     }

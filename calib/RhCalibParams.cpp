@@ -2,12 +2,13 @@
 
 #include <cctype>
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <set>
 #include <utility>
 
 #include "base/RtFile.h"
+#include "base/RtInFile.h"
+#include "base/RtSaveFile.h"
 #include "base/RtSStream.h"
 #include "base/RtStr.h"
 
@@ -106,13 +107,11 @@ void RhCalibParams::clear()
 
 void RhCalibParams::read(const char* path)
 {
-    if (!RtCheckReadableFile(path))
+    // Checked and opened in one step: the reasons are those of the
+    // readable check.
+    RtInFile in(path, &RtGlobalStatus);
+    if (!in.is_open())
         return;
-    std::ifstream in(path ? path : "");
-    if (!in.is_open()) {
-        RtAddGlobalError(quotedPath("Unable to open ", path));
-        return;
-    }
     parse(in);
     if (RtGlobalStatus.newestIsError())
         RtAddGlobalError(quotedPath("Unable to read ", path));
@@ -275,15 +274,14 @@ void RhCalibParams::write(const char* path) const
 {
     if (!RtCheckWritableFile(path))
         return;
-    RtOFStream out(path ? path : "", std::ios::out | std::ios::trunc);
-    if (!out.is_open()) {
+    // The old file stays until a complete new one replaces it.
+    RtSaveFile out;
+    if (!out.open(path ? path : "", &RtGlobalStatus)) {
         RtAddGlobalError(quotedPath("Unable to open ", path));
         return;
     }
-    writeBody(out);
-    out.flush();
-    out.close();
-    if (out.fail() || RtGlobalStatus.newestIsError())
+    writeBody(out.stream());
+    if (!out.commit() || RtGlobalStatus.newestIsError())
         RtAddGlobalError(quotedPath("Unable to write ", path));
 }
 

@@ -87,6 +87,13 @@ TEST_F(RtInFileTest, RefusesWhatIsNoRegularFile)
     EXPECT_EQ((std::vector<std::string>{"Unable to open \"" + missing + "\".", "File does not exist."}),
               messages(status));
 
+    // With a message of the reader's own, only the type is told.
+    status.clear();
+    EXPECT_FALSE(in.open(missing.c_str(), &status, RtInFile::TypeOnly));
+    EXPECT_FALSE(status.hasRecords());
+    EXPECT_FALSE(in.open(fifo.c_str(), &status, RtInFile::TypeOnly));
+    EXPECT_EQ(std::vector<std::string>{fifo + " is not a regular file."}, messages(status));
+
     RtGlobalStatus.clear();
     EXPECT_FALSE(in.open("/dev/zero", nullptr));
     EXPECT_EQ(std::vector<std::string>{"/dev/zero is not a regular file."}, messages(RtGlobalStatus));

@@ -191,8 +191,8 @@ TEST_F(RhCalFileTest, FailedWriteIsReported)
     RhCalFile_t cal;
     buildLayoutCalibration(cal);
     cal.write("/dev/full");
-    EXPECT_EQ(globalMessages(),
-              std::vector<std::string>{"Unable to write calibration file '/dev/full'."});
+    EXPECT_EQ(globalMessages(), (std::vector<std::string>{"Unable to write calibration file '/dev/full'.",
+                                                          strerror(ENOSPC)}));
     EXPECT_TRUE(RtGlobalStatus.newestIsError());
 }
 

@@ -227,7 +227,7 @@ TEST_F(CalibParamsTest, WriteToFullDeviceIsAnError)
     p.pointCount = 1;
     p.params.append(new RhCalibXParam(1, 2.0f));
     p.write("/dev/full");
-    EXPECT_EQ(globalMessages(), std::vector<std::string>{"Unable to write \"/dev/full\"."});
+    EXPECT_EQ(globalMessages(), (std::vector<std::string>{strerror(ENOSPC), "Unable to write \"/dev/full\"."}));
 }
 
 TEST_F(CalibParamsTest, WriteIntoMissingDirectoryGivesOnlyTheCheckReasons)
