@@ -18,9 +18,11 @@ namespace {
 
 const float kVersion = 1.0f;
 
-// A jump to a larger frame number fills every frame before it, so an absurd
-// number would exhaust memory; no real animation comes near this.
-const int kMaxFrameId = 1000000;
+// A jump to a larger frame number fills every frame before it, so absurd
+// numbers would exhaust memory. The bound holds for all cameras of a
+// calibration together (about 100 MB of frames); no real animated
+// calibration comes near it.
+const int64_t kMaxFrames = 1000000;
 
 const char* textOf(const RtStr& s)
 {
@@ -158,7 +160,7 @@ void writeName(std::ostream& os, const RtStr& name)
 // ---------------------------------------------------------------------------
 // Construction and access
 
-RhCalFile_t::RhCalFile_t() : cameraCount(0)
+RhCalFile_t::RhCalFile_t() : cameraCount(0), framesBefore_(0)
 {
 }
 
@@ -397,6 +399,7 @@ void RhCalFile_t::readBody(std::istream& in)
         dlt[j].freeAll();
     extras.freeAll();
     frames.freeAll();
+    framesBefore_ = 0;
 
     RtReadDataFileHeader(in, RhCalFileId, &RtGlobalStatus, kVersion);
     if (RtGlobalStatus.newestIsError())
@@ -430,6 +433,7 @@ void RhCalFile_t::readBody(std::istream& in)
             RtGlobalError("A camera cannot have both K and DISTORTION values\n");
             return;
         }
+        framesBefore_ += frames[n].count;
         ++n;
     }
 }
@@ -556,7 +560,7 @@ bool RhCalFile_t::readFrame(std::istream& block, int camera)
                 RtGlobalError("Error reading FRAME_ID.");
                 return false;
             }
-            if (id <= 0 || id > kMaxFrameId) {
+            if (id <= 0 || id > kMaxFrames - framesBefore_) {
                 RtGlobalError("Invalid value for FRAME_ID.");
                 return false;
             }
