@@ -42,13 +42,6 @@ const char* textOf(const RtStr& s)
     return s.isNull() ? "" : s.c_str();
 }
 
-void pushSystemError(RtStatus* status, int errorNumber)
-{
-    char* text = RtErrorText(errorNumber);
-    RtAddError(status, text);
-    free(text);
-}
-
 // A private directory (mode 0700) in the temporary directory holds the named
 // pipe, so nobody else can put a file or link in its place.
 RtStr& pipeParentSetting()
@@ -65,7 +58,7 @@ bool makePipe(const char* nameFormat, int32_t number, RtStr& dir, RtStr& path, R
     if (!mkdtemp(buffer)) {
         int e = errno;
         delete[] buffer;
-        pushSystemError(status, e);
+        RtAddSystemError(status, e);
         RtError(status, "Unable to create a private directory for a named pipe in \"%s\".",
                 parent.c_str());
         return false;
@@ -78,7 +71,7 @@ bool makePipe(const char* nameFormat, int32_t number, RtStr& dir, RtStr& path, R
     name.format(nameFormat, number, static_cast<int>(getpid()));
     path = dir + "/" + name;
     if (mkfifo(path.c_str(), 0600) != 0) {
-        pushSystemError(status, errno);
+        RtAddSystemError(status, errno);
         RtError(status, "Unable to create named pipe \"%s\".", path.c_str());
         return false;
     }
@@ -205,7 +198,7 @@ protected:
         }
         if (n < 0) {
             int e = errno;
-            pushSystemError(status_, e);
+            RtAddSystemError(status_, e);
             RtError(status_, "Unable to read from command '%s' for\n'%s'.", command_.c_str(),
                     file_.c_str());
             failed_ = true;
@@ -254,7 +247,7 @@ private:
         int error = 0;
         if (RtWriteFully(fd_, p, n, &error))
             return true;
-        pushSystemError(status_, error);
+        RtAddSystemError(status_, error);
         RtError(status_, "Unable to write to command '%s' for\n'%s'.", command_.c_str(),
                 file_.c_str());
         failed_ = true;
@@ -397,7 +390,7 @@ bool RtCompIFStream::startDecompressor(const RtStr& path, const RtStr& extension
     if (pid < 0) {
         if (readEnd >= 0)
             ::close(readEnd);
-        pushSystemError(status, err);
+        RtAddSystemError(status, err);
         RtAddError(status, "Unable to decompress file.");
         return false;
     }
@@ -491,7 +484,7 @@ void RtCompOFStream::open(const char* path, RtStatus* status, std::ios_base::ope
         std::ofstream::open(target.c_str(), mode | std::ios_base::out);
         ok = std::ofstream::is_open();
         if (!ok) {
-            pushSystemError(status, errno);
+            RtAddSystemError(status, errno);
             RtError(status, "Unable to write \"%s\".", target.c_str());
         }
     } else {
@@ -547,7 +540,7 @@ bool RtCompOFStream::startCompressor(const RtStr& path, const RtStr& extension,
     if (mode & std::ios_base::app) {
         file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
         if (file < 0) {
-            pushSystemError(status, errno);
+            RtAddSystemError(status, errno);
             return false;
         }
     } else {
@@ -579,7 +572,7 @@ bool RtCompOFStream::startCompressor(const RtStr& path, const RtStr& extension,
         delete save_;
         save_ = nullptr;
         // The system's reason alone: no summary line on the output side.
-        pushSystemError(status, err);
+        RtAddSystemError(status, err);
         return false;
     }
     pipe_ = new RtCompPipeBuf(writeEnd, pid, RtCompPipeBuf::Output, RtStr(c->outputCommand), path,

@@ -671,9 +671,7 @@ int RtOpenRegularFile(const char* path, RtStatus* status, bool* wrongType)
     if (wrongType)
         *wrongType = refusedType;
     if (r == OpenFailed) {
-        char* text = RtErrorText(errno);
-        RtAddError(status, text);
-        free(text);
+        RtAddSystemError(status, errno);
         RtError(status, "Unable to read \"%s\".", p);
     }
     return fd;
@@ -762,6 +760,13 @@ char* RtErrorText(int errorNumber)
         abort();
     }
     return copy;
+}
+
+void RtAddSystemError(RtStatus* status, int errorNumber)
+{
+    char* text = RtErrorText(errorNumber);
+    RtAddError(status, text);
+    free(text);
 }
 
 int RtProcessorCount()

@@ -149,6 +149,8 @@ bool RtCheckWritableFile(const RtStr& path);
 RtStr RtTempDir();
 // malloc copy of the system's message for the error number.
 char* RtErrorText(int errorNumber);
+// Pushes the system's message for the error number as an error.
+void RtAddSystemError(RtStatus* status, int errorNumber);
 int RtProcessorCount();
 
 #endif

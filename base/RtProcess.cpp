@@ -418,13 +418,6 @@ int openForOutput(const char* path)
     return open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
 }
 
-void pushSystemError(RtStatus* status, int errorNumber)
-{
-    char* text = RtErrorText(errorNumber);
-    RtAddError(status, text);
-    free(text);
-}
-
 } // namespace
 
 pid_t RtStartProcess(const RtDArray<RtStr>& argv, int stdinFd, int stdoutFd, int* errorNumber)
@@ -469,7 +462,7 @@ bool RtRunCommand(const RtDArray<RtStr>& argv, const RtStr& inputPath, const RtS
     if (!inputPath.isNull()) {
         in = open(inputPath.c_str(), O_RDONLY | O_CLOEXEC);
         if (in < 0) {
-            pushSystemError(status, errno);
+            RtAddSystemError(status, errno);
             RtError(status, "Unable to open \"%s\".", inputPath.c_str());
             return false;
         }
@@ -477,7 +470,7 @@ bool RtRunCommand(const RtDArray<RtStr>& argv, const RtStr& inputPath, const RtS
     if (!outputPath.isNull()) {
         out = openForOutput(outputPath.c_str());
         if (out < 0) {
-            pushSystemError(status, errno);
+            RtAddSystemError(status, errno);
             RtError(status, "Unable to create \"%s\".", outputPath.c_str());
             if (in >= 0)
                 close(in);
@@ -495,7 +488,7 @@ bool RtRunCommand(const RtDArray<RtStr>& argv, const RtStr& inputPath, const RtS
             RtError(status, "Cannot find command '%s'.\nThis command needs to be in your path.",
                     command);
         } else {
-            pushSystemError(status, err);
+            RtAddSystemError(status, err);
             RtError(status, "Unable to run command '%s'.", command);
         }
         return false;
@@ -510,7 +503,7 @@ bool RtRunCommand(const RtDArray<RtStr>& argv, const RtStr& inputPath, const RtS
         return false;
     }
     if (result.kind == RtProcessStatus::Unknown) {
-        pushSystemError(status, result.code);
+        RtAddSystemError(status, result.code);
         RtError(status, "Unable to learn how command '%s' ended.", command);
         return false;
     }

@@ -13,13 +13,6 @@
 
 namespace {
 
-void pushSystemError(RtStatus* status, int errorNumber)
-{
-    char* text = RtErrorText(errorNumber);
-    RtAddError(status, text);
-    free(text);
-}
-
 // Six characters that make the new file's name hard to guess.
 RtStr randomSuffix()
 {
@@ -106,7 +99,7 @@ bool RtSaveFile::open(const char* path, RtStatus* status)
         }
     }
     if (fd < 0) {
-        pushSystemError(status_, errno);
+        RtAddSystemError(status_, errno);
         return false;
     }
     fd_ = fd;
@@ -141,7 +134,7 @@ bool RtSaveFile::commit()
 bool RtSaveFile::fail(int errorNumber)
 {
     if (errorNumber)
-        pushSystemError(status_, errorNumber);
+        RtAddSystemError(status_, errorNumber);
     discard();
     return false;
 }

@@ -1,10 +1,8 @@
 #include "base/RtCompStream.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <istream>
 #include <string>
 #include <sys/resource.h>
@@ -21,6 +19,7 @@
 
 namespace {
 
+using RtTest::entries;
 using RtTest::exists;
 using RtTest::messages;
 using RtTest::readFile;
@@ -37,25 +36,6 @@ std::string readAll(std::istream& in)
     while (in.get(c))
         text += c;
     return text;
-}
-
-std::vector<std::string> entries(const std::string& dir)
-{
-    std::vector<std::string> names;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d))
-            if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0)
-                names.push_back(e->d_name);
-        closedir(d);
-    }
-    return names;
-}
-
-std::vector<std::string> sortedEntries(const std::string& dir)
-{
-    std::vector<std::string> names = entries(dir);
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // Text with some variety, so that compression has work to do.
@@ -465,7 +445,7 @@ TEST_F(RtCompStreamTest, FailedCompressorKeepsTheOldFile)
         EXPECT_EQ("Unable to write \"" + target + "\".", messages(st).at(0));
         EXPECT_EQ("old", readFile(target));
     }
-    EXPECT_EQ((std::vector<std::string>{"m10.mdl.gz", "m400000.mdl.gz", "pipes"}), sortedEntries(dir_));
+    EXPECT_EQ((std::vector<std::string>{"m10.mdl.gz", "m400000.mdl.gz", "pipes"}), entries(dir_));
 }
 
 // The file is opened once and read, or decompressed, from that descriptor:
@@ -572,7 +552,7 @@ TEST_F(RtCompStreamTest, OutputReplacesTheTargetOnlyWhenAllWasWritten)
     EXPECT_TRUE(out.fail());
     EXPECT_EQ((Messages{"Unable to write \"" + target + "\".", strerror(EFBIG)}), messages(st));
     EXPECT_EQ("old", readFile(target));
-    EXPECT_EQ((std::vector<std::string>{"c.mdl.gz", "p.mdl", "pipes"}), sortedEntries(dir_));
+    EXPECT_EQ((std::vector<std::string>{"c.mdl.gz", "p.mdl", "pipes"}), entries(dir_));
 }
 
 TEST_F(RtCompStreamTest, PipeCreationFailureFailsTheOpen)
