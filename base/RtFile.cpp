@@ -608,20 +608,23 @@ ReadOpen openForReading(const char* p, RtStatus* status, int* fdOut, bool* wrong
     if (!known || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))
         fd = open(p, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd >= 0) {
-        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        known = fstat(fd, &st) == 0;
+        if (known && S_ISREG(st.st_mode)) {
             int flags = fcntl(fd, F_GETFL);
             if (flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) {
                 *fdOut = fd;
                 return Opened;
             }
         }
-        known = fstat(fd, &st) == 0;
+        int failure = errno;
         close(fd);
         if (known && !S_ISREG(st.st_mode)) {
             *wrongType = true;
-            RtAddError(status, RtStr(p) + (S_ISDIR(st.st_mode) ? " is a directory." : " is not a regular file."));
+            const char* why = S_ISDIR(st.st_mode) ? " is a directory." : " is not a regular file.";
+            RtAddError(status, RtStr(p) + why);
             return Refused;
         }
+        errno = failure;
         return OpenFailed;
     }
     if (known && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
