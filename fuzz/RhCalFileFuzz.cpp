@@ -114,18 +114,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         RhCalFile_t cal;
         cal.read(input.stream());
+        // A few bytes can ask for a million frames (gaps are filled).
+        // Copying, writing and reading those again is linear, but under the
+        // sanitizers every allocation is slow and realloc copies every
+        // block, which makes the exact-size growth of the frame lists and of
+        // the in-memory text quadratic: the copies, the round trip and the
+        // second read are for calibrations of a size that stays quick.
+        int frames = 0;
+        for (int c = 0; c < cal.frames.count; ++c)
+            frames += cal.frames[c].count;
+        const bool small = frames <= kRoundTripFrames;
         if (readOk()) {
             checkShape(cal);
-            // A few bytes can ask for a million frames (gaps are filled).
-            // Copying, writing and reading those back is linear, but the
-            // sanitizers' realloc copies every block, which makes the
-            // exact-size growth of the frame lists and of the in-memory text
-            // quadratic: copies and the round trip are for calibrations of a
-            // size that stays quick.
-            int frames = 0;
-            for (int c = 0; c < cal.cameraCount; ++c)
-                frames += cal.frames[c].count;
-            const bool small = frames <= kRoundTripFrames;
             query(cal, small);
             RtFuzzClearStatus();
             if (small)
@@ -136,12 +136,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         RtFuzzClearStatus();
 
         // A preset count the file has to meet.
-        RhCalFile_t preset;
-        preset.cameraCount = 2;
-        preset.read(input.stream());
-        RT_FUZZ_CHECK(preset.cameraCount == 2);  // met, or left alone by the failure
-        if (readOk())
-            checkShape(preset);
+        if (small) {
+            RhCalFile_t preset;
+            preset.cameraCount = 2;
+            preset.read(input.stream());
+            RT_FUZZ_CHECK(preset.cameraCount == 2);  // met, or left alone by the failure
+            if (readOk())
+                checkShape(preset);
+        }
     }
     RtFuzzClearStatus();
     return 0;
