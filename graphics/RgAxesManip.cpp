@@ -1,6 +1,7 @@
 #include "graphics/RgAxesManip.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "graphics/RgDrawingArea.h"
 #include "graphics/RgGl.h"
