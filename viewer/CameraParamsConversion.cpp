@@ -195,11 +195,17 @@ bool setCameraFromParams(RhCalibrationData& calibration, int32_t camera,
             RtAddGlobalError("Invalid frame id.");
             return false;
         }
+        // Room for every frame at once: appending them one by one would
+        // move the whole list each time.
+        RtDArray<RtDArray<float>>& list = calibration.frames[camera];
+        list.resize(params.lastFrameId());
         int32_t n = 0;
         for (int i = 0; i < params.frames.count; ++i) {
             const int32_t k = params.frames[i]->frameId;
-            if (!ProjectionFromCameraParams(params, k, P, region))
+            if (!ProjectionFromCameraParams(params, k, P, region)) {
+                list.resize(n);
                 return false;
+            }
             while (n < k)
                 setProjection(calibration, camera, P, ++n);
         }
