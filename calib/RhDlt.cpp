@@ -5,8 +5,6 @@
 
 namespace {
 
-const int kAll[4] = {0, 1, 2, 3};
-
 void setVector(RtDArray<RhDlt_t::Double3>& a, int camera, const double v[4])
 {
     a[camera] = RhDlt_t::Double3(v[0], v[1], v[2]);
@@ -57,9 +55,58 @@ double RhDltMinor(const double M[16], const int* rows, const int* cols, int r, i
     return RhDltDeterminant(M, subRows, subCols, n - 1);
 }
 
+namespace {
+
+// The cofactor expansion of RhDltDeterminant for fixed sizes, term by term
+// in the same order, so that it gives the same bits without the recursion.
+double determinant2(const double M[16], const int rows[2], const int cols[2])
+{
+    double sum = 0.0;
+    sum += M[4 * rows[0] + cols[0]] * M[4 * rows[1] + cols[1]];
+    sum += -(M[4 * rows[0] + cols[1]] * M[4 * rows[1] + cols[0]]);
+    return sum;
+}
+
+double determinant3(const double M[16], const int rows[3], const int cols[3])
+{
+    const int subRows[2] = {rows[1], rows[2]};
+    const int subCols[3][2] = {{cols[1], cols[2]}, {cols[0], cols[2]}, {cols[0], cols[1]}};
+    double sum = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        const double term = M[4 * rows[0] + cols[i]] * determinant2(M, subRows, subCols[i]);
+        sum += (i % 2 == 0) ? term : -term;
+    }
+    return sum;
+}
+
+// The 3 x 3 minor without row r and column c.
+double minor4(const double M[16], int r, int c)
+{
+    int rows[3], cols[3];
+    for (int i = 0, k = 0; i < 4; ++i)
+        if (i != r)
+            rows[k++] = i;
+    for (int i = 0, k = 0; i < 4; ++i)
+        if (i != c)
+            cols[k++] = i;
+    return determinant3(M, rows, cols);
+}
+
+double determinant4(const double M[16])
+{
+    double sum = 0.0;
+    for (int i = 0; i < 4; ++i) {
+        const double term = M[i] * minor4(M, 0, i);
+        sum += (i % 2 == 0) ? term : -term;
+    }
+    return sum;
+}
+
+} // namespace
+
 void RhDltInvert(double out[16], const double M[16])
 {
-    const double d = RhDltDeterminant(M, kAll, kAll, 4);
+    const double d = determinant4(M);
     double t[16];
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
@@ -67,7 +114,7 @@ void RhDltInvert(double out[16], const double M[16])
     double result[16];
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j) {
-            const double minor = RhDltMinor(t, kAll, kAll, i, j, 4);
+            const double minor = minor4(t, i, j);
             result[4 * i + j] = ((i + j) % 2 == 0 ? minor : -minor) / d;
         }
     for (int i = 0; i < 16; ++i)
