@@ -225,12 +225,7 @@ void cameraPoseParameters(const RhCalibrationData& calibration, int32_t camera, 
     const RtImageRegion& own = calibration.extras[camera].imageRegion;
     const RtImageRegion region = own.isEmpty() ? RtImageRegionForImageSize(width, height) : own;
 
-    // The pose computation works on the whole calibration it is called on:
-    // give it this camera alone, so that writing n cameras stays linear.
-    RhCalibrationData single;
-    single.setCameraCount(1);
-    single.copyCamera(0, calibration, camera);
-    single.computeCameraPose(0, region, out.pose, out.fovX, out.fovY);
+    calibration.computeCameraPose(camera, region, out.pose, out.fovX, out.fovY);
     out.aspectRatio = std::tan(out.fovX / 2.0f) / std::tan(out.fovY / 2.0f);
 
     float angles[3];

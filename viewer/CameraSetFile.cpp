@@ -175,6 +175,8 @@ void CameraSetWriter::degrees(float radians)
 
 void CameraSetWriter::writeCameras(const RhCalibrationData& calibration)
 {
+    // About what a block takes, so that the text is seldom moved.
+    text.reserve(text.size() + size_t(calibration.cameraCount) * 400);
     for (int i = 0; i < calibration.cameraCount; ++i) {
         beginLine("CAMERA {\n");
         indent = indent + "  ";
