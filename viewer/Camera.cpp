@@ -33,15 +33,11 @@ RtPoint narrow(const RhDlt_t::Double3& v)
 
 void intrinsicMatrixOf(float K[3][3], const CameraIntrinsics& i)
 {
-    K[0][0] = i.fx;
-    K[0][1] = i.skew;
-    K[0][2] = i.cx;
-    K[1][0] = 0.0f;
-    K[1][1] = i.fy;
-    K[1][2] = i.cy;
-    K[2][0] = 0.0f;
-    K[2][1] = 0.0f;
-    K[2][2] = -1.0f;
+    RtRotMatrix m;
+    RhIntrinsicMatrix(m, i);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            K[r][c] = m(r, c);
 }
 
 // out = K A for a 3 x 4 A.
@@ -196,14 +192,8 @@ RtNullable<RhCameraProperties> ComputeCameraProperties(const Camera& camera)
     RhCameraProperties p;
     p.position = t.get();
     p.rotation = camera.rotationAngles;
-    RhCameraIntrinsics k;
-    k.fx = i->fx;
-    k.fy = i->fy;
-    k.cx = i->cx;
-    k.cy = i->cy;
-    k.s = i->skew;
-    RhPropertiesFromIntrinsics(p.fovX, p.fovY, p.principalPointX, p.principalPointY, p.skew, k,
-                               regionOrFull(camera.extras.imageRegion));
+    RhPropertiesFromIntrinsics(p.fovX, p.fovY, p.principalPointX, p.principalPointY, p.skew,
+                               i.get(), regionOrFull(camera.extras.imageRegion));
     return RtNullable<RhCameraProperties>(p);
 }
 
@@ -268,11 +258,7 @@ RtNullable<CameraIntrinsics> Camera::intrinsics() const
         return RtNullable<CameraIntrinsics>();
     const DltDecomposition d = DecomposeDlt(dlt);
     CameraIntrinsics i;
-    i.fx = d.intrinsicMatrix[0][0];
-    i.skew = d.intrinsicMatrix[0][1];
-    i.cx = d.intrinsicMatrix[0][2];
-    i.fy = d.intrinsicMatrix[1][1];
-    i.cy = d.intrinsicMatrix[1][2];
+    RhIntrinsicsFromMatrix(i, RtRotMatrix(&d.intrinsicMatrix[0][0]));
     return RtNullable<CameraIntrinsics>(i);
 }
 

@@ -32,14 +32,9 @@ struct CameraGeometry {
     RtPoint lookPoint;
 };
 
-// In image units.
-struct CameraIntrinsics {
-    float fx = 0.0f;
-    float fy = 0.0f;
-    float cx = 0.0f;
-    float cy = 0.0f;
-    float skew = 0.0f;
-};
+// fx, fy, cx, cy and the skew s, in image units; the intrinsic matrix is
+// ((fx, s, cx), (0, fy, cy), (0, 0, -1)).
+typedef RhCameraIntrinsics CameraIntrinsics;
 
 // P = K [R|t] with K upper triangular and K[2][2] = -1; [R|t] maps world to
 // camera in column-vector form.

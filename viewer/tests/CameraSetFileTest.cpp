@@ -14,15 +14,13 @@
 #include "base/tests/RtTestSupport.h"
 #include "calib/RhDlt.h"
 #include "viewer/Cameras.h"
+#include "viewer/tests/CamerasTestSupport.h"
 
 namespace {
 
-class OwnedCameras : public Cameras {
-public:
-    ~OwnedCameras() override { setFromDlt(RhDlt_t()); }
-};
+using ViewerTest::OwnedCameras;
 
-const RtDArray<float> kTop({0.512f, 0, 0, 0, 0, 0.512f, 0, 0, 0, 0, -0.002f});
+const RtDArray<float> kTop = ViewerTest::topCamera();
 
 const std::string kHeader = "Korvo Studios Camera Set File\nv1.00\n";
 
@@ -43,18 +41,8 @@ const std::string kTopBlock =
     "  FOV_Y: 90\n"
     "}\n";
 
-class CameraSetFileTest : public ::testing::Test {
+class CameraSetFileTest : public ViewerTest::FileTest {
 protected:
-    void SetUp() override
-    {
-        RtGlobalStatus.clear();
-        ASSERT_TRUE(dir.ok());
-    }
-    void TearDown() override { RtGlobalStatus.clear(); }
-
-    std::vector<std::string> messages() const { return RtTest::messages(RtGlobalStatus); }
-    std::string file(const char* name) const { return dir.file(name); }
-
     // n top cameras, camera i moved by i along x and turned by 10 i about z.
     static void fill(Cameras& cameras, int n)
     {
@@ -100,8 +88,6 @@ protected:
         }
         return out;
     }
-
-    RtTest::TempDir dir{"cameraset"};
 };
 
 TEST_F(CameraSetFileTest, WrittenLayout)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "calib/RhCameraProperties.h"
+#include "viewer/tests/CamerasTestSupport.h"
 
 namespace {
 
@@ -13,9 +14,7 @@ RtDArray<float> coefficients(std::initializer_list<float> l)
     return RtDArray<float>(l);
 }
 
-// Looks down the z axis from (0, 0, 500) with a 90 degree field of view
-// over the full 512 x 512 image.
-const RtDArray<float> kTop = coefficients({0.512f, 0, 0, 0, 0, 0.512f, 0, 0, 0, 0, -0.002f});
+const RtDArray<float> kTop = ViewerTest::topCamera();
 
 // A camera with every intrinsic parameter in use: turned, off the origin,
 // principal point off centre and a little skew.
@@ -30,7 +29,7 @@ Camera generalCamera()
     i.fy = 560.0f;
     i.cx = -12.0f;
     i.cy = 30.0f;
-    i.skew = 4.0f;
+    i.s = 4.0f;
     c.setIntrinsics(i);
     return c;
 }
@@ -79,14 +78,8 @@ TEST(CameraTest, TopCameraProperties)
 TEST(CameraTest, FieldOfViewEditRebuildsTheCoefficients)
 {
     Camera c(1, CameraGeometryFromCoefficients(kTop));
-    RhCameraIntrinsics k;
-    RhIntrinsicsFromProperties(k, 60.0f, 90.0f, 0.0f, 0.0f, 0.0f, RtFullImageRegion());
     CameraIntrinsics i;
-    i.fx = k.fx;
-    i.fy = k.fy;
-    i.cx = k.cx;
-    i.cy = k.cy;
-    i.skew = k.s;
+    RhIntrinsicsFromProperties(i, 60.0f, 90.0f, 0.0f, 0.0f, 0.0f, RtFullImageRegion());
     c.setIntrinsics(i);
 
     EXPECT_NEAR(c.dlt[0], 0.8868f, 1e-4f);
@@ -147,7 +140,7 @@ TEST(CameraTest, GeneralCameraReadsBackItsEdits)
     EXPECT_NEAR(i.fy, 560.0f, 1e-2f);
     EXPECT_NEAR(i.cx, -12.0f, 1e-2f);
     EXPECT_NEAR(i.cy, 30.0f, 1e-2f);
-    EXPECT_NEAR(i.skew, 4.0f, 1e-2f);
+    EXPECT_NEAR(i.s, 4.0f, 1e-2f);
     // A camera built afresh from the coefficients has the same pose.
     const Camera again(2, CameraGeometryFromCoefficients(c.dlt));
     expectPointNear(again.rotationAngles, RtPoint(25, -40, 70), 1e-3f);

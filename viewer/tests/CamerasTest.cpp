@@ -11,31 +11,18 @@
 #include "calib/RhCameraParams.h"
 #include "calib/RhDlt.h"
 #include "viewer/CameraParamsConversion.h"
+#include "viewer/tests/CamerasTestSupport.h"
 
 namespace {
 
 const double kPi = 3.141592653589793;
 
-// A collection that deletes its cameras when it goes.
-class OwnedCameras : public Cameras {
-public:
-    ~OwnedCameras() override { setFromDlt(RhDlt_t()); }
-};
+using ViewerTest::OwnedCameras;
 
-const RtDArray<float> kTop({0.512f, 0, 0, 0, 0, 0.512f, 0, 0, 0, 0, -0.002f});
+const RtDArray<float> kTop = ViewerTest::topCamera();
 
-class CamerasTest : public ::testing::Test {
+class CamerasTest : public ViewerTest::FileTest {
 protected:
-    void SetUp() override
-    {
-        RtGlobalStatus.clear();
-        ASSERT_TRUE(dir.ok());
-    }
-    void TearDown() override { RtGlobalStatus.clear(); }
-
-    std::vector<std::string> messages() const { return RtTest::messages(RtGlobalStatus); }
-    std::string file(const char* name) const { return dir.file(name); }
-
     // Cameras with these ids, each the top camera moved sideways by its
     // position.
     static void fill(Cameras& cameras, const std::vector<int>& ids)
@@ -60,8 +47,6 @@ protected:
             out.push_back(cameras[i]->id);
         return out;
     }
-
-    RtTest::TempDir dir{"cameras"};
 };
 
 TEST_F(CamerasTest, LoadingACalibrationNumbersTheCameras)
