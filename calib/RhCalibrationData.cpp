@@ -357,25 +357,25 @@ void RhCalibrationData::computeCameraPose(int camera, const RtImageRegion& regio
     // The double-precision geometry keeps the rays accurate for long lenses.
     // It is that of this camera alone, so that a walk over every camera
     // stays linear.
-    RhDlt_t set;
-    set.setCameraCount(1);
+    double coefficients[CoefficientCount];
     for (int j = 0; j < CoefficientCount; ++j)
-        set.dlt[j][0] = dlt[j][camera];
-    set.computeCameraGeometry();
+        coefficients[j] = dlt[j][camera];
+    RhDlt_t::Double3 geometry[4];
+    RhDltCameraGeometry(coefficients, geometry);
 
     const float L = region.leftEdgeX, R = region.rightEdgeX;
     const float T = region.topEdgeY, B = region.bottomEdgeY;
     const float cx = 0.5f * (L + R), cy = 0.5f * (T + B);
 
-    const RhDlt_t::Double3& pd = set.position[0];
-    const RhDlt_t::Double3& xd = set.xAxis[0];
+    const RhDlt_t::Double3& pd = geometry[0];
+    const RhDlt_t::Double3& xd = geometry[1];
     const RtPoint p(static_cast<float>(pd.x), static_cast<float>(pd.y), static_cast<float>(pd.z));
     RtPoint x(static_cast<float>(xd.x), static_cast<float>(xd.y), static_cast<float>(xd.z));
 
-    RtPoint rL = RhDltImageRayDirection(set, 0, L, cy);
-    RtPoint rR = RhDltImageRayDirection(set, 0, R, cy);
-    RtPoint rT = RhDltImageRayDirection(set, 0, cx, T);
-    RtPoint rB = RhDltImageRayDirection(set, 0, cx, B);
+    RtPoint rL = RhDltImageRayDirection(geometry, L, cy);
+    RtPoint rR = RhDltImageRayDirection(geometry, R, cy);
+    RtPoint rT = RhDltImageRayDirection(geometry, cx, T);
+    RtPoint rB = RhDltImageRayDirection(geometry, cx, B);
     normalize(rL);
     normalize(rR);
     normalize(rT);
