@@ -158,14 +158,14 @@ void CameraSetWriter::number(double value)
     char buf[32];
     const std::to_chars_result r =
         std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 6);
-    text.append(buf, r.ptr);
+    text.append(buf, static_cast<size_t>(r.ptr - buf));
 }
 
 void CameraSetWriter::number(int32_t value)
 {
     char buf[16];
     const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, value);
-    text.append(buf, r.ptr);
+    text.append(buf, static_cast<size_t>(r.ptr - buf));
 }
 
 void CameraSetWriter::degrees(float radians)
