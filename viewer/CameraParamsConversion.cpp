@@ -4,9 +4,8 @@
 
 #include "base/RtEulerAngles.h"
 #include "base/RtStatus.h"
+#include "calib/RhCalFile.h"
 #include "viewer/Camera.h"
-
-const int64_t CameraParamsMaxFrames = 1000000;
 
 namespace {
 
@@ -191,7 +190,7 @@ bool setCameraFromParams(RhCalibrationData& calibration, int32_t camera,
         setProjection(calibration, camera, P, 0);
     } else {
         // Gaps are filled, so the largest id is the number of frames.
-        if (framesElsewhere + params.lastFrameId() > CameraParamsMaxFrames) {
+        if (framesElsewhere + params.lastFrameId() > RhMaxCalibrationFrames) {
             RtAddGlobalError("Invalid frame id.");
             return false;
         }

@@ -54,8 +54,9 @@ void setProjection(RhCalibrationData& calibration, int32_t camera, const float P
 // Clears the camera and fills it from the record: frames are numbered from 1
 // without gaps, a gap before frame k taking frame k's values. Stops at the
 // first error, which leaves the camera cleared or partly filled. The frames
-// of the whole calibration are bounded; framesElsewhere is what its other
-// cameras hold (the short form counts them). False after an error.
+// of the whole calibration are bounded (RhMaxCalibrationFrames);
+// framesElsewhere is what its other cameras hold (the short form counts
+// them). False after an error.
 bool setCameraFromParams(RhCalibrationData& calibration, int32_t camera,
                          const RhCameraParams& params);
 bool setCameraFromParams(RhCalibrationData& calibration, int32_t camera,
@@ -77,8 +78,5 @@ void CameraParamsFromCalibration(RhCameraParams& out, const RhCalibrationData& c
 // A region 512 units across the wider axis, centred on (256, 256).
 RtImageRegion ImageRegionForAspect(float ratio);
 RtImageRegion ImageRegionForFieldsOfView(float fovX, float fovY);
-
-// The most frames one calibration holds in all.
-extern const int64_t CameraParamsMaxFrames;
 
 #endif

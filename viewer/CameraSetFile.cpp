@@ -1,17 +1,13 @@
 #include "viewer/CameraSetFile.h"
 
-#include <cerrno>
 #include <charconv>
-#include <cstdio>
-#include <fcntl.h>
 #include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "base/RtDataFileHeader.h"
 #include "base/RtFile.h"
 #include "base/RtReadTag.h"
 #include "base/RtSStream.h"
+#include "base/RtSaveFile.h"
 #include "base/RtStatus.h"
 #include "calib/RhCameraParams.h"
 #include "viewer/Cameras.h"
@@ -34,62 +30,17 @@ const char* textOf(const char* s)
     return s ? s : "";
 }
 
-// Writes text to a new file beside path and renames it over path, so that
-// a failure leaves the old file as it was. The new file takes the mode of
-// the old one, or the mode a plain create would give.
-bool saveText(const char* path, const std::string& text)
-{
-    RtStr dir = RtDirName(path);
-    RtStr base = RtBaseName(path);
-    if (dir.isNull())
-        dir = ".";
-    std::string pattern = std::string(dir.c_str()) + "/." + (base.isNull() ? "" : base.c_str()) +
-                          ".XXXXXX";
-    int fd = mkstemp(&pattern[0]);
-    if (fd < 0)
-        return false;
-    struct stat st;
-    mode_t mode;
-    if (stat(path, &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = static_cast<mode_t>(RtFileCreationMode()) & ~mask;
-    }
-    bool ok = fchmod(fd, mode) == 0;
-    const char* p = text.data();
-    size_t left = text.size();
-    while (ok && left > 0) {
-        const ssize_t n = write(fd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    if (close(fd) != 0)
-        ok = false;
-    if (ok && rename(pattern.c_str(), path) != 0)
-        ok = false;
-    if (!ok)
-        unlink(pattern.c_str());
-    return ok;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // Reading
 
 TagFileStream::TagFileStream(const char* path, const char* id, float version)
-    : std::ifstream(textOf(path))
 {
-    if (!is_open()) {
-        if (RtCheckReadableFile(textOf(path)))
+    // Checked and opened in one step: the reasons are those of the
+    // readable check.
+    if (!open(textOf(path), &RtGlobalStatus)) {
+        if (!RtGlobalStatus.newestIsError())
             RtAddGlobalError(RtStr("Could not open ") + textOf(path) + ".");
         return;
     }
@@ -251,6 +202,12 @@ void Cameras::writeCameraSet(const char* path) const
     }
     writer.indent = "";
     writer.writeCameras(toCalibration());
-    if (!saveText(p, writer.text))
-        RtAddGlobalError(RtStr("Could not create ") + p + ".");
+    // The old file stays until a complete new one replaces it.
+    RtSaveFile out;
+    if (out.open(p, &RtGlobalStatus)) {
+        out.stream().write(writer.text.data(), static_cast<std::streamsize>(writer.text.size()));
+        if (out.commit())
+            return;
+    }
+    RtAddGlobalError(RtStr("Could not create ") + p + ".");
 }

@@ -6,10 +6,10 @@
 #define VIEWER_CAMERA_SET_FILE_H
 
 #include <cstdint>
-#include <fstream>
 #include <istream>
 #include <string>
 
+#include "base/RtInFile.h"
 #include "base/RtStr.h"
 #include "calib/RhCalibrationData.h"
 #include "viewer/CameraParamsConversion.h"
@@ -20,8 +20,9 @@ class Cameras;
 extern const RtStr CameraSetFileId;
 
 // An input file stream that checks the data-file header on construction.
-// Every failure goes to RtGlobalStatus.
-class TagFileStream : public std::ifstream {
+// It opens only regular files, without waiting. Every failure goes to
+// RtGlobalStatus.
+class TagFileStream : public RtInFile {
 public:
     TagFileStream(const char* path, const char* id, float version);
 };

@@ -8,6 +8,7 @@
 
 #include "base/RtSStream.h"
 #include "base/tests/RtTestSupport.h"
+#include "calib/RhCalFile.h"
 #include "viewer/Camera.h"
 
 namespace {
@@ -274,9 +275,9 @@ TEST_F(CameraParamsConversionTest, FramesOfACalibrationAreBounded)
     RtGlobalStatus.clear();
     const RhCameraParams ten =
         paramsOf(std::string(kPose) + "FOV_X: 60\nFOV_Y: 40\nFRAME {\n  FRAME_ID: 10\n" kStill "}\n");
-    EXPECT_TRUE(setCameraFromParams(calibration, 0, ten, CameraParamsMaxFrames - 10));
+    EXPECT_TRUE(setCameraFromParams(calibration, 0, ten, RhMaxCalibrationFrames - 10));
     EXPECT_EQ(calibration.frameCount(0), 10);
-    EXPECT_FALSE(setCameraFromParams(calibration, 0, ten, CameraParamsMaxFrames - 9));
+    EXPECT_FALSE(setCameraFromParams(calibration, 0, ten, RhMaxCalibrationFrames - 9));
     EXPECT_EQ(messages(), std::vector<std::string>{"Invalid frame id."});
 
     // The short form counts them itself.

@@ -1,10 +1,8 @@
 #include "viewer/CameraSetFile.h"
 
-#include <csignal>
+#include <algorithm>
 #include <cmath>
-#include <dirent.h>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -12,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "base/tests/RtTestSupport.h"
+#include "calib/RhCalFile.h"
 #include "calib/RhDlt.h"
 #include "viewer/Cameras.h"
 #include "viewer/tests/CamerasTestSupport.h"
@@ -70,24 +69,17 @@ protected:
     std::vector<int> readIds(const std::string& text)
     {
         RtTest::writeFile(file("in.csf"), text);
+        return readIdsAt(file("in.csf"));
+    }
+    static std::vector<int> readIdsAt(const std::string& path)
+    {
         OwnedCameras cameras;
         fill(cameras, 2);
         cameras[0]->id = 40;
-        cameras.readCameraSet(file("in.csf").c_str());
+        cameras.readCameraSet(path.c_str());
         return ids(cameras);
     }
 
-    std::vector<std::string> filesInDir() const
-    {
-        std::vector<std::string> out;
-        if (DIR* d = opendir(dir.path().c_str())) {
-            while (dirent* e = readdir(d))
-                if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-                    out.push_back(e->d_name);
-            closedir(d);
-        }
-        return out;
-    }
 };
 
 TEST_F(CameraSetFileTest, WrittenLayout)
@@ -200,19 +192,27 @@ TEST_F(CameraSetFileTest, RefusedFilesLeaveTheCollection)
         EXPECT_EQ(messages(), c.messages) << c.body;
     }
 
+    // What is no regular file is refused at once.
     RtGlobalStatus.clear();
-    OwnedCameras cameras;
-    fill(cameras, 1);
-    cameras.readCameraSet(file("missing.csf").c_str());
-    EXPECT_EQ(cameras.count, 1);
+    EXPECT_EQ(readIdsAt(file("missing.csf")), (std::vector<int>{40, 2}));
     ASSERT_TRUE(RtGlobalStatus.newestIsError());
     EXPECT_EQ(messages().back(), "File does not exist.");
+
+    const std::string fifo = file("fifo.csf");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    RtGlobalStatus.clear();
+    EXPECT_EQ(readIdsAt(fifo), (std::vector<int>{40, 2}));
+    const std::vector<std::string> m = messages();
+    EXPECT_NE(std::find(m.begin(), m.end(), fifo + " is not a regular file."), m.end());
+    RtGlobalStatus.clear();
+    EXPECT_EQ(readIdsAt(dir.path()), (std::vector<int>{40, 2}));
+    EXPECT_TRUE(RtGlobalStatus.newestIsError());
 }
 
 TEST_F(CameraSetFileTest, FramesOfAllCamerasAreBoundedTogether)
 {
     // Each camera stays below the bound; the cameras together do not.
-    const int64_t half = CameraParamsMaxFrames / 2 + 1;
+    const int64_t half = RhMaxCalibrationFrames / 2 + 1;
     const std::string block = "CAMERA {\n  POSITION: 1 2 3\n  ROTATION: 0 0 0 DEG\n  FOV_X: 60\n"
                               "  FOV_Y: 40\n  FRAME {\n    FRAME_ID: " +
                               std::to_string(half) +
@@ -230,19 +230,15 @@ TEST_F(CameraSetFileTest, FailedSaveKeepsTheOldFile)
     fill(cameras, 5);
 
     // A file-size limit makes the write fail half way.
-    struct rlimit old;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    struct rlimit small = old;
-    small.rlim_cur = 300;
-    void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    cameras.writeCameraSet(path.c_str());
-    setrlimit(RLIMIT_FSIZE, &old);
-    signal(SIGXFSZ, oldHandler);
-
-    EXPECT_EQ(messages(), std::vector<std::string>{"Could not create " + path + "."});
+    {
+        RtTest::FileSizeLimit limit(300);
+        cameras.writeCameraSet(path.c_str());
+    }
+    const std::vector<std::string> m = messages();
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_EQ(m[0], "Could not create " + path + ".");
     EXPECT_EQ(RtTest::readFile(path), "old set\n");
-    EXPECT_EQ(filesInDir(), std::vector<std::string>{"set%s%d.csf"});
+    EXPECT_EQ(RtTest::entries(dir.path()), std::vector<std::string>{"set%s%d.csf"});
 
     // A save that succeeds keeps the mode.
     RtGlobalStatus.clear();
@@ -252,7 +248,7 @@ TEST_F(CameraSetFileTest, FailedSaveKeepsTheOldFile)
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(RtTest::readFile(path).compare(0, kHeader.size(), kHeader), 0);
-    EXPECT_EQ(filesInDir(), std::vector<std::string>{"set%s%d.csf"});
+    EXPECT_EQ(RtTest::entries(dir.path()), std::vector<std::string>{"set%s%d.csf"});
 }
 
 TEST_F(CameraSetFileTest, SaveReplacesALinkInsteadOfWritingThroughIt)
