@@ -8,7 +8,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 
 #include "base/RtSStream.h"
 #include "base/RtStatus.h"
+#include "base/bench/RtBenchRatio.h"
 #include "model/RaPolygon.h"
 #include "model/RaTMesh.h"
 
@@ -194,34 +194,16 @@ BENCHMARK(BM_WriteMeshFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadPolygon)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WritePolygon)->Unit(benchmark::kMillisecond);
 
-// Keeps the time of each run, for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ratio = [&](const char* a, const char* b) {
-        auto x = reporter.times.find(a), y = reporter.times.find(b);
-        if (x != reporter.times.end() && y != reporter.times.end() && y->second > 0)
-            std::printf("%-14s / %-24s %6.1f\n", a, b, x->second / y->second);
-    };
-    ratio("BM_ReadMesh", "BM_FromCharsMeshNumbers");
-    ratio("BM_ReadPolygon", "BM_FromCharsMeshNumbers");
-    ratio("BM_WriteMesh", "BM_ToCharsMeshNumbers");
-    ratio("BM_WriteMeshFile", "BM_ToCharsMeshNumbers");
-    ratio("BM_WritePolygon", "BM_ToCharsMeshNumbers");
+    RtBenchRunWithRatios(argc, argv, {
+        {"read mesh / from_chars", "BM_ReadMesh", "BM_FromCharsMeshNumbers"},
+        {"read polygon / from_chars", "BM_ReadPolygon", "BM_FromCharsMeshNumbers"},
+        {"write mesh / to_chars", "BM_WriteMesh", "BM_ToCharsMeshNumbers"},
+        {"write mesh file / to_chars", "BM_WriteMeshFile", "BM_ToCharsMeshNumbers"},
+        {"write polygon / to_chars", "BM_WritePolygon", "BM_ToCharsMeshNumbers"},
+    });
     return 0;
 }

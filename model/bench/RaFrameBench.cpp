@@ -8,13 +8,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <map>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/RtSStream.h"
+#include "base/bench/RtBenchRatio.h"
 #include "model/RaFrame.h"
 
 namespace {
@@ -215,49 +214,15 @@ void BM_BinaryRead(benchmark::State& state)
 }
 BENCHMARK(BM_BinaryRead)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's time (the median when it is repeated) so that the
-// ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs) {
-            const std::string& name = r.run_name.function_name;
-            if (r.run_type == Run::RT_Aggregate ? r.aggregate_name == "median" : !medians.count(name)) {
-                times[name] = r.GetAdjustedRealTime();
-                if (r.run_type == Run::RT_Aggregate)
-                    medians.insert(name);
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::set<std::string> medians;
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const struct {
-        const char* what;
-        const char* run;
-        const char* bare;
-    } ratios[] = {
+    RtBenchRunWithRatios(argc, argv, {
         {"text read / from_chars", "BM_TextRead", "BM_FromChars"},
         {"text write / to_chars", "BM_TextWrite", "BM_ToChars"},
         {"binary read / from_chars", "BM_BinaryRead", "BM_FromChars"},
         {"binary write / to_chars", "BM_BinaryWrite", "BM_ToChars"},
-    };
-    for (const auto& r : ratios) {
-        auto a = reporter.times.find(r.run);
-        auto b = reporter.times.find(r.bare);
-        if (a != reporter.times.end() && b != reporter.times.end() && b->second > 0)
-            std::printf("%-26s %.2f\n", r.what, a->second / b->second);
-    }
-    benchmark::Shutdown();
+    });
     return 0;
 }

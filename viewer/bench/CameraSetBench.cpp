@@ -18,6 +18,7 @@
 
 #include "base/RtSStream.h"
 #include "base/RtStatus.h"
+#include "base/bench/RtBenchRatio.h"
 #include "calib/RhDlt.h"
 #include "viewer/CameraParamsConversion.h"
 #include "viewer/Cameras.h"
@@ -194,62 +195,21 @@ BENCHMARK(BM_FromChars)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteSet)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ToChars)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
-// The console report, keeping each benchmark's time for the ratios: the
-// median when repetitions give one (--benchmark_repetitions=7 on a busy
-// machine), else the last run.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs) {
-            if (r.error_occurred)
-                continue;
-            const std::string name = r.run_name.str();
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                medians[name] = r.GetAdjustedRealTime();
-            else if (r.run_type == Run::RT_Iteration)
-                times[name] = r.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void Finalize() override
-    {
-        for (const auto& m : medians)
-            times[m.first] = m.second;
-        ConsoleReporter::Finalize();
-    }
-
-    void printRatio(const char* what, const std::string& a, const std::string& b) const
-    {
-        auto x = times.find(a), y = times.find(b);
-        if (x != times.end() && y != times.end())
-            std::printf("%-40s %6.2fx\n", what, x->second / y->second);
-    }
-
-    std::map<std::string, double> times;
-    std::map<std::string, double> medians;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n");
-    for (const char* n : {"10000", "20000"}) {
-        const std::string s(n);
-        reporter.printRatio(("read " + s + " / from_chars").c_str(), "BM_ReadSet/" + s, "BM_FromChars/" + s);
-        reporter.printRatio(("write " + s + " / to_chars").c_str(), "BM_WriteSet/" + s, "BM_ToChars/" + s);
+    std::vector<RtBenchRatio> ratios;
+    for (const std::string n : {"10000", "20000"}) {
+        ratios.push_back({"read " + n + " / from_chars", "BM_ReadSet/" + n, "BM_FromChars/" + n});
+        ratios.push_back({"write " + n + " / to_chars", "BM_WriteSet/" + n, "BM_ToChars/" + n});
     }
-    reporter.printRatio("read 20000 / read 10000", "BM_ReadSet/20000", "BM_ReadSet/10000");
-    reporter.printRatio("write 20000 / write 10000", "BM_WriteSet/20000", "BM_WriteSet/10000");
+    ratios.push_back({"read 20000 / read 10000", "BM_ReadSet/20000", "BM_ReadSet/10000"});
+    ratios.push_back({"write 20000 / write 10000", "BM_WriteSet/20000", "BM_WriteSet/10000"});
+    RtBenchRunWithRatios(argc, argv, ratios);
     const std::string dir = tempDir();
     std::remove((dir + "/bench10000.csf").c_str());
     std::remove((dir + "/bench20000.csf").c_str());
     rmdir(dir.c_str());
-    benchmark::Shutdown();
     return 0;
 }
