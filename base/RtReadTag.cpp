@@ -867,8 +867,9 @@ std::string_view trimBoth(std::string_view s)
 // The next line as RtStr::readLine takes it from a stream, which reads a
 // line in pieces of 255 characters: a line feed ends the line and a carriage
 // return before it (or before the end) is dropped; a carriage return that
-// follows a full piece also ends the line, together with a line feed after
-// it. False at the end of the text.
+// follows a full piece is dropped when a line feed or the end follows it,
+// and is text otherwise, the next piece starting after it. False at the end
+// of the text.
 bool takeLine(const char*& p, const char* end, std::string_view& line)
 {
     if (p == end)
@@ -891,10 +892,12 @@ bool takeLine(const char*& p, const char* end, std::string_view& line)
             stop = limit;
             p = limit + 1;
         } else if (*limit == '\r') {
+            if (limit + 1 < end && limit[1] != '\n') {
+                q = limit + 1;
+                continue;
+            }
             stop = limit;
-            p = limit + 1;
-            if (p < end && *p == '\n')
-                ++p;
+            p = limit + 1 < end ? limit + 2 : end;
             dropReturn = false;
         } else {
             q = limit;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -10,20 +9,19 @@
 
 #include "base/RtDataFileHeader.h"
 #include "base/RtFile.h"
+#include "base/RtInFile.h"
 #include "base/RtNumberText.h"
 #include "base/RtRandom.h"
 #include "base/RtReadTag.h"
+#include "base/RtSaveFile.h"
 #include "base/RtSStream.h"
 
 const RtStr RhCalFileId("Ryn Camera Calibration File");
+const int64_t RhMaxCalibrationFrames = 1000000;
 
 namespace {
 
 const float kVersion = 1.0f;
-
-// A jump to a larger frame number fills every frame before it, so an absurd
-// number would exhaust memory; no real animation comes near this.
-const int kMaxFrameId = 1000000;
 
 const char* textOf(const RtStr& s)
 {
@@ -225,7 +223,7 @@ void writeName(std::ostream& os, const RtStr& name)
 // ---------------------------------------------------------------------------
 // Construction and access
 
-RhCalFile_t::RhCalFile_t() : cameraCount(0)
+RhCalFile_t::RhCalFile_t() : cameraCount(0), framesBefore_(0)
 {
 }
 
@@ -418,16 +416,14 @@ void RhCalFile_t::write(const char* path) const
 {
     if (!RtCheckWritableFile(path, &RtGlobalStatus))
         return;
-    RtOFStream out(path, std::ios::out | std::ios::trunc);
-    if (!out) {
+    // The old file stays until a complete new one replaces it.
+    RtSaveFile out;
+    if (!out.open(path, &RtGlobalStatus)) {
         RtAddGlobalError(RtStr("Cannot write calibration data file '") + path + "'.");
         return;
     }
-    write(out);
-    // A full disk shows only when the buffered text is flushed.
-    out.flush();
-    out.close();
-    if (out.fail() || RtGlobalStatus.newestIsError())
+    write(out.stream());
+    if (!out.commit() || RtGlobalStatus.newestIsError())
         RtAddGlobalError(RtStr("Unable to write calibration file '") + path + "'.");
 }
 
@@ -437,8 +433,8 @@ void RhCalFile_t::write(const char* path) const
 void RhCalFile_t::read(const char* path)
 {
     const char* p = path ? path : "";
-    std::ifstream in(p);
-    if (!in) {
+    RtInFile in(p, &RtGlobalStatus, RtInFile::TypeOnly);
+    if (!in.is_open()) {
         RtAddGlobalError(RtStr("Cannot open calibration data file '") + p + "'.");
         return;
     }
@@ -518,8 +514,9 @@ private:
 };
 
 // One frame block; all errors go to RtGlobalStatus.
+// Frame numbers above maxFrameId are refused.
 template <class Reader>
-bool readFrameEntries(FrameBuffer& list, Reader& block, int camera)
+bool readFrameEntries(FrameBuffer& list, Reader& block, int camera, int64_t maxFrameId)
 {
     int frameId = 0;
     bool haveDlt = false;
@@ -560,7 +557,7 @@ bool readFrameEntries(FrameBuffer& list, Reader& block, int camera)
                 RtGlobalError("Error reading FRAME_ID.");
                 return false;
             }
-            if (id <= 0 || id > kMaxFrameId) {
+            if (id <= 0 || id > maxFrameId) {
                 RtGlobalError("Invalid value for FRAME_ID.");
                 return false;
             }
@@ -613,7 +610,7 @@ void readRegionEntries(RtImageRegion& region, Reader& block, RtStatus* st)
 }
 
 template <class Reader>
-void readCameraEntries(RhCalFile_t& cal, Reader& block, int camera, RtStatus* st)
+void readCameraEntries(RhCalFile_t& cal, Reader& block, int camera, RtStatus* st, int64_t maxFrameId)
 {
     const int n = camera + 1;
     RhExtraParameters& e = cal.extras[camera];
@@ -655,7 +652,7 @@ void readCameraEntries(RhCalFile_t& cal, Reader& block, int camera, RtStatus* st
             }
         } else if (is(tag, "FRAME")) {
             RtTagTextReader sub(entry);
-            if (!readFrameEntries(frames, sub, camera)) {
+            if (!readFrameEntries(frames, sub, camera, maxFrameId)) {
                 RtGlobalError("Error reading FRAME parameters in camera %d.", n);
                 return;
             }
@@ -676,6 +673,7 @@ void RhCalFile_t::readBody(std::istream& in)
         dlt[j].freeAll();
     extras.freeAll();
     frames.freeAll();
+    framesBefore_ = 0;
 
     RtReadDataFileHeader(in, RhCalFileId, &RtGlobalStatus, kVersion);
     if (RtGlobalStatus.newestIsError())
@@ -716,7 +714,7 @@ void RhCalFile_t::readBody(std::istream& in)
             if (n == extras.count)
                 resizeCameras(n < 16 ? 16 : 2 * n);
             RtTagTextReader block(entry);
-            readCameraEntries(*this, block, n, &RtGlobalStatus);
+            readCameraEntries(*this, block, n, &RtGlobalStatus, RhMaxCalibrationFrames - framesBefore_);
             if (RtGlobalStatus.newestIsError()) {
                 ++n;
                 return;
@@ -727,6 +725,7 @@ void RhCalFile_t::readBody(std::istream& in)
                 RtGlobalError("A camera cannot have both K and DISTORTION values\n");
                 return;
             }
+            framesBefore_ += frames[n - 1].count;
         }
     };
     RtTagTextReader top(text, RtTagTextReader::InPlace);
@@ -742,7 +741,8 @@ void RhCalFile_t::readBody(std::istream& in)
 void RhCalFile_t::readCamera(std::istream& block, int camera, RtStatus* status)
 {
     StreamTagReader reader(block);
-    readCameraEntries(*this, reader, camera, status ? status : &RtGlobalStatus);
+    readCameraEntries(*this, reader, camera, status ? status : &RtGlobalStatus,
+                      RhMaxCalibrationFrames - framesBefore_);
 }
 
 void RhCalFile_t::readImageRegion(RtImageRegion& region, std::istream& block, RtStatus* status)
@@ -755,5 +755,5 @@ bool RhCalFile_t::readFrame(std::istream& block, int camera)
 {
     StreamTagReader reader(block);
     FrameBuffer list(frames[camera]);
-    return readFrameEntries(list, reader, camera);
+    return readFrameEntries(list, reader, camera, RhMaxCalibrationFrames - framesBefore_);
 }

@@ -1,0 +1,228 @@
+// Reading and writing many frames in the text form and as binary records,
+// beside bare std::from_chars and std::to_chars loops over the same numbers
+// (each value and its id), and the ratios of the two. Motion files are read
+// and written through these frame forms, so their speed is the motion
+// files' speed.
+#include <benchmark/benchmark.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/RtSStream.h"
+#include "base/bench/RtBenchRatio.h"
+#include "model/RaFrame.h"
+
+namespace {
+
+const int kFrames = 2000;
+const int kVars = 60;
+
+// A put area over one preallocated block, so that writers pay for their
+// formatting and not for a growing buffer.
+class BlockSink : public std::streambuf {
+public:
+    explicit BlockSink(size_t size) : block_(size) { rewind(); }
+    void rewind() { setp(block_.data(), block_.data() + block_.size()); }
+    size_t written() const { return size_t(pptr() - pbase()); }
+    const char* data() const { return block_.data(); }
+
+private:
+    std::vector<char> block_;
+};
+
+std::vector<RaFrame> makeFrames()
+{
+    std::vector<RaFrame> frames;
+    frames.reserve(kFrames);
+    for (int f = 0; f < kFrames; ++f) {
+        RaFrame frame(f + 1, kVars);
+        for (int v = 0; v < kVars; ++v) {
+            const float x = std::sin(float(f * kVars + v) * 0.37f);
+            // Angles, lengths and small corrections, as a mapping has them.
+            frame[v] = v % 3 == 0 ? x * 3.1f : v % 3 == 1 ? x * 250.0f : x * 1e-3f;
+        }
+        frames.push_back(frame);
+    }
+    return frames;
+}
+
+const std::vector<RaFrame>& frames()
+{
+    static const std::vector<RaFrame> all = makeFrames();
+    return all;
+}
+
+std::string framesText()
+{
+    std::ostringstream os;
+    os << std::left;
+    for (const RaFrame& f : frames())
+        f.writeText(os, nullptr, &RtGlobalStatus);
+    return os.str();
+}
+
+// The same numbers as the text form holds: each value and its id.
+std::string numbersText()
+{
+    std::string out;
+    char buf[64];
+    for (const RaFrame& f : frames()) {
+        for (int v = 0; v < f.count; ++v) {
+            char* p = std::to_chars(buf, buf + sizeof buf, float(f[v]), std::chars_format::general, 8).ptr;
+            *p++ = ' ';
+            p = std::to_chars(p, buf + sizeof buf, v + 1).ptr;
+            *p++ = '\n';
+            out.append(buf, p);
+        }
+    }
+    return out;
+}
+
+const int kRecordSize = 4 * kVars + 5 + 2;
+
+std::string framesBinary()
+{
+    std::ostringstream os;
+    for (const RaFrame& f : frames())
+        f.encode(os, kRecordSize, false);
+    return os.str();
+}
+
+void setCounters(benchmark::State& state, size_t bytes)
+{
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+    state.counters["values/s"] = benchmark::Counter(double(kFrames) * kVars,
+                                                    benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_TextWrite(benchmark::State& state)
+{
+    const size_t bytes = framesText().size();
+    BlockSink sink(bytes + 1024);
+    std::ostream os(&sink);
+    os << std::left;
+    for (auto _ : state) {
+        sink.rewind();
+        for (const RaFrame& f : frames())
+            f.writeText(os, nullptr, &RtGlobalStatus);
+        if (!os || sink.written() != bytes) {
+            state.SkipWithError("write failed");
+            break;
+        }
+        benchmark::DoNotOptimize(sink.data());
+    }
+    setCounters(state, bytes);
+}
+BENCHMARK(BM_TextWrite)->Unit(benchmark::kMillisecond);
+
+void BM_ToChars(benchmark::State& state)
+{
+    std::vector<char> block(numbersText().size() + 1024);
+    for (auto _ : state) {
+        char* p = block.data();
+        char* end = block.data() + block.size();
+        for (const RaFrame& f : frames()) {
+            for (int v = 0; v < f.count; ++v) {
+                p = std::to_chars(p, end, float(f[v]), std::chars_format::general, 8).ptr;
+                *p++ = ' ';
+                p = std::to_chars(p, end, v + 1).ptr;
+                *p++ = '\n';
+            }
+        }
+        benchmark::DoNotOptimize(p);
+    }
+    setCounters(state, block.size() - 1024);
+}
+BENCHMARK(BM_ToChars)->Unit(benchmark::kMillisecond);
+
+void BM_TextRead(benchmark::State& state)
+{
+    const std::string text = framesText();
+    for (auto _ : state) {
+        RtISStream in(text.c_str());
+        RaFrame f;
+        for (int i = 0; i < kFrames; ++i)
+            f.readText(in, kVars);
+        if (RtGlobalStatus.newestIsError() || f.id != kFrames) {
+            state.SkipWithError("read failed");
+            break;
+        }
+        benchmark::DoNotOptimize(f.data);
+    }
+    setCounters(state, text.size());
+}
+BENCHMARK(BM_TextRead)->Unit(benchmark::kMillisecond);
+
+void BM_FromChars(benchmark::State& state)
+{
+    const std::string text = numbersText();
+    std::vector<float> values(size_t(kFrames) * kVars);
+    for (auto _ : state) {
+        const char* p = text.data();
+        const char* end = text.data() + text.size();
+        for (float& value : values) {
+            double d = 0;
+            int id = 0;
+            p = std::from_chars(p, end, d).ptr + 1;
+            p = std::from_chars(p, end, id).ptr + 1;
+            value = float(d);
+            benchmark::DoNotOptimize(id);
+        }
+        benchmark::DoNotOptimize(values.data());
+    }
+    setCounters(state, text.size());
+}
+BENCHMARK(BM_FromChars)->Unit(benchmark::kMillisecond);
+
+void BM_BinaryWrite(benchmark::State& state)
+{
+    BlockSink sink(size_t(kFrames) * kRecordSize + 1024);
+    std::ostream os(&sink);
+    for (auto _ : state) {
+        sink.rewind();
+        for (const RaFrame& f : frames())
+            f.encode(os, kRecordSize, false);
+        if (!os) {
+            state.SkipWithError("write failed");
+            break;
+        }
+        benchmark::DoNotOptimize(sink.data());
+    }
+    setCounters(state, size_t(kFrames) * kRecordSize);
+}
+BENCHMARK(BM_BinaryWrite)->Unit(benchmark::kMillisecond);
+
+void BM_BinaryRead(benchmark::State& state)
+{
+    const std::string bytes = framesBinary();
+    for (auto _ : state) {
+        std::istringstream in(bytes);
+        RaFrame f;
+        for (int i = 0; i < kFrames; ++i)
+            f.decode(in, kVars, false, kRecordSize);
+        if (RtGlobalStatus.newestIsError() || f.id != kFrames) {
+            state.SkipWithError("read failed");
+            break;
+        }
+        benchmark::DoNotOptimize(f.data);
+    }
+    setCounters(state, bytes.size());
+}
+BENCHMARK(BM_BinaryRead)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    RtBenchRunWithRatios(argc, argv, {
+        {"text read / from_chars", "BM_TextRead", "BM_FromChars"},
+        {"text write / to_chars", "BM_TextWrite", "BM_ToChars"},
+        {"binary read / from_chars", "BM_BinaryRead", "BM_FromChars"},
+        {"binary write / to_chars", "BM_BinaryWrite", "BM_ToChars"},
+    });
+    return 0;
+}

@@ -1,0 +1,97 @@
+// Helpers shared by the model tests: records written to and read from text,
+// and a fixture that starts and ends with an empty process-wide status.
+#ifndef RA_TEST_SUPPORT_H
+#define RA_TEST_SUPPORT_H
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/RtSStream.h"
+#include "base/RtStatus.h"
+#include "base/tests/RtTestSupport.h"
+
+namespace RaTest {
+
+template <class T>
+std::string written(const T& record)
+{
+    std::ostringstream os;
+    record.write(os);
+    return os.str();
+}
+
+// Reads a record body from the text; returns what was left unread.
+template <class T>
+std::string readText(T& record, const std::string& text)
+{
+    std::istringstream in(text);
+    record.read(in);
+    in.clear();
+    std::string rest((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return rest;
+}
+
+// The process-wide chain, oldest first, warnings marked "W:".
+inline std::vector<std::string> chain()
+{
+    return RtTest::recorded(RtGlobalStatus);
+}
+
+class StatusTest : public ::testing::Test {
+protected:
+    void SetUp() override { RtGlobalStatus.clear(); }
+    void TearDown() override { RtGlobalStatus.clear(); }
+};
+
+// An output stream that takes the first `limit` characters and fails on the
+// next one, to reach each error path of a writer.
+class LimitedStream : public std::ostream {
+public:
+    explicit LimitedStream(size_t limit) : std::ostream(&buf_), buf_(limit) {}
+    const std::string& text() const { return buf_.text; }
+
+private:
+    struct Buf : std::streambuf {
+        explicit Buf(size_t l) : limit(l) {}
+        int_type overflow(int_type c) override
+        {
+            if (traits_type::eq_int_type(c, traits_type::eof()))
+                return traits_type::not_eof(c);
+            if (text.size() >= limit)
+                return traits_type::eof();
+            text.push_back(traits_type::to_char_type(c));
+            return c;
+        }
+        size_t limit;
+        std::string text;
+    };
+    Buf buf_;
+};
+
+// The messages a writer records on streams that fail after 0, 1, 2, ...
+// characters, up to the length of its whole output; each distinct message
+// once, in the order first met.
+template <class T>
+std::vector<std::string> writeFailures(const T& record)
+{
+    const size_t total = written(record).size();
+    std::vector<std::string> seen;
+    for (size_t limit = 0; limit < total; ++limit) {
+        RtGlobalStatus.clear();
+        LimitedStream out(limit);
+        record.write(out);
+        for (const std::string& m : chain())
+            if (std::find(seen.begin(), seen.end(), m) == seen.end())
+                seen.push_back(m);
+    }
+    RtGlobalStatus.clear();
+    return seen;
+}
+
+}  // namespace RaTest
+
+#endif
