@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <locale.h>
 #include <sstream>
@@ -563,6 +564,39 @@ void RtNumberFormat::append(std::string& out, double value) const
                       ? std::numeric_limits<int>::max()
                       : int(precision_);
     RtAppendGeneral(out, value, p);
+}
+
+char* RtNumberFormat::put(char* first, char* last, double value) const
+{
+    if (plain_) {
+        const int p = precision_ < 0 ? 6
+                      : precision_ > std::numeric_limits<int>::max()
+                          ? std::numeric_limits<int>::max()
+                          : int(precision_);
+        std::to_chars_result r = std::to_chars(first, last, value, std::chars_format::general, p);
+        if (r.ec == std::errc())
+            return r.ptr;
+    }
+    std::string text;
+    append(text, value);
+    if (text.size() > size_t(last - first))
+        return nullptr;
+    std::memcpy(first, text.data(), text.size());
+    return first + text.size();
+}
+
+char* RtNumberFormat::put(char* first, char* last, int value) const
+{
+    if (plainIntegers_) {
+        std::to_chars_result r = std::to_chars(first, last, value);
+        return r.ec == std::errc() ? r.ptr : nullptr;
+    }
+    std::string text;
+    append(text, value);
+    if (text.size() > size_t(last - first))
+        return nullptr;
+    std::memcpy(first, text.data(), text.size());
+    return first + text.size();
 }
 
 void RtNumberFormat::append(std::string& out, int value) const

@@ -71,6 +71,10 @@ bool RtConvertNumber(std::string_view& text, double& value, bool* rangeError = n
 //
 // Each appends its text to out.
 
+// Room enough for any number in the default notation of up to 17 digits,
+// and for any integer.
+enum { RtNumberTextRoom = 32 };
+
 // snprintf "%.*g" with the given number of significant digits (a negative
 // precision counts as 6, 0 as 1).
 void RtAppendGeneral(std::string& out, double value, int precision);
@@ -108,6 +112,12 @@ public:
     void append(std::string& out, int value) const;
     void append(std::string& out, long value) const;
     void append(std::string& out, long long value) const;
+
+    // The same text into [first, last): the end of it, or null when it does
+    // not fit (RtNumberTextRoom always holds a number in the default
+    // notation with up to 17 digits).
+    char* put(char* first, char* last, double value) const;
+    char* put(char* first, char* last, int value) const;
 
 private:
     void classify();
