@@ -188,13 +188,148 @@ BraceAtLineEnd braceAtLineEnd(const char* s, const char* end)
     return NoBrace;
 }
 
+// The text of a calibration, collected for a stream and handed to it in
+// large pieces; numbers as the stream would write them.
+class TextOut {
+public:
+    explicit TextOut(std::ostream& os)
+        : os_(os),
+          number_(os),
+          // The coefficient writer's format: 9 digits, never fixed.
+          coefficient_(number_.withPrecision(9).withFlags(os.flags() & ~std::ios_base::fixed)),
+          text_(kPiece + kLine),
+          pos_(text_.data()),
+          full_(text_.data() + kPiece)
+    {
+    }
+    ~TextOut() { flush(); }
+    TextOut(const TextOut&) = delete;
+    TextOut& operator=(const TextOut&) = delete;
+
+    TextOut& operator<<(std::string_view s)
+    {
+        room(s.size());
+        std::memcpy(pos_, s.data(), s.size());
+        pos_ += s.size();
+        return *this;
+    }
+    TextOut& operator<<(char c)
+    {
+        room(1);
+        *pos_++ = c;
+        return *this;
+    }
+    void number(double v) { put(number_, v); }
+    void integer(int v) { put(number_, v); }
+    void coefficient(float v) { put(coefficient_, double(v)); }
+
+    // At the end of a line: large pieces go on to the stream.
+    void endLine()
+    {
+        room(1);
+        *pos_++ = '\n';
+        if (pos_ >= full_)
+            flush();
+    }
+
+private:
+    enum { kPiece = 65536, kLine = 4096 };
+
+    void room(size_t n)
+    {
+        if (size_t(text_.data() + text_.size() - pos_) < n) {
+            flush();
+            if (text_.size() < n) {
+                text_.resize(n);
+                full_ = text_.data() + kPiece;
+            }
+            pos_ = text_.data();
+        }
+    }
+
+    template <class T>
+    void put(const RtNumberFormat& format, T v)
+    {
+        room(RtNumberTextRoom);
+        char* end = format.put(pos_, text_.data() + text_.size(), v);
+        if (!end) {
+            // A number longer than the room left (a huge precision).
+            std::string s;
+            format.append(s, v);
+            *this << s;
+            return;
+        }
+        pos_ = end;
+    }
+
+    void flush()
+    {
+        if (pos_ > text_.data())
+            os_.write(text_.data(), std::streamsize(pos_ - text_.data()));
+        pos_ = text_.data();
+    }
+
+    std::ostream& os_;
+    const RtNumberFormat number_;
+    const RtNumberFormat coefficient_;
+    std::vector<char> text_;
+    char* pos_;
+    char* full_;
+};
+
+std::string_view viewOf(const RtStr& s)
+{
+    return std::string_view(textOf(s));
+}
+
+void writeDlt(TextOut& out, const float* c, std::string_view indent)
+{
+    out << indent << "DLT {";
+    out.endLine();
+    for (int j = 0; j < RhCalFile_t::CoefficientCount; ++j) {
+        out << indent << "  ";
+        out.coefficient(c[j]);
+        out.endLine();
+    }
+    out << indent << "}";
+    out.endLine();
+}
+
+void writeFloatEntry(TextOut& out, std::string_view name, std::string_view indent, float value)
+{
+    out << indent << name << ": ";
+    out.number(double(value));
+    out.endLine();
+}
+
+void writeDistortion(TextOut& out, const RhExtraParameters& e, std::string_view indent)
+{
+    if (e.k != 0.0f) {
+        writeFloatEntry(out, "K", indent, e.k);
+        return;
+    }
+    if (!e.hasDistortion())
+        return;
+    const RtLensDistortion none;
+    const std::string inner = std::string(indent) + "  ";
+    out << indent << "DISTORTION {";
+    out.endLine();
+    for (const FloatField& f : kDistortionFields) {
+        float v = e.distortion.*(f.member);
+        if (v != none.*(f.member))
+            writeFloatEntry(out, f.name, inner, v);
+    }
+    out << indent << "}";
+    out.endLine();
+}
+
 // A name is one value line; line feeds in it become continuations, and a
 // blank after a final backslash keeps the next line from being joined on.
 // A brace that ends the line gets a continuation after it (the empty line
 // joined on is trimmed away again). A name the block around it would still
 // misread (a carriage return ends a line there, and nothing escapes a
 // comment after a brace) is left out, so that the rest stays readable.
-void writeName(std::ostream& os, const RtStr& name)
+void writeName(TextOut& out, const RtStr& name)
 {
     const char* s = name.c_str();
     const char* firstEnd = std::strchr(s, '\n');
@@ -204,18 +339,18 @@ void writeName(std::ostream& os, const RtStr& name)
     const BraceAtLineEnd brace = braceAtLineEnd(s, firstEnd);
     if (std::strchr(s, '\r') || brace == BraceBeforeComment)
         return;
-    os << "  NAME: ";
+    out << "  NAME: ";
     for (; *s; ++s) {
         if (*s == '\n')
-            os << "\\\n";
+            out << "\\\n";
         else
-            os << *s;
+            out << *s;
     }
     if (name.length() > 0 && name[name.length() - 1] == '\\')
-        os << ' ';
+        out << ' ';
     else if (oneLine && brace == BraceLast)
-        os << "\\\n";
-    os << "\n";
+        out << "\\\n";
+    out.endLine();
 }
 
 } // namespace
@@ -331,84 +466,88 @@ void RhCalFile_t::resetCamera(int camera)
 // ---------------------------------------------------------------------------
 // Writing
 
-void RhCalFile_t::writeDlt(std::ostream& os, const float* c, const RtStr& indent) const
-{
-    os << indent << "DLT {\n";
-    for (int j = 0; j < CoefficientCount; ++j) {
-        os << indent << "  ";
-        RtWriteFloat9(os, c[j]);
-        os << "\n";
-    }
-    os << indent << "}\n";
-}
-
+// The steps write to the stream as its own insertions would: nothing at all
+// after a null indent, which makes the stream bad.
 void RhCalFile_t::writeDltBlock(std::ostream& os, int camera, const RtStr& indent) const
 {
+    if (indent.isNull()) {
+        os.setstate(std::ios::badbit);
+        return;
+    }
     float c[CoefficientCount];
     for (int j = 0; j < CoefficientCount; ++j)
         c[j] = dlt[j][camera];
-    writeDlt(os, c, indent);
+    TextOut out(os);
+    writeDlt(out, c, viewOf(indent));
 }
 
 void RhCalFile_t::writeFloatEntry(std::ostream& os, const char* name, const RtStr& indent,
                                   float value) const
 {
-    os << indent << name << ": " << double(value) << "\n";
+    if (indent.isNull() || !name) {
+        if (!indent.isNull())
+            os << indent;
+        os.setstate(std::ios::badbit);
+        return;
+    }
+    TextOut out(os);
+    ::writeFloatEntry(out, name, viewOf(indent), value);
 }
 
 void RhCalFile_t::writeDistortion(std::ostream& os, int camera, const RtStr& indent) const
 {
-    const RhExtraParameters& e = extras[camera];
-    if (e.k != 0.0f) {
-        writeFloatEntry(os, "K", indent, e.k);
+    if (indent.isNull()) {
+        if (extras[camera].k != 0.0f || extras[camera].hasDistortion())
+            os.setstate(std::ios::badbit);
         return;
     }
-    if (!e.hasDistortion())
-        return;
-    const RtLensDistortion none;
-    RtStr inner = indent + "  ";
-    os << indent << "DISTORTION {\n";
-    for (const FloatField& f : kDistortionFields) {
-        float v = e.distortion.*(f.member);
-        if (v != none.*(f.member))
-            writeFloatEntry(os, f.name.data(), inner, v);
-    }
-    os << indent << "}\n";
+    TextOut out(os);
+    ::writeDistortion(out, extras[camera], viewOf(indent));
 }
 
 void RhCalFile_t::write(std::ostream& os) const
 {
-    const RtStr indent1("  ");
-    const RtStr indent2("    ");
     RtWriteDataFileHeader(os, RhCalFileId.c_str(), kVersion);
+    TextOut out(os);
     // A count preset before a failed read can exceed what was read.
     int count = std::min(cameraCount, std::min(extras.count, frames.count));
     for (int j = 0; j < CoefficientCount; ++j)
         count = std::min(count, dlt[j].count);
     for (int i = 0; i < count; ++i) {
         const RhExtraParameters& e = extras[i];
-        os << "CAMERA {\n";
+        out << "CAMERA {";
+        out.endLine();
         if (!e.name.isNull())
-            writeName(os, e.name);
+            writeName(out, e.name);
         const RtDArray<RtDArray<float>>& list = frames[i];
         if (list.count == 0) {
-            writeDltBlock(os, i, indent1);
+            float c[CoefficientCount];
+            for (int j = 0; j < CoefficientCount; ++j)
+                c[j] = dlt[j][i];
+            writeDlt(out, c, "  ");
         } else {
             for (int f = 0; f < list.count; ++f) {
-                os << "  FRAME {\n";
-                os << "    FRAME_ID: " << f + 1 << "\n";
-                writeDlt(os, list[f].data, indent2);
-                os << "  }\n";
+                out << "  FRAME {";
+                out.endLine();
+                out << "    FRAME_ID: ";
+                out.integer(f + 1);
+                out.endLine();
+                writeDlt(out, list[f].data, "    ");
+                out << "  }";
+                out.endLine();
             }
         }
-        writeDistortion(os, i, indent1);
+        ::writeDistortion(out, e, "  ");
         if (e.imageRegion != RtImageRegion()) {
-            os << "  IMAGE_REGION {\n";
+            out << "  IMAGE_REGION {";
+            out.endLine();
             for (const RegionField& r : kRegionFields)
-                writeFloatEntry(os, r.name.data(), indent2, e.imageRegion.*(r.member));
-            os << "  }\n";
+                ::writeFloatEntry(out, r.name, "    ", e.imageRegion.*(r.member));
+            out << "  }";
+            out.endLine();
         }
-        os << "}\n";
+        out << "}";
+        out.endLine();
     }
 }
 

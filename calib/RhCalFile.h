@@ -85,7 +85,6 @@ private:
     // While reading: the frames of the cameras before the one being read,
     // so that the frames of a whole calibration stay within their bound.
     int64_t framesBefore_;
-    void writeDlt(std::ostream& os, const float* c, const RtStr& indent) const;
 };
 
 #endif

@@ -2,16 +2,21 @@
 // the same numbers (from_chars for reading, to_chars into one buffer for
 // writing): 1000 cameras with every tenth animated by 100 frames, and 10000
 // cameras without frames, each size doubled twice to show that the time
-// grows linearly.
+// grows linearly. The ratios are printed at the end; run with
+// --benchmark_repetitions to have them taken from the medians.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <memory>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "base/RtSStream.h"
+#include "base/bench/RtBenchRatio.h"
 #include "calib/RhCalFile.h"
 #include "calib/bench/RhBenchSupport.h"
 
@@ -71,13 +76,6 @@ std::vector<Number> numbersOf(const RhCalFile_t& cal)
     return out;
 }
 
-std::string numberText(const std::vector<Number>& numbers)
-{
-    std::vector<char> buffer;
-    size_t n = RhBench::writeAll(numbers, buffer);
-    return std::string(buffer.data(), n);
-}
-
 std::string calibrationText(const RhCalFile_t& cal)
 {
     RtOSStream os;
@@ -85,68 +83,97 @@ std::string calibrationText(const RhCalFile_t& cal)
     return std::string(os.c_str(), size_t(os.length()));
 }
 
-void setCounters(benchmark::State& state, size_t bytes, int cameras, size_t numbers)
+// The calibration of a size, built once.
+struct Fixture {
+    RhCalFile_t cal;
+    std::string text;
+    std::vector<Number> numbers;
+    std::string flat;  // the numbers alone
+};
+
+const Fixture& fixture(int cameras, bool animated)
 {
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
-    state.counters["cameras"] = double(cameras);
-    state.counters["numbers"] = double(numbers);
+    static std::map<std::pair<int, bool>, std::unique_ptr<Fixture>> made;
+    std::unique_ptr<Fixture>& f = made[{cameras, animated}];
+    if (!f) {
+        f.reset(new Fixture);
+        buildCalibration(f->cal, cameras, animated);
+        f->text = calibrationText(f->cal);
+        f->numbers = numbersOf(f->cal);
+        f->flat = RhBench::textOf(f->numbers);
+    }
+    return *f;
+}
+
+void setCounters(benchmark::State& state, const Fixture& f)
+{
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.text.size()));
+    state.counters["cameras"] = double(f.cal.cameraCount);
+    state.counters["numbers"] = double(f.numbers.size());
 }
 
 void BM_Read(benchmark::State& state)
 {
-    const int cameras = int(state.range(0));
-    const bool animated = state.range(1) != 0;
-    RhCalFile_t source;
-    buildCalibration(source, cameras, animated);
-    const std::string text = calibrationText(source);
-    const std::vector<Number> numbers = numbersOf(source);
-    const std::string flat = numberText(numbers);
-    bool failed = false;
-    RhBench::runBeside(
-        state,
-        [&] {
-            RtISStream in(text.c_str());
-            RhCalFile_t cal;
-            cal.read(in);
-            failed = failed || RtGlobalStatus.newestIsError() || cal.cameraCount != cameras;
-            benchmark::DoNotOptimize(cal.dlt[0].data);
-        },
-        [&] { benchmark::DoNotOptimize(RhBench::parseAll(flat)); });
-    if (failed)
-        state.SkipWithError("read failed");
-    setCounters(state, text.size(), cameras, numbers.size());
+    const Fixture& f = fixture(int(state.range(0)), state.range(1) != 0);
+    for (auto _ : state) {
+        RtISStream in(f.text.c_str());
+        RhCalFile_t cal;
+        cal.read(in);
+        if (RtGlobalStatus.newestIsError() || cal.cameraCount != f.cal.cameraCount) {
+            state.SkipWithError("read failed");
+            break;
+        }
+        benchmark::DoNotOptimize(cal.dlt[0].data);
+    }
+    setCounters(state, f);
 }
-BENCHMARK(BM_Read)
-    ->ArgNames({"cameras", "animated"})
-    ->Args({1000, 1})->Args({2000, 1})->Args({4000, 1})
-    ->Args({10000, 0})->Args({20000, 0})->Args({40000, 0})
-    ->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_FromChars(benchmark::State& state)
+{
+    const Fixture& f = fixture(int(state.range(0)), state.range(1) != 0);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RhBench::parseAll(f.flat));
+    setCounters(state, f);
+}
 
 void BM_Write(benchmark::State& state)
 {
-    const int cameras = int(state.range(0));
-    const bool animated = state.range(1) != 0;
-    RhCalFile_t cal;
-    buildCalibration(cal, cameras, animated);
-    const std::vector<Number> numbers = numbersOf(cal);
-    std::vector<char> buffer;
-    size_t bytes = 0;
-    RhBench::runBeside(
-        state,
-        [&] {
-            RtOSStream os;
-            cal.write(os);
-            bytes = size_t(os.length());
-            benchmark::DoNotOptimize(os.c_str());
-        },
-        [&] { benchmark::DoNotOptimize(RhBench::writeAll(numbers, buffer)); });
-    setCounters(state, bytes, cameras, numbers.size());
+    const Fixture& f = fixture(int(state.range(0)), state.range(1) != 0);
+    RhBench::BlockSink sink(f.text.size() + 4096);
+    for (auto _ : state) {
+        sink.rewind();
+        std::ostream os(&sink);
+        f.cal.write(os);
+        benchmark::DoNotOptimize(sink.written());
+    }
+    setCounters(state, f);
 }
-BENCHMARK(BM_Write)
-    ->ArgNames({"cameras", "animated"})
-    ->Args({1000, 1})->Args({2000, 1})->Args({4000, 1})
-    ->Args({10000, 0})
-    ->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ToChars(benchmark::State& state)
+{
+    const Fixture& f = fixture(int(state.range(0)), state.range(1) != 0);
+    std::vector<char> buffer;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RhBench::writeAll(f.numbers, buffer));
+    setCounters(state, f);
+}
+
+// 1000 cameras with every tenth animated, 10000 without frames; each size
+// doubled twice.
+void sizes(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"cameras", "animated"});
+    for (int n : {1000, 2000, 4000})
+        b->Args({n, 1});
+    for (int n : {10000, 20000, 40000})
+        b->Args({n, 0});
+    b->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_Read)->Apply(sizes);
+BENCHMARK(BM_FromChars)->Apply(sizes);
+BENCHMARK(BM_Write)->Apply(sizes);
+BENCHMARK(BM_ToChars)->Apply(sizes);
 
 // Through the file system, for the cost of the file streams.
 void BM_ReadFile(benchmark::State& state)
@@ -204,4 +231,30 @@ BENCHMARK(BM_WriteFile)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    std::vector<RtBenchRatio> ratios;
+    auto name = [](const char* bm, int n, int animated) {
+        return std::string(bm) + "/cameras:" + std::to_string(n) + "/animated:" + std::to_string(animated);
+    };
+    for (auto size : {std::make_pair(1000, 1), std::make_pair(2000, 1), std::make_pair(4000, 1),
+                      std::make_pair(10000, 0), std::make_pair(20000, 0), std::make_pair(40000, 0)}) {
+        const std::string what = std::to_string(size.first) + (size.second ? " animated" : "");
+        ratios.push_back({"read " + what + " / from_chars", name("BM_Read", size.first, size.second),
+                          name("BM_FromChars", size.first, size.second)});
+        ratios.push_back({"write " + what + " / to_chars", name("BM_Write", size.first, size.second),
+                          name("BM_ToChars", size.first, size.second)});
+    }
+    for (auto base : {std::make_pair(1000, 1), std::make_pair(10000, 0)}) {
+        for (int k : {2, 4}) {
+            const int n = base.first * k;
+            const std::string what = std::to_string(n) + " / " + std::to_string(base.first);
+            ratios.push_back({"read " + what, name("BM_Read", n, base.second),
+                              name("BM_Read", base.first, base.second)});
+            ratios.push_back({"write " + what, name("BM_Write", n, base.second),
+                              name("BM_Write", base.first, base.second)});
+        }
+    }
+    RtBenchRunWithRatios(argc, argv, ratios);
+    return 0;
+}
