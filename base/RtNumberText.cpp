@@ -545,35 +545,59 @@ RtNumberFormat RtNumberFormat::withPrecision(std::streamsize precision) const
 void RtNumberFormat::classify()
 {
     const bool classic = locale_ == std::locale::classic();
-    plain_ = classic && !(flags_ & (std::ios_base::floatfield | std::ios_base::showpoint |
-                                    std::ios_base::showpos | std::ios_base::uppercase));
+    const std::ios_base::fmtflags field = flags_ & std::ios_base::floatfield;
+    notation_ = ThroughStream;
+    if (classic && !(flags_ & (std::ios_base::showpoint | std::ios_base::showpos | std::ios_base::uppercase))) {
+        if (field == std::ios_base::fmtflags(0))
+            notation_ = General;
+        else if (field == std::ios_base::fixed)
+            notation_ = Fixed;
+        else if (field == std::ios_base::scientific)
+            notation_ = Scientific;
+    }
     const std::ios_base::fmtflags base = flags_ & std::ios_base::basefield;
     plainIntegers_ = classic && !(flags_ & std::ios_base::showpos) &&
                      base != std::ios_base::oct && base != std::ios_base::hex;
 }
 
+namespace {
+
+// The stream's own rule for a precision out of range.
+int precisionOf(std::streamsize p)
+{
+    return p < 0 ? 6 : p > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : int(p);
+}
+
+} // namespace
+
 void RtNumberFormat::append(std::string& out, double value) const
 {
-    if (!plain_) {
-        appendThroughStream(out, value);
+    const int p = precisionOf(precision_);
+    switch (notation_) {
+    case General:
+        RtAppendGeneral(out, value, p);
+        return;
+    case Fixed:
+        RtAppendFixed(out, value, p);
+        return;
+    case Scientific: {
+        char buf[128];
+        appendLong(out, buf, std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, p),
+                   "%.*e", value, p);
         return;
     }
-    // The stream's own rule for a precision out of range.
-    const int p = precision_ < 0 ? 6
-                  : precision_ > std::numeric_limits<int>::max()
-                      ? std::numeric_limits<int>::max()
-                      : int(precision_);
-    RtAppendGeneral(out, value, p);
+    case ThroughStream:
+        break;
+    }
+    appendThroughStream(out, value);
 }
 
 char* RtNumberFormat::put(char* first, char* last, double value) const
 {
-    if (plain_) {
-        const int p = precision_ < 0 ? 6
-                      : precision_ > std::numeric_limits<int>::max()
-                          ? std::numeric_limits<int>::max()
-                          : int(precision_);
-        std::to_chars_result r = std::to_chars(first, last, value, std::chars_format::general, p);
+    if (notation_ != ThroughStream) {
+        static const std::chars_format formats[] = {std::chars_format::general, std::chars_format::general,
+                                                    std::chars_format::fixed, std::chars_format::scientific};
+        std::to_chars_result r = std::to_chars(first, last, value, formats[notation_], precisionOf(precision_));
         if (r.ec == std::errc())
             return r.ptr;
     }

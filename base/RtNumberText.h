@@ -104,9 +104,10 @@ public:
 
     std::ios_base::fmtflags flags() const { return flags_; }
     std::streamsize precision() const { return precision_; }
-    // The default notation of the classic locale, which std::to_chars writes
+    // The default notation of the classic locale. That, and fixed or
+    // scientific notation without further flags, std::to_chars writes
     // directly; any other format goes through a stream of its own.
-    bool isPlain() const { return plain_; }
+    bool isPlain() const { return notation_ == General; }
 
     void append(std::string& out, double value) const;
     void append(std::string& out, int value) const;
@@ -127,7 +128,8 @@ private:
     std::ios_base::fmtflags flags_;
     std::streamsize precision_;
     std::locale locale_;
-    bool plain_;
+    enum Notation { ThroughStream, General, Fixed, Scientific };
+    Notation notation_;
     bool plainIntegers_;
 };
 

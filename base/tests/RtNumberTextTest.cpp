@@ -337,6 +337,8 @@ TEST(RtNumberTextTest, FormatWritesWhatTheStreamWrites)
         {std::ios_base::dec, -1, false},
         {std::ios_base::dec, 0, false},
         {std::ios_base::fixed, 3, false},
+        {std::ios_base::fixed, -2, false},
+        {std::ios_base::scientific, 12, false},
         {std::ios_base::scientific | std::ios_base::uppercase, 4, false},
         {std::ios_base::fixed | std::ios_base::scientific, 6, false},
         {std::ios_base::showpos | std::ios_base::showpoint, 6, false},
@@ -354,11 +356,28 @@ TEST(RtNumberTextTest, FormatWritesWhatTheStreamWrites)
         const RtNumberFormat format(ref);
         std::string out;
         for (double v : kValues) {
+            std::ostringstream one;
+            one.copyfmt(ref);
+            one << v;
             ref << v << ' ';
             format.append(out, v);
             out += ' ';
+            // Into a buffer: the same text, or nothing when it does not fit.
+            char buf[RtNumberTextRoom];
+            char* end = format.put(buf, buf + sizeof buf, v);
+            if (one.str().size() <= sizeof buf)
+                EXPECT_EQ(std::string(buf, end ? size_t(end - buf) : 0), one.str());
+            else
+                EXPECT_EQ(end, nullptr);
         }
         for (long long i : integers) {
+            std::ostringstream one;
+            one.copyfmt(ref);
+            one << int(i);
+            char buf[RtNumberTextRoom];
+            char* end = format.put(buf, buf + sizeof buf, int(i));
+            ASSERT_NE(end, nullptr);
+            EXPECT_EQ(std::string(buf, end), one.str());
             ref << int(i) << ' ' << long(i) << ' ' << i << ' ';
             format.append(out, int(i));
             out += ' ';
