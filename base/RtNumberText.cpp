@@ -657,3 +657,58 @@ void RtNumberFormat::appendThroughStream(std::string& out, T value) const
     os << value;
     out += os.str();
 }
+
+// ---------------------------------------------------------------------------
+// RtTextOut
+
+RtTextOut::RtTextOut(std::ostream& os)
+    : os_(os), text_(Piece + Slack), pos_(text_.data()), full_(text_.data() + Piece)
+{
+}
+
+RtTextOut::~RtTextOut()
+{
+    flush();
+}
+
+void RtTextOut::flush()
+{
+    if (pos_ > text_.data())
+        os_.write(text_.data(), std::streamsize(pos_ - text_.data()));
+    pos_ = text_.data();
+}
+
+void RtTextOut::grow(size_t n)
+{
+    flush();
+    if (text_.size() < n) {
+        text_.resize(n);
+        pos_ = text_.data();
+        full_ = text_.data() + Piece;
+    }
+}
+
+void RtTextOut::put(const RtNumberFormat& format, double value)
+{
+    room(RtNumberTextRoom);
+    if (char* end = format.put(pos_, text_.data() + text_.size(), value)) {
+        pos_ = end;
+        return;
+    }
+    // Longer than the room left: a huge precision.
+    std::string s;
+    format.append(s, value);
+    *this << s;
+}
+
+void RtTextOut::put(const RtNumberFormat& format, int value)
+{
+    room(RtNumberTextRoom);
+    if (char* end = format.put(pos_, text_.data() + text_.size(), value)) {
+        pos_ = end;
+        return;
+    }
+    std::string s;
+    format.append(s, value);
+    *this << s;
+}

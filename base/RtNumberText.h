@@ -13,8 +13,10 @@
 #include <ios>
 #include <istream>
 #include <locale>
+#include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // ---- Reading as `in >> value` does ----
 //
@@ -131,6 +133,61 @@ private:
     enum Notation { ThroughStream, General, Fixed, Scientific };
     Notation notation_;
     bool plainIntegers_;
+};
+
+// Text for a stream, collected in a buffer and handed to the stream in
+// large pieces: at the end of a line once 64 KiB are collected, on flush and
+// at the end. Numbers go into the buffer as their format writes them.
+class RtTextOut {
+public:
+    explicit RtTextOut(std::ostream& os);
+    ~RtTextOut();
+    RtTextOut(const RtTextOut&) = delete;
+    RtTextOut& operator=(const RtTextOut&) = delete;
+
+    RtTextOut& operator<<(std::string_view s)
+    {
+        room(s.size());
+        s.copy(pos_, s.size());
+        pos_ += s.size();
+        return *this;
+    }
+    RtTextOut& operator<<(char c)
+    {
+        room(1);
+        *pos_++ = c;
+        return *this;
+    }
+    void put(const RtNumberFormat& format, double value);
+    void put(const RtNumberFormat& format, int value);
+
+    // A line feed; then, once enough is collected, the text goes on.
+    void endLine()
+    {
+        room(1);
+        *pos_++ = '\n';
+        if (pos_ >= full_)
+            flush();
+    }
+    // Hands everything collected to the stream.
+    void flush();
+
+    std::ostream& stream() const { return os_; }
+
+private:
+    enum { Piece = 65536, Slack = 4096 };
+
+    void room(size_t n)
+    {
+        if (size_t(text_.data() + text_.size() - pos_) < n)
+            grow(n);
+    }
+    void grow(size_t n);
+
+    std::ostream& os_;
+    std::vector<char> text_;
+    char* pos_;
+    char* full_;
 };
 
 #endif

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cerrno>
 #include <cfloat>
 #include <climits>
@@ -994,7 +995,7 @@ RtTagTextReader::RtTagTextReader(const RtTagEntry& block)
       p_(block.value.data()),
       end_(block.value.data() + block.value.size()),
       readable_(block.blocks && block.blocks->readable > end_ ? block.blocks->readable : end_),
-      values_(block.inPlace ? InPlace : Transient),
+      values_(Transient),
       inPlace_(block.inPlace),
       clean_(block.inPlace),
       blocks_(block.blocks && block.blocks->valid ? block.blocks : nullptr),
@@ -1005,7 +1006,7 @@ RtTagTextReader::RtTagTextReader(const RtTagEntry& block)
 
 std::string_view RtTagTextReader::keep(std::string_view value)
 {
-    if (values_ != Kept)
+    if (values_ == Transient)
         return value;
     if (value.size() > keptLeft_) {
         const size_t size = value.size() > 65536 ? value.size() : 65536;
@@ -1143,9 +1144,46 @@ bool RtTagTextReader::readBlockInPlace(RtTagEntry& entry)
 
 namespace {
 
+#if defined(__SSE2__)
+// 64 characters of a text, and bit masks of some of them: lines are seen
+// whole in them and their parts found without a loop.
+struct Window {
+    __m128i v[4];
+
+    explicit Window(const char* p)
+    {
+        for (int i = 0; i < 4; ++i)
+            v[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    }
+
+    uint64_t mask(char c) const
+    {
+        const __m128i x = _mm_set1_epi8(c);
+        uint64_t m = 0;
+        for (int i = 0; i < 4; ++i)
+            m |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v[i], x)))) << (16 * i);
+        return m;
+    }
+
+    uint64_t spaces() const
+    {
+        uint64_t m = 0;
+        for (int i = 0; i < 4; ++i)
+            m |= uint64_t(spaceMask(v[i])) << (16 * i);
+        return m;
+    }
+};
+
+// The bits below bit n.
+inline uint64_t below(unsigned n)
+{
+    return n >= 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1;
+}
+#endif
+
 // A line of the reader's text as takeLine and trimLeft make of it, with the
 // place of its first ':' (npos when there is none). Most lines are seen
-// whole in the 32 characters from p, which are then tested at once.
+// whole in the 64 characters from p, which are then tested at once.
 struct Line {
     std::string_view text;
     size_t colon;
@@ -1154,29 +1192,22 @@ struct Line {
 bool nextLine(const char*& p, const char* end, Line& line)
 {
 #if defined(__SSE2__)
-    if (end - p >= 32) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
-        const __m128i lf = _mm_set1_epi8('\n');
-        const uint32_t lfs = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(a, lf))) |
-                             uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(b, lf))) << 16;
+    if (end - p >= 64) {
+        const Window w(p);
+        const uint64_t lfs = w.mask('\n');
         if (lfs != 0) {
-            const unsigned n = unsigned(__builtin_ctz(lfs));
-            const uint32_t inLine = (1u << n) - 1u;
-            const uint32_t space = (spaceMask(a) | spaceMask(b) << 16) & inLine;
-            const uint32_t notSpace = ~space & inLine;
-            const unsigned first = notSpace ? unsigned(__builtin_ctz(notSpace)) : n;
+            const unsigned n = unsigned(__builtin_ctzll(lfs));
+            const uint64_t inLine = below(n);
+            const uint64_t notSpace = ~w.spaces() & inLine;
+            const unsigned first = notSpace ? unsigned(__builtin_ctzll(notSpace)) : n;
             // A carriage return before the line feed is not part of the line
             // (once white space is trimmed from the front it is also gone).
             unsigned stop = n;
             if (n > first && p[n - 1] == '\r')
                 stop = n - 1;
-            const __m128i colon = _mm_set1_epi8(':');
-            const uint32_t colons = (uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(a, colon))) |
-                                     uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(b, colon))) << 16) &
-                                    inLine & ~((1u << first) - 1u);
+            const uint64_t colons = w.mask(':') & inLine & ~below(first);
             line.text = std::string_view(p + first, stop - first);
-            line.colon = colons ? size_t(__builtin_ctz(colons)) - first : std::string_view::npos;
+            line.colon = colons ? size_t(__builtin_ctzll(colons)) - first : std::string_view::npos;
             p += n + 1;
             return true;
         }
@@ -1203,52 +1234,43 @@ int RtTagTextReader::readCleanValueLine(RtTagEntry& entry)
         return 1;
     }
 #if defined(__SSE2__)
-    if (readable_ - p_ < 32)
+    if (readable_ - p_ < 64)
         return 0;
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_ + 16));
-    const __m128i lf = _mm_set1_epi8('\n');
-    const uint32_t lfs = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(a, lf))) |
-                         uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(b, lf))) << 16;
+    const Window w(p_);
+    const uint64_t lfs = w.mask('\n');
     if (lfs == 0)
         return 0;
-    const unsigned n = unsigned(__builtin_ctz(lfs));
+    const unsigned n = unsigned(__builtin_ctzll(lfs));
     // The text reads on past its end (to the line that closes its block):
     // a line feed there is not this text's.
     if (ptrdiff_t(n) >= end_ - p_)
         return 0;
-    const uint32_t inLine = (1u << n) - 1u;
-    const uint32_t text = ~(spaceMask(a) | spaceMask(b) << 16) & inLine;
+    const uint64_t inLine = below(n);
+    const uint64_t text = ~w.spaces() & inLine;
     if (text == 0) {
         entry.isValue = false;
         p_ += n + 1;
         return 2;
     }
-    auto maskOf = [&](char c) {
-        const __m128i v = _mm_set1_epi8(c);
-        return (uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(a, v))) |
-                uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(b, v))) << 16) &
-               inLine;
-    };
-    const unsigned first = unsigned(__builtin_ctz(text));
-    const uint32_t colons = maskOf(':');
+    const unsigned first = unsigned(__builtin_ctzll(text));
+    const uint64_t colons = w.mask(':') & inLine;
     // Text before the colon or brace ends at its last character; after the
     // colon it runs from the first to the last.
     auto endBefore = [&](unsigned pos) {
-        const uint32_t before = text & ((1u << pos) - 1u);
-        return before ? 32 - unsigned(__builtin_clz(before)) : first;
+        const uint64_t before = text & below(pos);
+        return before ? 64 - unsigned(__builtin_clzll(before)) : first;
     };
     if (colons != 0) {
-        const unsigned pos = unsigned(__builtin_ctz(colons));
-        const uint32_t after = text & ~((2u << pos) - 1u);
+        const unsigned pos = unsigned(__builtin_ctzll(colons));
+        const uint64_t after = text & ~below(pos + 1);
         entry.found = true;
         entry.isValue = true;
         entry.inPlace = false;
         entry.blocks = nullptr;
         entry.tag = std::string_view(p_ + first, endBefore(pos) - first);
         if (after) {
-            const unsigned v = unsigned(__builtin_ctz(after));
-            entry.value = std::string_view(p_ + v, 32 - unsigned(__builtin_clz(after)) - v);
+            const unsigned v = unsigned(__builtin_ctzll(after));
+            entry.value = std::string_view(p_ + v, 64 - unsigned(__builtin_clzll(after)) - v);
         } else {
             entry.value = std::string_view(p_ + pos + 1, 0);
         }
@@ -1256,11 +1278,11 @@ int RtTagTextReader::readCleanValueLine(RtTagEntry& entry)
         return 1;
     }
     // A block whose brace ends the line's text, found already.
-    const uint32_t braces = maskOf('{');
+    const uint64_t braces = w.mask('{') & inLine;
     if (braces == 0)
         return 0;
-    const unsigned pos = unsigned(__builtin_ctz(braces));
-    if (text & ~((2u << pos) - 1u))
+    const unsigned pos = unsigned(__builtin_ctzll(braces));
+    if (text & ~below(pos + 1))
         return 0;
     const RtTagBlockIndex::Block* found = indexedBlock(p_);
     if (!found)
@@ -1357,7 +1379,7 @@ bool RtTagTextReader::read(RtTagEntry& entry, RtStatus* status)
         p_ = src.position();
         const bool copied = text.isCopy();
         entry.value = text.finish();
-        if (copied && values_ == Kept)
+        if (copied && values_ != Transient)
             entry.value = keep(entry.value);
         else if (index_.valid)
             entry.blocks = &index_;
@@ -1731,6 +1753,21 @@ void RtParseFloat(RtStr& text, float* value, RtStatus* status)
 bool RtParseFloat(std::string_view& text, float* value)
 {
     text = trimLeft(text);
+    // The common number (a digit, or a sign and a digit, first) straight
+    // through from_chars, which then reads what strtod reads; any other text
+    // the general way.
+    const char* p = text.data();
+    const char* e = p + text.size();
+    const char* body = p + (p < e && *p == '-');
+    if (body < e && static_cast<unsigned char>(*body - '0') < 10u) {
+        double d;
+        std::from_chars_result r = std::from_chars(p, e, d);
+        if (r.ec == std::errc() && std::fabs(d) <= double(FLT_MAX) && std::isnormal(d)) {
+            *value = float(d);
+            text.remove_prefix(size_t(r.ptr - p));
+            return true;
+        }
+    }
     double d;
     if (!parseFloatView(text, &d, &RtGlobalStatus))
         return false;

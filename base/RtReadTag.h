@@ -78,14 +78,15 @@ public:
         Transient,  // valid until the next read
         Kept,       // valid as long as the reader
         // Blocks without comments, backslashes and carriage returns are
-        // read in place (RtTagEntry::inPlace); other blocks as with
-        // Transient.
+        // read in place (RtTagEntry::inPlace), the others kept as with
+        // Kept.
         InPlace,
     };
 
     explicit RtTagTextReader(std::string_view text, Values values = Transient);
     // The value of a block entry that a text reader read, which holds no
-    // zero byte; a block read in place is read in place again.
+    // zero byte; a block read in place is read in place again. Its values
+    // are valid until the next read.
     explicit RtTagTextReader(const RtTagEntry& block);
     RtTagTextReader(const RtTagTextReader&) = delete;
     RtTagTextReader& operator=(const RtTagTextReader&) = delete;
