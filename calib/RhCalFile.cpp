@@ -188,93 +188,24 @@ BraceAtLineEnd braceAtLineEnd(const char* s, const char* end)
     return NoBrace;
 }
 
-// The text of a calibration, collected for a stream and handed to it in
-// large pieces; numbers as the stream would write them.
-class TextOut {
+// The text of a calibration for a stream, numbers as the stream would
+// write them; the coefficients with 9 digits, never fixed.
+class TextOut : public RtTextOut {
 public:
     explicit TextOut(std::ostream& os)
-        : os_(os),
+        : RtTextOut(os),
           number_(os),
-          // The coefficient writer's format: 9 digits, never fixed.
-          coefficient_(number_.withPrecision(9).withFlags(os.flags() & ~std::ios_base::fixed)),
-          text_(kPiece + kLine),
-          pos_(text_.data()),
-          full_(text_.data() + kPiece)
+          coefficient_(number_.withPrecision(9).withFlags(os.flags() & ~std::ios_base::fixed))
     {
     }
-    ~TextOut() { flush(); }
-    TextOut(const TextOut&) = delete;
-    TextOut& operator=(const TextOut&) = delete;
 
-    TextOut& operator<<(std::string_view s)
-    {
-        room(s.size());
-        std::memcpy(pos_, s.data(), s.size());
-        pos_ += s.size();
-        return *this;
-    }
-    TextOut& operator<<(char c)
-    {
-        room(1);
-        *pos_++ = c;
-        return *this;
-    }
     void number(double v) { put(number_, v); }
     void integer(int v) { put(number_, v); }
     void coefficient(float v) { put(coefficient_, double(v)); }
 
-    // At the end of a line: large pieces go on to the stream.
-    void endLine()
-    {
-        room(1);
-        *pos_++ = '\n';
-        if (pos_ >= full_)
-            flush();
-    }
-
 private:
-    enum { kPiece = 65536, kLine = 4096 };
-
-    void room(size_t n)
-    {
-        if (size_t(text_.data() + text_.size() - pos_) < n) {
-            flush();
-            if (text_.size() < n) {
-                text_.resize(n);
-                full_ = text_.data() + kPiece;
-            }
-            pos_ = text_.data();
-        }
-    }
-
-    template <class T>
-    void put(const RtNumberFormat& format, T v)
-    {
-        room(RtNumberTextRoom);
-        char* end = format.put(pos_, text_.data() + text_.size(), v);
-        if (!end) {
-            // A number longer than the room left (a huge precision).
-            std::string s;
-            format.append(s, v);
-            *this << s;
-            return;
-        }
-        pos_ = end;
-    }
-
-    void flush()
-    {
-        if (pos_ > text_.data())
-            os_.write(text_.data(), std::streamsize(pos_ - text_.data()));
-        pos_ = text_.data();
-    }
-
-    std::ostream& os_;
     const RtNumberFormat number_;
     const RtNumberFormat coefficient_;
-    std::vector<char> text_;
-    char* pos_;
-    char* full_;
 };
 
 std::string_view viewOf(const RtStr& s)
