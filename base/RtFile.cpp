@@ -594,9 +594,10 @@ bool RtPath::isModified(bool compressed) const
 bool RtCheckReadableFile(const char* path, RtStatus* status)
 {
     const char* p = path ? path : "";
-    FILE* f = fopen(p, "r");
-    if (f) {
-        fclose(f);
+    // Without O_NONBLOCK a FIFO that no one writes would hold the open forever.
+    int fd = open(p, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        close(fd);
         if (!RtIsDirectory(p, true))
             return true;
         RtAddError(status, RtStr(p) + " is a directory.");

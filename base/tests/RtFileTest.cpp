@@ -455,6 +455,13 @@ TEST_F(RtFileTest, CheckReadableFile)
 
     EXPECT_FALSE(RtCheckReadableFile(RtStr(missing.c_str()), &status));
     EXPECT_EQ(2u, messages(status).size());
+    status.clear();
+
+    // A FIFO without a writer answers at once instead of blocking.
+    std::string fifo = path("fifo");
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    EXPECT_TRUE(RtCheckReadableFile(fifo.c_str(), &status));
+    EXPECT_FALSE(status.hasRecords());
 }
 
 TEST_F(RtFileTest, CheckReadableFileWithoutPermission)
