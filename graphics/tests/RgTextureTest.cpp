@@ -176,6 +176,9 @@ TEST_F(TextureLoad, FailedLoadsStoreNothing)
 {
     std::string missing = files.path("missing.png");
     std::string garbage = files.file("garbage.png", "not a png at all");
+    // A FIFO without a writer: refused at once, not waited on.
+    std::string fifo = files.path("pipe.png");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     struct Case {
         std::string path;
         std::vector<std::string> messages;
@@ -184,6 +187,7 @@ TEST_F(TextureLoad, FailedLoadsStoreNothing)
         {files.path(""), {files.path("") + " is a directory."}},
         {garbage,
          {"Unable to open \"" + garbage + "\".", "Unable to read texture '" + garbage + "'."}},
+        {fifo, {"Unable to open \"" + fifo + "\".", "Unable to read texture '" + fifo + "'."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -256,6 +260,7 @@ TEST_F(TextureLoad, SizeLimitHoldsForTwoDTextures)
 // texture that the cache keeps. A plug-in hands over 4096 x 4096 pixels; the
 // address space is then too small for the packed copy. Run in a child: 0
 // when the load failed with the texture's message and nothing was cached.
+#if !defined(__SANITIZE_ADDRESS__)
 static int loadWithoutPixels()
 {
     RgTest::TextureFiles files;
@@ -289,6 +294,7 @@ static int loadWithoutPixels()
     bool notCached = !cached && RtGlobalStatus.newestIsError();
     return loadFailed && notCached ? 0 : 1;
 }
+#endif
 
 TEST(TextureNoPixels, ReadWithoutPixelsOrErrorFailsTheLoad)
 {
