@@ -4,6 +4,7 @@
 #include <GL/glext.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -226,11 +227,7 @@ std::vector<RgTexture*>& sequences()
 void forgetSequence(RgTexture* texture)
 {
     std::vector<RgTexture*>& list = sequences();
-    for (size_t i = 0; i < list.size();)
-        if (list[i] == texture)
-            list.erase(list.begin() + long(i));
-        else
-            ++i;
+    list.erase(std::remove(list.begin(), list.end(), texture), list.end());
 }
 
 void forgetFrame(RgTexture* frame)
@@ -284,6 +281,47 @@ RtDArray<RtStr> entryNames(struct dirent** entries, int count)
     for (int i = 0; i < count; ++i)
         names.append(RtStr(entries[i]->d_name));
     return names;
+}
+
+// One image of a texture; null, with the texture's message last, when it
+// cannot be read. No pixels without an error is a conversion that failed
+// on its own: an empty texture must not be taken as loaded.
+uint32_t* readTextureImage(const char* path, bool withAlpha, bool keepTopDown, int32_t& width,
+                           int32_t& height, int32_t& components)
+{
+    uint32_t* image = withAlpha ? RgReadImageWithAlpha(path, width, height, components, keepTopDown)
+                                : RgReadImage(path, width, height, components, keepTopDown);
+    if (RtGlobalStatus.newestIsError() || !image) {
+        RgFreeImageBuffer(image);
+        RtGlobalError("Unable to read texture '%s'.", path);
+        return nullptr;
+    }
+    return image;
+}
+
+// The single-image kinds (2-D, sphere) share their pixel fields.
+template <class Texture>
+void allocateInto(Texture& t, int32_t width, int32_t height, int32_t components)
+{
+    RgFreeImageBuffer(t.pixels);
+    t.pixels = newPackedBuffer(width, height, components);
+    t.width = width;
+    t.height = height;
+    t.components = components;
+}
+
+template <class Texture>
+void keepImage(Texture& t, uint32_t* image, int32_t width, int32_t height, int32_t components,
+               const RtStr& file)
+{
+    RgFreeImageBuffer(t.pixels);
+    t.pixels = image;
+    t.width = width;
+    t.height = height;
+    t.components = components;
+    t.imagePath = RtPath(file);
+    t.imagePath.updateModTime();
+    t.computeHasAlpha();
 }
 
 } // namespace
@@ -481,14 +519,7 @@ RgTexture2d::~RgTexture2d()
     RgFreeImageBuffer(pixels);
 }
 
-void RgTexture2d::allocatePixels(int32_t w, int32_t h, int32_t c)
-{
-    RgFreeImageBuffer(pixels);
-    pixels = newPackedBuffer(w, h, c);
-    width = w;
-    height = h;
-    components = c;
-}
+void RgTexture2d::allocatePixels(int32_t w, int32_t h, int32_t c) { allocateInto(*this, w, h, c); }
 
 void RgTexture2d::clearPixels()
 {
@@ -537,15 +568,9 @@ void RgTexture2d::load(const RtStr& file, const RtStr& alphaFile)
     }
 
     int32_t w = 0, h = 0, c = 0;
-    uint32_t* image = alphaFile.isNull() ? RgReadImage(path, w, h, c, false)
-                                         : RgReadImageWithAlpha(path, w, h, c, false);
-    // No pixels without an error is a conversion that failed on its own;
-    // an empty texture must not be taken as loaded.
-    if (RtGlobalStatus.newestIsError() || !image) {
-        RgFreeImageBuffer(image);
-        RtGlobalError("Unable to read texture '%s'.", path);
+    uint32_t* image = readTextureImage(path, !alphaFile.isNull(), false, w, h, c);
+    if (!image)
         return;
-    }
     snapAlpha(image, w, h, c);
 
     if (!alphaFile.isNull()) {
@@ -574,14 +599,7 @@ void RgTexture2d::load(const RtStr& file, const RtStr& alphaFile)
         RgFreeImageBuffer(alpha);
     }
 
-    RgFreeImageBuffer(pixels);
-    pixels = image;
-    width = w;
-    height = h;
-    components = c;
-    imagePath = RtPath(file);
-    imagePath.updateModTime();
-    computeHasAlpha();
+    keepImage(*this, image, w, h, c, file);
 }
 
 void RgTexture2d::upload()
@@ -651,11 +669,7 @@ RgTextureSphere::~RgTextureSphere()
 
 void RgTextureSphere::allocatePixels(int32_t w, int32_t h, int32_t c)
 {
-    RgFreeImageBuffer(pixels);
-    pixels = newPackedBuffer(w, h, c);
-    width = w;
-    height = h;
-    components = c;
+    allocateInto(*this, w, h, c);
 }
 
 void RgTextureSphere::computeHasAlpha()
@@ -676,20 +690,8 @@ void RgTextureSphere::load(const RtStr& file, const RtStr&)
     if (!RtCheckReadableFile(path))
         return;
     int32_t w = 0, h = 0, c = 0;
-    uint32_t* image = RgReadImage(path, w, h, c, false);
-    if (RtGlobalStatus.newestIsError() || !image) {
-        RgFreeImageBuffer(image);
-        RtGlobalError("Unable to read texture '%s'.", path);
-        return;
-    }
-    RgFreeImageBuffer(pixels);
-    pixels = image;
-    width = w;
-    height = h;
-    components = c;
-    imagePath = RtPath(file);
-    imagePath.updateModTime();
-    computeHasAlpha();
+    if (uint32_t* image = readTextureImage(path, false, false, w, h, c))
+        keepImage(*this, image, w, h, c, file);
 }
 
 void RgTextureSphere::upload()
@@ -806,11 +808,12 @@ void RgTextureCube::load(const RtStr& file, const RtStr&)
         if (!RtCheckReadableFile(path))
             return;
         int32_t w = 0, h = 0, c = 0;
-        uint32_t* image = RgReadImage(path, w, h, c, true);
+        uint32_t* image = readTextureImage(path, false, true, w, h, c);
+        if (!image)
+            return;
         // Every face is uploaded with the cube's one size and count: a face
         // of another size or count is refused, not read past its end.
-        bool mismatch = face > 0 && (w != width || h != height || c != components);
-        if (RtGlobalStatus.newestIsError() || !image || mismatch) {
+        if (face > 0 && (w != width || h != height || c != components)) {
             RgFreeImageBuffer(image);
             RtGlobalError("Unable to read texture '%s'.", path);
             return;

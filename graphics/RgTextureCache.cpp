@@ -1,5 +1,6 @@
 #include "graphics/RgTextureCache.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <map>
@@ -159,11 +160,7 @@ void RgAddTextureCacheObserver(RgTextureCacheObserver* observer)
 void RgRemoveTextureCacheObserver(RgTextureCacheObserver* observer)
 {
     std::vector<RgTextureCacheObserver*>& list = observers();
-    for (size_t i = 0; i < list.size();)
-        if (list[i] == observer)
-            list.erase(list.begin() + long(i));
-        else
-            ++i;
+    list.erase(std::remove(list.begin(), list.end(), observer), list.end());
 }
 
 // ---- Natural order ----

@@ -247,10 +247,17 @@ TEST_F(TextureLoad, SizeLimitHoldsForTwoDTextures)
         EXPECT_NE(sphere.pixels, nullptr);
         EXPECT_THAT(recorded(RtGlobalStatus), IsEmpty());
     }
+    // The limit is told in megabytes of 1048576 bytes.
+    std::string bigger = files.uniform("bigger.ppm", 1000, 600, {1, 2, 3});
     RgSetTextureFileSizeLimit(1024 * 1024 * 3 / 2);
     RgTexture2d t;
     t.load(RtStr(path.c_str()), RtStr());
     EXPECT_NE(t.pixels, nullptr);
+    t.load(RtStr(bigger.c_str()), RtStr());
+    EXPECT_THAT(recorded(RtGlobalStatus),
+                ElementsAre("Texture file size exceeds size limit of 1.50 megabytes: " + bigger));
+    EXPECT_EQ(t.width, 30); // the texture loaded before stays
+    RtGlobalStatus.clear();
     RgSetTextureFileSizeLimit(-1);
     RgRemoveTextureSizeLimitListener(&listener);
 }
