@@ -530,7 +530,7 @@ bool RaReadBytes(std::istream& in, std::vector<char>& buffer, int n)
     }
     // Grown with what arrives, so that a length from a damaged file costs
     // no more memory than the file holds.
-    const size_t chunk = size_t(1) << 20;
+    const size_t chunk = size_t(1) << 16;
     while (buffer.size() < size_t(n)) {
         const size_t have = buffer.size();
         const size_t want = std::min(chunk, size_t(n) - have);

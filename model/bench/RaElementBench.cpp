@@ -8,7 +8,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "base/RtStatus.h"
 #include "model/RaPolygon.h"
 #include "model/RaTMesh.h"
+#include "model/bench/RaBenchSupport.h"
 
 namespace {
 
@@ -194,34 +194,17 @@ BENCHMARK(BM_WriteMeshFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadPolygon)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WritePolygon)->Unit(benchmark::kMillisecond);
 
-// Keeps the time of each run, for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    RaBench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ratio = [&](const char* a, const char* b) {
-        auto x = reporter.times.find(a), y = reporter.times.find(b);
-        if (x != reporter.times.end() && y != reporter.times.end() && y->second > 0)
-            std::printf("%-14s / %-24s %6.1f\n", a, b, x->second / y->second);
-    };
-    ratio("BM_ReadMesh", "BM_FromCharsMeshNumbers");
-    ratio("BM_ReadPolygon", "BM_FromCharsMeshNumbers");
-    ratio("BM_WriteMesh", "BM_ToCharsMeshNumbers");
-    ratio("BM_WriteMeshFile", "BM_ToCharsMeshNumbers");
-    ratio("BM_WritePolygon", "BM_ToCharsMeshNumbers");
+    reporter.printRatio("mesh read / from_chars", "BM_ReadMesh", "BM_FromCharsMeshNumbers");
+    reporter.printRatio("polygon read / from_chars", "BM_ReadPolygon", "BM_FromCharsMeshNumbers");
+    reporter.printRatio("mesh write / to_chars", "BM_WriteMesh", "BM_ToCharsMeshNumbers");
+    reporter.printRatio("mesh file write / to_chars", "BM_WriteMeshFile", "BM_ToCharsMeshNumbers");
+    reporter.printRatio("polygon write / to_chars", "BM_WritePolygon", "BM_ToCharsMeshNumbers");
     return 0;
 }

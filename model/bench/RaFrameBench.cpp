@@ -8,32 +8,18 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <map>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/RtSStream.h"
 #include "model/RaFrame.h"
+#include "model/bench/RaBenchSupport.h"
 
 namespace {
 
 const int kFrames = 2000;
 const int kVars = 60;
-
-// A put area over one preallocated block, so that writers pay for their
-// formatting and not for a growing buffer.
-class BlockSink : public std::streambuf {
-public:
-    explicit BlockSink(size_t size) : block_(size) { rewind(); }
-    void rewind() { setp(block_.data(), block_.data() + block_.size()); }
-    size_t written() const { return size_t(pptr() - pbase()); }
-    const char* data() const { return block_.data(); }
-
-private:
-    std::vector<char> block_;
-};
 
 std::vector<RaFrame> makeFrames()
 {
@@ -103,7 +89,7 @@ void setCounters(benchmark::State& state, size_t bytes)
 void BM_TextWrite(benchmark::State& state)
 {
     const size_t bytes = framesText().size();
-    BlockSink sink(bytes + 1024);
+    RaBench::BlockSink sink(bytes + 1024);
     std::ostream os(&sink);
     os << std::left;
     for (auto _ : state) {
@@ -181,7 +167,7 @@ BENCHMARK(BM_FromChars)->Unit(benchmark::kMillisecond);
 
 void BM_BinaryWrite(benchmark::State& state)
 {
-    BlockSink sink(size_t(kFrames) * kRecordSize + 1024);
+    RaBench::BlockSink sink(size_t(kFrames) * kRecordSize + 1024);
     std::ostream os(&sink);
     for (auto _ : state) {
         sink.rewind();
@@ -215,49 +201,17 @@ void BM_BinaryRead(benchmark::State& state)
 }
 BENCHMARK(BM_BinaryRead)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's time (the median when it is repeated) so that the
-// ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs) {
-            const std::string& name = r.run_name.function_name;
-            if (r.run_type == Run::RT_Aggregate ? r.aggregate_name == "median" : !medians.count(name)) {
-                times[name] = r.GetAdjustedRealTime();
-                if (r.run_type == Run::RT_Aggregate)
-                    medians.insert(name);
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::set<std::string> medians;
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    RaBench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const struct {
-        const char* what;
-        const char* run;
-        const char* bare;
-    } ratios[] = {
-        {"text read / from_chars", "BM_TextRead", "BM_FromChars"},
-        {"text write / to_chars", "BM_TextWrite", "BM_ToChars"},
-        {"binary read / from_chars", "BM_BinaryRead", "BM_FromChars"},
-        {"binary write / to_chars", "BM_BinaryWrite", "BM_ToChars"},
-    };
-    for (const auto& r : ratios) {
-        auto a = reporter.times.find(r.run);
-        auto b = reporter.times.find(r.bare);
-        if (a != reporter.times.end() && b != reporter.times.end() && b->second > 0)
-            std::printf("%-26s %.2f\n", r.what, a->second / b->second);
-    }
+    reporter.printRatio("text read / from_chars", "BM_TextRead", "BM_FromChars");
+    reporter.printRatio("text write / to_chars", "BM_TextWrite", "BM_ToChars");
+    reporter.printRatio("binary read / from_chars", "BM_BinaryRead", "BM_FromChars");
+    reporter.printRatio("binary write / to_chars", "BM_BinaryWrite", "BM_ToChars");
     benchmark::Shutdown();
     return 0;
 }

@@ -1,0 +1,194 @@
+// Reading and writing a motion of 10,000 frames of 200 system variables in
+// the text and the binary form of the system-variable file, beside bare
+// std::from_chars and std::to_chars loops over the same numbers (each value
+// and its id, as the text form holds them); the ratios are printed at the
+// end. A second size of half the frames shows that time grows linearly.
+#include <benchmark/benchmark.h>
+
+#include <charconv>
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/RtSStream.h"
+#include "base/RtStatus.h"
+#include "model/RaMotion.h"
+#include "model/bench/RaBenchSupport.h"
+
+namespace {
+
+const int kVars = 200;
+
+RaMotion makeMotion(int frames)
+{
+    RaMotion m(kVars, frames);
+    for (int f = 0; f < frames; ++f) {
+        RaFrame& frame = *m.frames[f];
+        for (int v = 0; v < kVars; ++v) {
+            const float x = std::sin(float(f * kVars + v) * 0.37f);
+            // Angles, lengths and small corrections, as a mapping has them.
+            frame[v] = v % 3 == 0 ? x * 3.1f : v % 3 == 1 ? x * 250.0f : x * 1e-3f;
+        }
+    }
+    m.setFrameRate(60.0f);
+    return m;
+}
+
+const RaMotion& motion(int frames)
+{
+    static const RaMotion full = makeMotion(10000);
+    static const RaMotion half = makeMotion(5000);
+    return frames == 10000 ? full : half;
+}
+
+std::string fileOf(const RaMotion& m, int format)
+{
+    RaMotion copy(m);
+    copy.format = format;
+    std::ostringstream os;
+    copy.write(os, &RtGlobalStatus);
+    return os.str();
+}
+
+// The numbers of the text form: each value and its id on a line.
+std::string numbersText(const RaMotion& m)
+{
+    std::string out;
+    char buf[64];
+    for (int f = 0; f < m.frames.count; ++f) {
+        const RaFrame& frame = *m.frames[f];
+        for (int v = 0; v < frame.count; ++v) {
+            char* p = std::to_chars(buf, buf + sizeof buf, float(frame[v]), std::chars_format::general, 8).ptr;
+            *p++ = ' ';
+            p = std::to_chars(p, buf + sizeof buf, v + 1).ptr;
+            *p++ = '\n';
+            out.append(buf, p);
+        }
+    }
+    return out;
+}
+
+void setCounters(benchmark::State& state, size_t bytes, int frames)
+{
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+    state.counters["values/s"] =
+        benchmark::Counter(double(frames) * kVars, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void write(benchmark::State& state, int format)
+{
+    const int frames = int(state.range(0));
+    RaMotion m(motion(frames));
+    m.format = format;
+    const size_t bytes = fileOf(m, format).size();
+    RaBench::BlockSink sink(bytes + 1024);
+    std::ostream os(&sink);
+    for (auto _ : state) {
+        sink.rewind();
+        os.flags(std::ios_base::dec | std::ios_base::skipws);
+        if (!m.write(os, &RtGlobalStatus) || sink.written() != bytes) {
+            state.SkipWithError("write failed");
+            break;
+        }
+        benchmark::DoNotOptimize(sink.data());
+    }
+    setCounters(state, bytes, frames);
+}
+
+void read(benchmark::State& state, int format)
+{
+    const int frames = int(state.range(0));
+    const std::string file = fileOf(motion(frames), format);
+    for (auto _ : state) {
+        // The binary form holds zero bytes, which RtISStream would stop at.
+        std::istringstream binary;
+        RtISStream text(file.c_str());
+        std::istream* in = &text;
+        if (format == RaMotion::BinaryFormat) {
+            binary.str(file);
+            in = &binary;
+        }
+        RaMotion m;
+        if (!m.read(*in) || m.frames.count != frames) {
+            state.SkipWithError("read failed");
+            break;
+        }
+        benchmark::DoNotOptimize(m.frames.data);
+    }
+    setCounters(state, file.size(), frames);
+}
+
+void BM_TextWrite(benchmark::State& state) { write(state, RaMotion::TextFormat); }
+void BM_BinaryWrite(benchmark::State& state) { write(state, RaMotion::BinaryFormat); }
+void BM_TextRead(benchmark::State& state) { read(state, RaMotion::TextFormat); }
+void BM_BinaryRead(benchmark::State& state) { read(state, RaMotion::BinaryFormat); }
+
+void BM_ToChars(benchmark::State& state)
+{
+    const int frames = int(state.range(0));
+    const RaMotion& m = motion(frames);
+    std::vector<char> block(numbersText(m).size() + 1024);
+    for (auto _ : state) {
+        char* p = block.data();
+        char* end = block.data() + block.size();
+        for (int f = 0; f < m.frames.count; ++f) {
+            const RaFrame& frame = *m.frames[f];
+            for (int v = 0; v < frame.count; ++v) {
+                p = std::to_chars(p, end, float(frame[v]), std::chars_format::general, 8).ptr;
+                *p++ = ' ';
+                p = std::to_chars(p, end, v + 1).ptr;
+                *p++ = '\n';
+            }
+        }
+        benchmark::DoNotOptimize(p);
+    }
+    setCounters(state, block.size() - 1024, frames);
+}
+
+void BM_FromChars(benchmark::State& state)
+{
+    const int frames = int(state.range(0));
+    const std::string text = numbersText(motion(frames));
+    std::vector<float> values(size_t(frames) * kVars);
+    for (auto _ : state) {
+        const char* p = text.data();
+        const char* end = text.data() + text.size();
+        for (float& value : values) {
+            double d = 0;
+            int id = 0;
+            p = std::from_chars(p, end, d).ptr + 1;
+            p = std::from_chars(p, end, id).ptr + 1;
+            value = float(d);
+            benchmark::DoNotOptimize(id);
+        }
+        benchmark::DoNotOptimize(values.data());
+    }
+    setCounters(state, text.size(), frames);
+}
+
+// Each measured run beside its bare loop, at both sizes.
+#define RA_MOTION_BENCH(name) BENCHMARK(name)->Arg(10000)->Arg(5000)->Unit(benchmark::kMillisecond)
+RA_MOTION_BENCH(BM_TextRead);
+RA_MOTION_BENCH(BM_FromChars);
+RA_MOTION_BENCH(BM_TextWrite);
+RA_MOTION_BENCH(BM_ToChars);
+RA_MOTION_BENCH(BM_BinaryRead);
+RA_MOTION_BENCH(BM_BinaryWrite);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RaBench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatio("text read / from_chars", "BM_TextRead/10000", "BM_FromChars/10000");
+    reporter.printRatio("text write / to_chars", "BM_TextWrite/10000", "BM_ToChars/10000");
+    reporter.printRatio("binary read / from_chars", "BM_BinaryRead/10000", "BM_FromChars/10000");
+    reporter.printRatio("binary write / to_chars", "BM_BinaryWrite/10000", "BM_ToChars/10000");
+    reporter.printRatio("text read 10000 / 5000", "BM_TextRead/10000", "BM_TextRead/5000");
+    reporter.printRatio("text write 10000 / 5000", "BM_TextWrite/10000", "BM_TextWrite/5000");
+    benchmark::Shutdown();
+    return 0;
+}
