@@ -73,6 +73,10 @@ public:
 
 private:
     void appendDefaultCamera();
+
+    // While reading: the frames of the cameras before the one being read,
+    // so that the frames of a whole calibration stay within their bound.
+    int64_t framesBefore_;
     void writeDlt(std::ostream& os, const float* c, const RtStr& indent) const;
 };
 

@@ -1,9 +1,10 @@
 #include "calib/RhCalibrationData.h"
 
 #include <cmath>
-#include <fstream>
 
 #include "base/RtFile.h"
+#include "base/RtInFile.h"
+#include "base/RtSaveFile.h"
 #include "base/RtSStream.h"
 #include "base/RtStatus.h"
 #include "calib/RhCalFile.h"
@@ -292,16 +293,14 @@ void RhCalibrationData::save(const char* path) const
     const char* p = path ? path : "";
     if (!RtCheckWritableFile(p, &RtGlobalStatus))
         return;
-    RtOFStream out(p, std::ios::out | std::ios::trunc);
-    if (!out) {
+    // The old file stays until a complete new one replaces it.
+    RtSaveFile out;
+    if (!out.open(p, &RtGlobalStatus)) {
         RtGlobalError("Cannot create calibration file '%s'.", p);
         return;
     }
-    writeTo(out);
-    // A full disk shows only once the buffered text is flushed.
-    out.flush();
-    out.close();
-    if (out.fail())
+    writeTo(out.stream());
+    if (!out.commit())
         RtGlobalError("Unable to write calibration file '%s'.", p);
 }
 
@@ -317,8 +316,8 @@ void RhCalibrationData::read(std::istream& in)
 void RhCalibrationData::read(const char* path)
 {
     const char* p = path ? path : "";
-    std::ifstream in(p);
-    if (!in) {
+    RtInFile in(p, &RtGlobalStatus, RtInFile::TypeOnly);
+    if (!in.is_open()) {
         RtGlobalError("Cannot open calibration file '%s'.", p);
         return;
     }
