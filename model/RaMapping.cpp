@@ -5,15 +5,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <istream>
 #include <ostream>
 
 #include "base/RtAppDirs.h"
 #include "base/RtCompStream.h"
 #include "base/RtFile.h"
+#include "base/RtInFile.h"
 #include "base/RtReadTag.h"
 #include "base/RtSStream.h"
+#include "base/RtSaveFile.h"
 #include "base/RtStatus.h"
 #include "model/RaOwnedList.h"
 #include "model/RaRecordIO.h"
@@ -339,7 +340,7 @@ bool RaMapping::readHeader(std::istream& in)
 
 bool RaMapping::isMappingFile(const char* path)
 {
-    std::ifstream in(path ? path : "");
+    RtInFile in(path ? path : "", &RtGlobalStatus, RtInFile::TypeOnly);
     if (!in.is_open()) {
         RtAddGlobalError(RtStr("Unable to open file '") + textOf(RtStr(path)) + "'.");
         return false;
@@ -354,7 +355,8 @@ bool RaMapping::isMappingFile(const char* path)
 
 std::unique_ptr<std::istream> RaOpenMappingFile(const RtStr& path)
 {
-    std::unique_ptr<std::ifstream> in(new std::ifstream(textOf(path)));
+    RtStatus reasons;
+    std::unique_ptr<RtInFile> in(new RtInFile(textOf(path), &reasons));
     if (!in->is_open())
         return nullptr;
     return std::unique_ptr<std::istream>(std::move(in));
@@ -754,13 +756,13 @@ void RaMapping::writeFile(const char* path) const
 {
     if (!RtCheckWritableFile(path, &RtGlobalStatus))
         return;
-    RtOFStream out(path);
-    if (!out.is_open()) {
-        RtAddGlobalError(RtStr("Unable to open '") + textOf(RtStr(path)) + "'.");
+    // A new file replaces the old one only once it is complete.
+    RtSaveFile out;
+    if (!out.open(path, &RtGlobalStatus)) {
+        RtAddGlobalError(RtStr("Unable to open '") + path + "'.");
         return;
     }
-    write(out);
-    out.close();
-    if (failed() || out.fail())
-        RtAddGlobalError(RtStr("Unable to write '") + textOf(RtStr(path)) + "'.");
+    write(out.stream());
+    if (failed() || !out.commit())
+        RtAddGlobalError(RtStr("Unable to write '") + path + "'.");
 }

@@ -1,5 +1,7 @@
 #include "model/RaMapping.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <iomanip>
 #include <sstream>
@@ -511,6 +513,37 @@ TEST_F(RaMappingFileTest, WriteFileAndIsMappingFile)
     RtGlobalStatus.clear();
     EXPECT_FALSE(RaMapping::isMappingFile(dir.file("none").c_str()));
     EXPECT_EQ(chain(), Strings{"Unable to open file '" + dir.file("none") + "'."});
+
+    // A failed write keeps the old file.
+    RtGlobalStatus.clear();
+    const std::string before = RtTest::readFile(path);
+    RaMapping larger;
+    std::string text = std::string(kHeader) + "0\n40\n";
+    for (int i = 1; i <= 40; ++i)
+        text += plainBody(i, 6 * i - 5);
+    ASSERT_TRUE(readText(larger, text));
+    {
+        RtTest::FileSizeLimit limit(before.size() + 16);
+        larger.writeFile(path.c_str());
+    }
+    EXPECT_EQ(chain().back(), "Unable to write '" + path + "'.");
+    EXPECT_EQ(RtTest::readFile(path), before);
+}
+
+TEST_F(RaMappingFileTest, OnlyRegularFilesAreRead)
+{
+    const std::string fifo = dir.file("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    RaMapping m;
+    EXPECT_FALSE(m.read(RtStr(fifo.c_str()), true));
+    EXPECT_FALSE(chain().empty());
+    RtGlobalStatus.clear();
+    EXPECT_FALSE(RaMapping::isMappingFile(fifo.c_str()));
+    EXPECT_EQ(chain().back(), "Unable to open file '" + fifo + "'.");
+    EXPECT_EQ(RaOpenMappingFile(RtStr(fifo.c_str())), nullptr);
+    EXPECT_EQ(RaOpenMappingFile(RtStr(dir.path().c_str())), nullptr);
+    RtTest::writeFile(dir.file("m.map"), exampleFile());
+    EXPECT_NE(RaOpenMappingFile(RtStr(dir.file("m.map").c_str())), nullptr);
 }
 
 } // namespace

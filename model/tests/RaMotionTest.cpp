@@ -1,5 +1,6 @@
 #include "model/RaMotion.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -550,6 +551,28 @@ TEST_F(RaMotionFileTest, SaveFailures)
               "File \"" + path("no/such/dir/m.bmo") + "\" is unwritable.");
 }
 
+TEST_F(RaMotionFileTest, AFailedSaveKeepsTheOldFile)
+{
+    RaMotion big(50, 40);
+    const RaMotion small = sampleMotion();
+    for (const char* name : {"keep.bmo", "keep.bmo.gz"}) {
+        RtGlobalStatus.clear();
+        ASSERT_TRUE(small.save(path(name).c_str(), nullptr));
+        const std::string before = RtTest::readFile(path(name));
+        {
+            // Past the limit the disk is as good as full, for the
+            // compressor as well.
+            RtTest::FileSizeLimit limit(before.size() + 16);
+            RtStatus status;
+            EXPECT_FALSE(big.save(path(name).c_str(), &status)) << name;
+            EXPECT_EQ(RtTest::messages(status).front(), "Unable to save file \"" + path(name) + "\".") << name;
+        }
+        EXPECT_EQ(RtTest::readFile(path(name)), before) << name;
+        EXPECT_EQ(RtTest::entries(dir.path()).size(), std::string(name) == "keep.bmo" ? 1u : 2u)
+            << testing::PrintToString(RtTest::entries(dir.path()));
+    }
+}
+
 TEST_F(RaMotionFileTest, LoadFailures)
 {
     RaMotion m;
@@ -567,6 +590,14 @@ TEST_F(RaMotionFileTest, LoadFailures)
     EXPECT_TRUE(m.loadPrediction(path("p").c_str()));
     EXPECT_EQ(m.numVars, 1);
     EXPECT_FALSE(RaCheckPredictionFile(path("bad").c_str()));
+
+    // What is no regular file is refused at once, a FIFO without a writer too.
+    RtGlobalStatus.clear();
+    ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+    EXPECT_FALSE(m.load(path("fifo").c_str()));
+    EXPECT_FALSE(m.loadPrediction(path("fifo").c_str()));
+    EXPECT_FALSE(RaMotionFileHasFrame(path("fifo").c_str(), 1));
+    EXPECT_FALSE(m.load(dir.path().c_str()));
 }
 
 TEST_F(RaMotionFileTest, ScanningFiles)
