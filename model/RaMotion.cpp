@@ -130,10 +130,13 @@ void deleteFrames(std::vector<RaFrame*>& frames)
     frames.clear();
 }
 
-// A file opened for the scanning functions; false with the open message.
-bool openForScan(RtCompIFStream& in, const char* path)
+// Opens a motion file; false after "Unable to open file", which a load
+// leaves out when opening has reported already.
+bool openMotionFile(RtCompIFStream& in, const char* path, bool forLoad)
 {
     in.open(path, &RtGlobalStatus, std::ios_base::in);
+    if (forLoad && failed())
+        return false;
     if (!in.good()) {
         addPathError("Unable to open file '", path, "'.");
         return false;
@@ -846,13 +849,8 @@ bool RaMotion::readBinaryBody(std::istream& in)
 bool RaMotion::load(const char* path)
 {
     RtCompIFStream in;
-    in.open(path, &RtGlobalStatus, std::ios_base::in);
-    if (failed())
+    if (!openMotionFile(in, path, true))
         return false;
-    if (!in.good()) {
-        addPathError("Unable to open file '", path, "'.");
-        return false;
-    }
     read(in);
     // A failed decompressor is reported when its data ends.
     in.close();
@@ -891,13 +889,8 @@ bool RaMotion::readPredictionBody(std::istream& in)
 bool RaMotion::loadPrediction(const char* path)
 {
     RtCompIFStream in;
-    in.open(path, &RtGlobalStatus, std::ios_base::in);
-    if (failed())
+    if (!openMotionFile(in, path, true))
         return false;
-    if (!in.good()) {
-        addPathError("Unable to open file '", path, "'.");
-        return false;
-    }
     readPrediction(in);
     in.close();
     return !failed();
@@ -908,7 +901,7 @@ bool RaMotion::loadPrediction(const char* path)
 bool RaReadMotionFileHeader(const char* path, float& version, int& format)
 {
     RtCompIFStream in;
-    if (!openForScan(in, path))
+    if (!openMotionFile(in, path, false))
         return false;
     const bool ok = RaReadMotionHeader(in, &version, &format);
     // Closing reads and drops what a decompressor still has, so that it
@@ -920,7 +913,7 @@ bool RaReadMotionFileHeader(const char* path, float& version, int& format)
 bool RaCheckPredictionFile(const char* path)
 {
     RtCompIFStream in;
-    if (!openForScan(in, path))
+    if (!openMotionFile(in, path, false))
         return false;
     const bool ok = RaReadPredictionHeader(in, nullptr);
     in.close();
@@ -934,7 +927,7 @@ bool RaReadMotionFileCounts(const char* path, int& frames, int& numVars)
         return false;
     }
     RtCompIFStream in;
-    if (!openForScan(in, path))
+    if (!openMotionFile(in, path, false))
         return false;
     int format = RaMotion::TextFormat;
     if (!RaReadMotionHeader(in, nullptr, &format)) {
@@ -951,7 +944,7 @@ bool RaReadMotionFileCounts(const char* path, int& frames, int& numVars)
 bool RaMotionFileHasFrame(const char* path, int wanted)
 {
     RtCompIFStream in;
-    if (!openForScan(in, path))
+    if (!openMotionFile(in, path, false))
         return false;
     int format, count, numVars, recordSize;
     if (!scanPreamble(in, format, count, numVars, recordSize))
@@ -972,7 +965,7 @@ bool RaMotionFileFrameIds(const char* path, RtArray<int>& ids)
 {
     ids.freeAll();
     RtCompIFStream in;
-    if (!openForScan(in, path))
+    if (!openMotionFile(in, path, false))
         return false;
     int format, count, numVars, recordSize;
     if (!scanPreamble(in, format, count, numVars, recordSize))
