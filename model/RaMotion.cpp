@@ -30,6 +30,9 @@ const int kLineLimit = 80;
 const int kFrameLinePrefixLength = 19;
 // The cancel hook is polled after this many frames.
 const int kCancelInterval = 20;
+// The most system variables whose frame records, with the largest tag
+// block, still have a size that a signed 32-bit count holds.
+const int kMaxBinaryVars = (std::numeric_limits<int32_t>::max() - 11 - 65538) / 4;
 
 const char* textOf(const RtStr& s)
 {
@@ -679,9 +682,12 @@ bool RaMotion::writeBinaryBody(std::ostream& out, RtStatus* status) const
 {
     const bool withTimecode = hasTimecode(RtStr("master"));
     const int64_t size = recordSizeOf(*this, withTimecode);
-    // Larger records could not be read back; the frame encoder refuses
-    // tag blocks long before this.
-    const int recordSize = size > std::numeric_limits<int32_t>::max() ? -1 : int(size);
+    if (numVars > kMaxBinaryVars) {
+        RtError(status, "Too many system variables (%d) for the binary form.", numVars);
+        out.setstate(std::ios_base::failbit);
+        return false;
+    }
+    const int recordSize = int(size);
 
     std::vector<char> counts(8);
     putBig32(counts.data(), uint32_t(frames.count));
@@ -823,10 +829,10 @@ bool RaMotion::readBinaryBody(std::istream& in)
         RtGlobalError("Unable to read stats.");
         return false;
     }
-    if (count < 0 || vars < 0) {
+    if (count < 0 || vars < 0 || vars > kMaxBinaryVars) {
         if (count < 0)
             RtGlobalError("Invalid frame count");
-        if (vars < 0)
+        if (vars < 0 || vars > kMaxBinaryVars)
             RtGlobalError("Invalid number of system variables %d.", vars);
         RtGlobalError("Unable to read stats.");
         return false;

@@ -289,6 +289,8 @@ TEST_F(RaMotionTest, BinaryBodyErrors)
         {head + big32(2) + "ab", {"Unable to read number of frames.", "Unable to read stats."}, 0},
         {head + big32(6) + big32(1) + "ab", {"Unable to read number of system variables.", "Unable to read stats."}, 0},
         {head + big32(8) + big32(uint32_t(-1)) + big32(1), {"Invalid frame count", "Unable to read stats."}, 0},
+        // Records of so many variables would not have a size.
+        {binaryFile(0, 0x32000000, false, 7, "", ""), {"Invalid number of system variables 838860800.", "Unable to read stats."}, 0},
         {head + big32(0x80000000u), {"Invalid record length 2147483648.", "Unexpected end of file.", "Unable to read stats."}, 0},
         {head + big32(8) + big32(1) + big32(1) + big32(0), {"Unable to read existence of timecode.", "Unable to read extra stats."}, 1},
         {head + big32(8) + big32(1) + big32(1) + big32(3) + "abc", {"Unable to read frame size.", "Unable to read extra stats."}, 1},
@@ -346,6 +348,18 @@ TEST_F(RaMotionTest, WriterReportsFramesTheEncoderRefuses)
         EXPECT_EQ(os.str().size(), std::string("Ryn System Variable File Binary\nv1.00\n").size() + 12 + 10 + record);
         EXPECT_TRUE(chain().empty());
     }
+}
+
+TEST_F(RaMotionTest, BinaryWriterRefusesRecordsWithoutASize)
+{
+    RaMotion m;
+    m.format = RaMotion::BinaryFormat;
+    m.numVars = 0x32000000;
+    std::ostringstream os;
+    RtStatus status;
+    EXPECT_FALSE(m.write(os, &status));
+    EXPECT_EQ(RtTest::messages(status), Strings{"Too many system variables (838860800) for the binary form."});
+    EXPECT_TRUE(os.fail());
 }
 
 TEST_F(RaMotionTest, TextWriterMessagesOnAFailingStream)
