@@ -13,16 +13,11 @@
 #include "base/RtSStream.h"
 
 const RtStr RhCalFileId("Ryn Camera Calibration File");
+const int64_t RhMaxCalibrationFrames = 1000000;
 
 namespace {
 
 const float kVersion = 1.0f;
-
-// A jump to a larger frame number fills every frame before it, so absurd
-// numbers would exhaust memory. The bound holds for all cameras of a
-// calibration together (about 100 MB of frames); no real animated
-// calibration comes near it.
-const int64_t kMaxFrames = 1000000;
 
 const char* textOf(const RtStr& s)
 {
@@ -560,7 +555,7 @@ bool RhCalFile_t::readFrame(std::istream& block, int camera)
                 RtGlobalError("Error reading FRAME_ID.");
                 return false;
             }
-            if (id <= 0 || id > kMaxFrames - framesBefore_) {
+            if (id <= 0 || id > RhMaxCalibrationFrames - framesBefore_) {
                 RtGlobalError("Invalid value for FRAME_ID.");
                 return false;
             }

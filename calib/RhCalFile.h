@@ -16,6 +16,12 @@
 // "Ryn Camera Calibration File".
 extern const RtStr RhCalFileId;
 
+// A jump to a larger frame number fills every frame before it, so absurd
+// numbers would exhaust memory. The bound holds for all cameras of a
+// calibration together (about 100 MB of frames); no real animated
+// calibration comes near it.
+extern const int64_t RhMaxCalibrationFrames;
+
 class RhCalFile_t {
 public:
     enum { CoefficientCount = 11 };

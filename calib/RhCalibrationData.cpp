@@ -354,27 +354,27 @@ void RhCalibrationData::computeCameraPose(int camera, const RtImageRegion& regio
                                           RtCoordSystem& pose, float& fovX, float& fovY) const
 {
     // The double-precision geometry keeps the rays accurate for long lenses.
-    RhDlt_t set;
-    {
-        RhCalFile_t f;
-        toCalFile(f);
-        set.fromCalFile(f);
-    }
-    set.computeCameraGeometry();
+    // It is that of this camera alone, so that a walk over every camera
+    // stays linear.
+    double coefficients[CoefficientCount];
+    for (int j = 0; j < CoefficientCount; ++j)
+        coefficients[j] = dlt[j][camera];
+    RhDlt_t::Double3 geometry[4];
+    RhDltCameraGeometry(coefficients, geometry);
 
     const float L = region.leftEdgeX, R = region.rightEdgeX;
     const float T = region.topEdgeY, B = region.bottomEdgeY;
     const float cx = 0.5f * (L + R), cy = 0.5f * (T + B);
 
-    const RhDlt_t::Double3& pd = set.position[camera];
-    const RhDlt_t::Double3& xd = set.xAxis[camera];
+    const RhDlt_t::Double3& pd = geometry[0];
+    const RhDlt_t::Double3& xd = geometry[1];
     const RtPoint p(static_cast<float>(pd.x), static_cast<float>(pd.y), static_cast<float>(pd.z));
     RtPoint x(static_cast<float>(xd.x), static_cast<float>(xd.y), static_cast<float>(xd.z));
 
-    RtPoint rL = RhDltImageRayDirection(set, camera, L, cy);
-    RtPoint rR = RhDltImageRayDirection(set, camera, R, cy);
-    RtPoint rT = RhDltImageRayDirection(set, camera, cx, T);
-    RtPoint rB = RhDltImageRayDirection(set, camera, cx, B);
+    RtPoint rL = RhDltImageRayDirection(geometry, L, cy);
+    RtPoint rR = RhDltImageRayDirection(geometry, R, cy);
+    RtPoint rT = RhDltImageRayDirection(geometry, cx, T);
+    RtPoint rB = RhDltImageRayDirection(geometry, cx, B);
     normalize(rL);
     normalize(rR);
     normalize(rT);

@@ -16,9 +16,9 @@
 
 #include "base/RtSStream.h"
 #include "base/RtStatus.h"
+#include "base/bench/RtBenchRatio.h"
 #include "model/RaPolygon.h"
 #include "model/RaTMesh.h"
-#include "model/bench/RaBenchSupport.h"
 
 namespace {
 
@@ -198,13 +198,12 @@ BENCHMARK(BM_WritePolygon)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RaBench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("mesh read / from_chars", "BM_ReadMesh", "BM_FromCharsMeshNumbers");
-    reporter.printRatio("polygon read / from_chars", "BM_ReadPolygon", "BM_FromCharsMeshNumbers");
-    reporter.printRatio("mesh write / to_chars", "BM_WriteMesh", "BM_ToCharsMeshNumbers");
-    reporter.printRatio("mesh file write / to_chars", "BM_WriteMeshFile", "BM_ToCharsMeshNumbers");
-    reporter.printRatio("polygon write / to_chars", "BM_WritePolygon", "BM_ToCharsMeshNumbers");
+    RtBenchRunWithRatios(argc, argv, {
+        {"read mesh / from_chars", "BM_ReadMesh", "BM_FromCharsMeshNumbers"},
+        {"read polygon / from_chars", "BM_ReadPolygon", "BM_FromCharsMeshNumbers"},
+        {"write mesh / to_chars", "BM_WriteMesh", "BM_ToCharsMeshNumbers"},
+        {"write mesh file / to_chars", "BM_WriteMeshFile", "BM_ToCharsMeshNumbers"},
+        {"write polygon / to_chars", "BM_WritePolygon", "BM_ToCharsMeshNumbers"},
+    });
     return 0;
 }

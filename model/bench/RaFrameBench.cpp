@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/RtSStream.h"
+#include "base/bench/RtBenchRatio.h"
 #include "model/RaFrame.h"
 #include "model/bench/RaBenchSupport.h"
 
@@ -205,13 +206,11 @@ BENCHMARK(BM_BinaryRead)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RaBench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("text read / from_chars", "BM_TextRead", "BM_FromChars");
-    reporter.printRatio("text write / to_chars", "BM_TextWrite", "BM_ToChars");
-    reporter.printRatio("binary read / from_chars", "BM_BinaryRead", "BM_FromChars");
-    reporter.printRatio("binary write / to_chars", "BM_BinaryWrite", "BM_ToChars");
-    benchmark::Shutdown();
+    RtBenchRunWithRatios(argc, argv, {
+        {"text read / from_chars", "BM_TextRead", "BM_FromChars"},
+        {"text write / to_chars", "BM_TextWrite", "BM_ToChars"},
+        {"binary read / from_chars", "BM_BinaryRead", "BM_FromChars"},
+        {"binary write / to_chars", "BM_BinaryWrite", "BM_ToChars"},
+    });
     return 0;
 }

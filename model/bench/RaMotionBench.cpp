@@ -13,6 +13,7 @@
 
 #include "base/RtSStream.h"
 #include "base/RtStatus.h"
+#include "base/bench/RtBenchRatio.h"
 #include "model/RaMotion.h"
 #include "model/bench/RaBenchSupport.h"
 
@@ -180,15 +181,13 @@ RA_MOTION_BENCH(BM_BinaryWrite);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RaBench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("text read / from_chars", "BM_TextRead/10000", "BM_FromChars/10000");
-    reporter.printRatio("text write / to_chars", "BM_TextWrite/10000", "BM_ToChars/10000");
-    reporter.printRatio("binary read / from_chars", "BM_BinaryRead/10000", "BM_FromChars/10000");
-    reporter.printRatio("binary write / to_chars", "BM_BinaryWrite/10000", "BM_ToChars/10000");
-    reporter.printRatio("text read 10000 / 5000", "BM_TextRead/10000", "BM_TextRead/5000");
-    reporter.printRatio("text write 10000 / 5000", "BM_TextWrite/10000", "BM_TextWrite/5000");
-    benchmark::Shutdown();
+    RtBenchRunWithRatios(argc, argv, {
+        {"text read / from_chars", "BM_TextRead/10000", "BM_FromChars/10000"},
+        {"text write / to_chars", "BM_TextWrite/10000", "BM_ToChars/10000"},
+        {"binary read / from_chars", "BM_BinaryRead/10000", "BM_FromChars/10000"},
+        {"binary write / to_chars", "BM_BinaryWrite/10000", "BM_ToChars/10000"},
+        {"text read, 10000 / 5000 frames", "BM_TextRead/10000", "BM_TextRead/5000"},
+        {"text write, 10000 / 5000 frames", "BM_TextWrite/10000", "BM_TextWrite/5000"},
+    });
     return 0;
 }

@@ -354,39 +354,36 @@ TEST(RuFSDialogBaseTest, PathSelectsItsItemInTheRightList)
     EXPECT_TRUE(d.take().empty());
 }
 
+// Run as a plain user: the superuser may read and search every directory.
 TEST(RuFSDialogBaseTest, HistoryBoxOffersOnlyUsableDirectories)
 {
-    RtTest::TempDir tmp("fsdialog");
-    ASSERT_TRUE(tmp.ok());
-    const std::string kept = tmp.file("kept"), gone = tmp.file("gone"), file = tmp.file("file"),
-                      unreadable = tmp.file("unreadable"), closed = tmp.file("closed");
-    for (const std::string& d : {kept, gone, unreadable, closed})
-        ASSERT_EQ(0, mkdir(d.c_str(), 0700));
-    RtTest::writeFile(file, "");
-    ASSERT_EQ(0, chmod(unreadable.c_str(), 0300));
-    ASSERT_EQ(0, chmod(closed.c_str(), 0600));
-    ASSERT_EQ(0, rmdir(gone.c_str()));
+    RtTest::asPlainUser([](const std::string& top) {
+        const std::string kept = top + "/kept", gone = top + "/gone", file = top + "/file",
+                          unreadable = top + "/unreadable", closed = top + "/closed";
+        for (const std::string& d : {kept, gone, unreadable, closed})
+            ASSERT_EQ(0, mkdir(d.c_str(), 0700));
+        RtTest::writeFile(file, "");
+        ASSERT_EQ(0, chmod(unreadable.c_str(), 0300));
+        ASSERT_EQ(0, chmod(closed.c_str(), 0600));
+        ASSERT_EQ(0, rmdir(gone.c_str()));
 
-    const char* context = "FSDialogTest.box";
-    setHistory(context, {gone, kept, file, unreadable, closed});
-    FakeDialog d(context);
-    d.dir = kept.c_str();
-    d.refreshDirHistory();
+        const char* context = "FSDialogTest.box";
+        setHistory(context, {gone, kept, file, unreadable, closed});
+        FakeDialog d(context);
+        d.dir = kept.c_str();
+        d.refreshDirHistory();
 
-    // Without the rights to read or search a directory it is not offered;
-    // the superuser has both everywhere.
-    Texts offered = {kept};
-    if (geteuid() == 0)
-        offered = {kept, unreadable, closed};
-    EXPECT_EQ(offered, d.history);
-    EXPECT_EQ((Texts{"clear history", "select history " + kept}), d.take());
-    // The history itself forgets nothing.
-    EXPECT_EQ((Texts{gone, kept, file, unreadable, closed}), historyOf(context));
+        // Without the rights to read or search a directory it is not offered.
+        EXPECT_EQ(Texts{kept}, d.history);
+        EXPECT_EQ((Texts{"clear history", "select history " + kept}), d.take());
+        // The history itself forgets nothing.
+        EXPECT_EQ((Texts{gone, kept, file, unreadable, closed}), historyOf(context));
 
-    // The shown directory is selected only when remembered.
-    d.dir = tmp.path().c_str();
-    d.refreshDirHistory();
-    EXPECT_EQ(Texts{"clear history"}, d.take());
+        // The shown directory is selected only when remembered.
+        d.dir = top.c_str();
+        d.refreshDirHistory();
+        EXPECT_EQ(Texts{"clear history"}, d.take());
+    });
 }
 
 TEST(RuFSDialogBaseTest, RememberingKeepsTheCallersStatus)
