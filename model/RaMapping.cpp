@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <istream>
 #include <ostream>
@@ -50,18 +49,7 @@ bool checkHeader(std::istream& in, int limit, const char* readError)
         RtGlobalError("Invalid datafile header id.");
         return false;
     }
-    in.get();
-    double version = 0.0;
-    if (!(in >> version)) {
-        RtGlobalError("Unable to read datafile version number.");
-        return false;
-    }
-    if (std::floor(version) != std::floor(kFileVersion)) {
-        RtGlobalError("Unsupported datafile version %.2f.  Application uses version %.2f.", version,
-                      kFileVersion);
-        return false;
-    }
-    return true;
+    return RaReadFileVersion(in, kFileVersion, false, nullptr);
 }
 
 // The files whose reading is under way, outermost first, so that includes

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <istream>
@@ -16,6 +15,7 @@
 #include "base/RtReadTag.h"
 #include "base/RtSStream.h"
 #include "base/RtTimecode.h"
+#include "model/RaRecordIO.h"
 
 const char* const RaSysVarFileId = "Ryn System Variable File";
 const char* const RaSysVarBinaryFileId = "Ryn System Variable File Binary";
@@ -75,24 +75,11 @@ bool readIdLine(std::istream& in, char (&line)[kLineLimit + 2])
     return true;
 }
 
-// "v" and the version; with skipNewline the line end before binary data
-// is taken too.
 bool readVersion(std::istream& in, bool skipNewline, float* out)
 {
-    in.get();
     double version = 0.0;
-    in >> version;
-    if (skipNewline)
-        in.get();
-    if (in.fail()) {
-        RtGlobalError("Unable to read datafile version number.");
+    if (!RaReadFileVersion(in, kFileVersion, skipNewline, &version))
         return false;
-    }
-    if (std::floor(version) != std::floor(kFileVersion)) {
-        RtGlobalError("Unsupported datafile version %.2f.  Application uses version %.2f.", version,
-                      kFileVersion);
-        return false;
-    }
     if (out)
         *out = float(version);
     return true;
@@ -145,6 +132,23 @@ bool openMotionFile(RtCompIFStream& in, const char* path, bool forLoad)
         return false;
     }
     return true;
+}
+
+// Opens, reads with read and closes; a failed decompressor is reported
+// when its data ends. With readError the path is named after a failure.
+template <class Read>
+bool loadFile(const char* path, Read read, bool readError)
+{
+    RtCompIFStream in;
+    if (!openMotionFile(in, path, true))
+        return false;
+    read(in);
+    in.close();
+    if (!failed())
+        return true;
+    if (readError)
+        addPathError("Unable to read file '", path, "'.");
+    return false;
 }
 
 // Counts and, for the binary form, the record size: what a frame scan
@@ -854,17 +858,7 @@ bool RaMotion::readBinaryBody(std::istream& in)
 
 bool RaMotion::load(const char* path)
 {
-    RtCompIFStream in;
-    if (!openMotionFile(in, path, true))
-        return false;
-    read(in);
-    // A failed decompressor is reported when its data ends.
-    in.close();
-    if (failed()) {
-        addPathError("Unable to read file '", path, "'.");
-        return false;
-    }
-    return true;
+    return loadFile(path, [this](std::istream& in) { read(in); }, true);
 }
 
 bool RaMotion::readPrediction(std::istream& in)
@@ -894,12 +888,7 @@ bool RaMotion::readPredictionBody(std::istream& in)
 
 bool RaMotion::loadPrediction(const char* path)
 {
-    RtCompIFStream in;
-    if (!openMotionFile(in, path, true))
-        return false;
-    readPrediction(in);
-    in.close();
-    return !failed();
+    return loadFile(path, [this](std::istream& in) { readPrediction(in); }, false);
 }
 
 // ---- scanning ------------------------------------------------------------------------------------------

@@ -5,7 +5,6 @@
 // files' speed.
 #include <benchmark/benchmark.h>
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -53,23 +52,6 @@ std::string framesText()
     return os.str();
 }
 
-// The same numbers as the text form holds: each value and its id.
-std::string numbersText()
-{
-    std::string out;
-    char buf[64];
-    for (const RaFrame& f : frames()) {
-        for (int v = 0; v < f.count; ++v) {
-            char* p = std::to_chars(buf, buf + sizeof buf, float(f[v]), std::chars_format::general, 8).ptr;
-            *p++ = ' ';
-            p = std::to_chars(p, buf + sizeof buf, v + 1).ptr;
-            *p++ = '\n';
-            out.append(buf, p);
-        }
-    }
-    return out;
-}
-
 const int kRecordSize = 4 * kVars + 5 + 2;
 
 std::string framesBinary()
@@ -109,18 +91,12 @@ BENCHMARK(BM_TextWrite)->Unit(benchmark::kMillisecond);
 
 void BM_ToChars(benchmark::State& state)
 {
-    std::vector<char> block(numbersText().size() + 1024);
+    std::vector<char> block(RaBench::valuesText(frames()).size() + 1024);
     for (auto _ : state) {
         char* p = block.data();
         char* end = block.data() + block.size();
-        for (const RaFrame& f : frames()) {
-            for (int v = 0; v < f.count; ++v) {
-                p = std::to_chars(p, end, float(f[v]), std::chars_format::general, 8).ptr;
-                *p++ = ' ';
-                p = std::to_chars(p, end, v + 1).ptr;
-                *p++ = '\n';
-            }
-        }
+        for (const RaFrame& f : frames())
+            p = RaBench::toCharsValues(p, end, f);
         benchmark::DoNotOptimize(p);
     }
     setCounters(state, block.size() - 1024);
@@ -147,19 +123,10 @@ BENCHMARK(BM_TextRead)->Unit(benchmark::kMillisecond);
 
 void BM_FromChars(benchmark::State& state)
 {
-    const std::string text = numbersText();
+    const std::string text = RaBench::valuesText(frames());
     std::vector<float> values(size_t(kFrames) * kVars);
     for (auto _ : state) {
-        const char* p = text.data();
-        const char* end = text.data() + text.size();
-        for (float& value : values) {
-            double d = 0;
-            int id = 0;
-            p = std::from_chars(p, end, d).ptr + 1;
-            p = std::from_chars(p, end, id).ptr + 1;
-            value = float(d);
-            benchmark::DoNotOptimize(id);
-        }
+        RaBench::fromCharsValues(text, values);
         benchmark::DoNotOptimize(values.data());
     }
     setCounters(state, text.size());

@@ -5,7 +5,6 @@
 // end. A second size of half the frames shows that time grows linearly.
 #include <benchmark/benchmark.h>
 
-#include <charconv>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -50,24 +49,6 @@ std::string fileOf(const RaMotion& m, int format)
     std::ostringstream os;
     copy.write(os, &RtGlobalStatus);
     return os.str();
-}
-
-// The numbers of the text form: each value and its id on a line.
-std::string numbersText(const RaMotion& m)
-{
-    std::string out;
-    char buf[64];
-    for (int f = 0; f < m.frames.count; ++f) {
-        const RaFrame& frame = *m.frames[f];
-        for (int v = 0; v < frame.count; ++v) {
-            char* p = std::to_chars(buf, buf + sizeof buf, float(frame[v]), std::chars_format::general, 8).ptr;
-            *p++ = ' ';
-            p = std::to_chars(p, buf + sizeof buf, v + 1).ptr;
-            *p++ = '\n';
-            out.append(buf, p);
-        }
-    }
-    return out;
 }
 
 void setCounters(benchmark::State& state, size_t bytes, int frames)
@@ -125,23 +106,21 @@ void BM_BinaryWrite(benchmark::State& state) { write(state, RaMotion::BinaryForm
 void BM_TextRead(benchmark::State& state) { read(state, RaMotion::TextFormat); }
 void BM_BinaryRead(benchmark::State& state) { read(state, RaMotion::BinaryFormat); }
 
+std::vector<const RaFrame*> framesOf(const RaMotion& m)
+{
+    return std::vector<const RaFrame*>(m.frames.data, m.frames.data + m.frames.count);
+}
+
 void BM_ToChars(benchmark::State& state)
 {
     const int frames = int(state.range(0));
     const RaMotion& m = motion(frames);
-    std::vector<char> block(numbersText(m).size() + 1024);
+    std::vector<char> block(RaBench::valuesText(framesOf(m)).size() + 1024);
     for (auto _ : state) {
         char* p = block.data();
         char* end = block.data() + block.size();
-        for (int f = 0; f < m.frames.count; ++f) {
-            const RaFrame& frame = *m.frames[f];
-            for (int v = 0; v < frame.count; ++v) {
-                p = std::to_chars(p, end, float(frame[v]), std::chars_format::general, 8).ptr;
-                *p++ = ' ';
-                p = std::to_chars(p, end, v + 1).ptr;
-                *p++ = '\n';
-            }
-        }
+        for (int f = 0; f < m.frames.count; ++f)
+            p = RaBench::toCharsValues(p, end, *m.frames[f]);
         benchmark::DoNotOptimize(p);
     }
     setCounters(state, block.size() - 1024, frames);
@@ -150,19 +129,10 @@ void BM_ToChars(benchmark::State& state)
 void BM_FromChars(benchmark::State& state)
 {
     const int frames = int(state.range(0));
-    const std::string text = numbersText(motion(frames));
+    const std::string text = RaBench::valuesText(framesOf(motion(frames)));
     std::vector<float> values(size_t(frames) * kVars);
     for (auto _ : state) {
-        const char* p = text.data();
-        const char* end = text.data() + text.size();
-        for (float& value : values) {
-            double d = 0;
-            int id = 0;
-            p = std::from_chars(p, end, d).ptr + 1;
-            p = std::from_chars(p, end, id).ptr + 1;
-            value = float(d);
-            benchmark::DoNotOptimize(id);
-        }
+        RaBench::fromCharsValues(text, values);
         benchmark::DoNotOptimize(values.data());
     }
     setCounters(state, text.size(), frames);
