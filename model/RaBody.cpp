@@ -250,6 +250,16 @@ void RaBody::compact()
     bones.compact();
 }
 
+void RaBody::removeDegeneratePolygons()
+{
+    polygons.removeDegenerate();
+}
+
+void RaBody::removeDegenerateTexturedPolygons()
+{
+    texturedPolygons.removeDegenerate();
+}
+
 namespace {
 
 // Calls f on every vertex of the four kinds that carry shared vertices.

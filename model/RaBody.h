@@ -229,7 +229,7 @@ public:
     void clearPolygons() { polygons.clear(); }
     void removePolygonAt(int i) { polygons.removeAt(i); }
     void removePolygon(const RaPolygon* p) { polygons.remove(p); }
-    void removeDegeneratePolygons() { polygons.removeDegenerate(); }
+    void removeDegeneratePolygons();
 
     void addFlexiblePolygon(RaFlexiblePolygon* p) { flexiblePolygons.add(p); }
     void setFlexiblePolygons(const std::vector<RaFlexiblePolygon*>& v) { flexiblePolygons.set(v); }
@@ -241,7 +241,7 @@ public:
     void clearTexturedPolygons() { texturedPolygons.clear(); }
     void removeTexturedPolygonAt(int i) { texturedPolygons.removeAt(i); }
     void removeTexturedPolygon(const RaTexturedPolygon* p) { texturedPolygons.remove(p); }
-    void removeDegenerateTexturedPolygons() { texturedPolygons.removeDegenerate(); }
+    void removeDegenerateTexturedPolygons();
 
     void addTMesh(RaTMesh* m) { tMeshes.add(m); }
     void addTMeshes(const std::vector<RaTMesh*>& v) { tMeshes.add(v); }

@@ -39,7 +39,7 @@ public:
     enum : int64_t { Signature = 9985563 };
     // Body ids index the body array; a file naming a larger one is refused
     // rather than given an array of that size.
-    enum { MaxBodyId = 1000000 };
+    enum { MaxBodyId = 100000 };
 
     RaModel();
     // Takes the other model's combine flag and units, then assigns it.

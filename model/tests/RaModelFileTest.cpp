@@ -191,7 +191,7 @@ TEST_F(RaModelFileTest, BodyRecords)
         {xRecord("Zero", 0, -1), {"Duplicate body id 0.", "Unable to read first object from file."}},
         {xRecord("Neg", -2, 0), {"Unable to read body data.", "Unable to read first object from file."}},
         {xRecord("Far", 2000000000, 0),
-         {"Body id 2000000000 is above the largest supported id (1000000).", "Unable to read body data.",
+         {"Body id 2000000000 is above the largest supported id (100000).", "Unable to read body data.",
           "Unable to read first object from file."}},
         {"X\n", {"Unable to read name.", "Unable to read body data.", "Unable to read first object from file."}},
     };
