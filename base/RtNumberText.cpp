@@ -203,6 +203,18 @@ struct GetArea : std::streambuf {
     }
 };
 
+// Whether the stream reads in the classic locale. libstdc++ lends its
+// locale without the copy (and the two reference counts) that getloc()
+// costs, which a reader of many small numbers would pay for every one.
+bool readsClassic(const std::istream& in)
+{
+#if defined(__GLIBCXX__)
+    return in._M_getloc() == std::locale::classic();
+#else
+    return in.getloc() == std::locale::classic();
+#endif
+}
+
 template <class T>
 bool extractFromStream(std::istream& in, T& value)
 {
@@ -211,7 +223,7 @@ bool extractFromStream(std::istream& in, T& value)
     const bool flagsAsDefault =
         (f & std::ios_base::skipws) &&
         (std::is_floating_point<T>::value || (f & std::ios_base::basefield) == std::ios_base::dec);
-    if (buf && in.good() && !in.tie() && flagsAsDefault && in.getloc() == std::locale::classic()) {
+    if (buf && in.good() && !in.tie() && flagsAsDefault && readsClassic(in)) {
         char* p = GetArea::next(buf);
         char* e = GetArea::end(buf);
         const char* s = skipSpace(p, e);
@@ -438,6 +450,43 @@ void RtAppendInteger(std::string& out, long long value)
     char buf[32];
     std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, value);
     out.append(buf, size_t(r.ptr - buf));
+}
+
+namespace {
+
+// At most the 128 characters up to which the RtAppend forms take the text
+// of std::to_chars as it is.
+char* capped(char* out, char* end)
+{
+    return end - out > 128 ? out + 128 : end;
+}
+
+char* formatted(std::to_chars_result r)
+{
+    return r.ec == std::errc() ? r.ptr : nullptr;
+}
+
+} // namespace
+
+char* RtFormatGeneral(char* out, char* end, double value, int precision)
+{
+    if (precision < 0)
+        precision = 6;
+    end = capped(out, end);
+    return formatted(std::to_chars(out, end, value, std::chars_format::general, precision));
+}
+
+char* RtFormatFixed(char* out, char* end, double value, int precision)
+{
+    if (precision < 0)
+        precision = 6;
+    end = capped(out, end);
+    return formatted(std::to_chars(out, end, value, std::chars_format::fixed, precision));
+}
+
+char* RtFormatInteger(char* out, char* end, long long value)
+{
+    return formatted(std::to_chars(out, end, value));
 }
 
 // ---------------------------------------------------------------------------
