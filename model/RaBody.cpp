@@ -4,6 +4,7 @@
 #include <limits>
 #include <new>
 
+#include "base/RtNumberText.h"
 #include "base/RtStatus.h"
 #include "model/RaBone.h"
 #include "model/RaFlexiblePolygon.h"
@@ -98,7 +99,7 @@ void RaBodyObj::read(std::istream& in)
         return;
     }
     name_.trimLeft().trimRight();
-    if (!(in >> id_)) {
+    if (!RtExtractNumber(in, id_)) {
         RtGlobalError("Unable to read id.");
         return;
     }
@@ -106,14 +107,14 @@ void RaBodyObj::read(std::istream& in)
     // long the writer made it.
     in.ignore(80, '\n');
     in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-    if (!(in >> parentId_)) {
+    if (!RtExtractNumber(in, parentId_)) {
         RtGlobalError("Unable to read parent id.");
         return;
     }
     matrix_ = RtCoordSystem();
     for (int r = 0; r < 4; ++r) {
         double v[3];
-        if (!(in >> v[0] >> v[1] >> v[2])) {
+        if (!(RtExtractNumber(in, v[0]) && RtExtractNumber(in, v[1]) && RtExtractNumber(in, v[2]))) {
             RtGlobalError("Unable to read matrix.");
             return;
         }

@@ -1,10 +1,18 @@
 // Reading and writing a whole v1 model of 100000 polygons of four vertices,
 // every third one with flex2 effects on its vertices, spread over a chain
 // of bodies. The bare loops convert the same numbers with std::from_chars
-// and std::to_chars; the ratios are printed at the end of the run.
+// and std::to_chars. Every run starts with the text and the model out of the
+// caches, as reading or writing a file does (the text alone would fit in a
+// large last-level cache for the bare loops, but not beside the model).
+//
+// The ratios are printed at the end in two forms: from the shortest run of
+// each benchmark, and as the median over pairs run one right after the
+// other (BM_Pairs), which a machine load that comes and goes disturbs less.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -71,6 +79,131 @@ const std::string& modelText()
     return text;
 }
 
+void evictCaches()
+{
+    static std::vector<char> other(size_t(128) << 20);
+    for (size_t i = 0; i < other.size(); i += 64)
+        other[i] = char(other[i] + 1);
+    benchmark::DoNotOptimize(other.data());
+}
+
+// A stream over one buffer of a fixed size, as the bare loop writes into.
+class BufferSink : public std::streambuf {
+public:
+    explicit BufferSink(std::vector<char>& buffer) { setp(buffer.data(), buffer.data() + buffer.size()); }
+    size_t written() const { return size_t(pptr() - pbase()); }
+};
+
+std::vector<char>& outputBuffer()
+{
+    static std::vector<char> buffer(modelText().size() * 2 + 64);
+    return buffer;
+}
+
+// The model read from the text; null when the read failed.
+RaModel* readModel()
+{
+    RtISStream in(modelText().c_str());
+    RaModel* m = new RaModel;
+    float version = 0;
+    RaModel::checkHeader(in, &version);
+    m->fileVersion = version;
+    m->readRecords(in);
+    if (RtGlobalStatus.newestIsError() || m->polygons.size() != size_t(kPolygons)) {
+        delete m;
+        return nullptr;
+    }
+    return m;
+}
+
+// Every number of the text converted in place as a double; words are
+// stepped over.
+double fromCharsNumbers()
+{
+    const std::string& text = modelText();
+    const char* p = text.c_str();
+    const char* end = p + text.size();
+    double sum = 0;
+    while (p < end) {
+        while (p < end && (*p == ' ' || *p == '\n'))
+            ++p;
+        double v;
+        std::from_chars_result r = std::from_chars(p, end, v);
+        if (r.ec == std::errc()) {
+            sum += v;
+            p = r.ptr;
+        } else {
+            while (p < end && *p != ' ' && *p != '\n')
+                ++p;
+        }
+    }
+    return sum;
+}
+
+// The bytes written; 0 when the write failed.
+size_t writeModel()
+{
+    BufferSink sink(outputBuffer());
+    std::ostream os(&sink);
+    model().write(os);
+    const size_t bytes = sink.written();
+    return RtGlobalStatus.newestIsError() || bytes != modelText().size() ? 0 : bytes;
+}
+
+// The same numbers written into one buffer: reals with six decimals,
+// integers as they are, one blank or line end after each.
+size_t toCharsNumbers()
+{
+    const RaModel& m = model();
+    std::vector<char>& buffer = outputBuffer();
+    char* p = buffer.data();
+    char* const end = buffer.data() + buffer.size();
+    auto real = [&](float x) {
+        p = std::to_chars(p, end, x, std::chars_format::fixed, 6).ptr;
+        *p++ = ' ';
+    };
+    auto integer = [&](int x) {
+        p = std::to_chars(p, end, x).ptr;
+        *p++ = ' ';
+    };
+    for (int b = 1; b < m.bodies.count; ++b) {
+        const RtCoordSystem c = m.bodies[b]->matrix();
+        integer(b);
+        integer(b - 1);
+        for (int r = 0; r < 4; ++r)
+            for (int k = 0; k < 3; ++k)
+                real(c(r, k));
+    }
+    for (const RaPolygon* poly : m.polygons) {
+        integer(poly->bodyId);
+        integer(poly->materialId);
+        integer(poly->vertices.count);
+        p[-1] = '\n';
+        for (int i = 0; i < poly->vertices.count; ++i) {
+            const RaVertex& v = poly->vertices[i];
+            real(v.x);
+            real(v.y);
+            real(v.z);
+            for (int e = 0; e < v.effects.count; ++e) {
+                const RaVertexFlex2Effect* f = static_cast<const RaVertexFlex2Effect*>(v.effects[e]);
+                integer(3);
+                real(f->weight);
+                integer(f->bodyId);
+            }
+            integer(-1);
+            p[-1] = '\n';
+        }
+    }
+    benchmark::DoNotOptimize(buffer.data());
+    return size_t(p - buffer.data());
+}
+
+// The model, its text and the output buffer are made before any timing.
+void prepare()
+{
+    outputBuffer();
+}
+
 void setBytes(benchmark::State& state, size_t bytes)
 {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
@@ -78,129 +211,125 @@ void setBytes(benchmark::State& state, size_t bytes)
 
 void BM_ReadModel(benchmark::State& state)
 {
-    const std::string& text = modelText();
+    prepare();
     for (auto _ : state) {
-        RtISStream in(text.c_str());
-        RaModel m;
-        float version = 0;
-        RaModel::checkHeader(in, &version);
-        m.fileVersion = version;
-        m.readRecords(in);
-        if (RtGlobalStatus.newestIsError() || m.polygons.size() != size_t(kPolygons)) {
+        state.PauseTiming();
+        evictCaches();
+        state.ResumeTiming();
+        RaModel* m = readModel();
+        // Freeing the model is not part of reading it.
+        state.PauseTiming();
+        delete m;
+        state.ResumeTiming();
+        if (!m) {
             state.SkipWithError("read failed");
             break;
         }
-        benchmark::DoNotOptimize(m.polygons.data());
     }
-    setBytes(state, text.size());
+    setBytes(state, modelText().size());
 }
 
-// Into a string stream, whose buffer grows geometrically, so that the time
-// is the writer's own.
-void BM_WriteModel(benchmark::State& state)
-{
-    size_t bytes = 0;
-    for (auto _ : state) {
-        std::ostringstream os;
-        model().write(os);
-        bytes = size_t(os.tellp());
-        benchmark::DoNotOptimize(os.rdbuf());
-    }
-    setBytes(state, bytes);
-}
-
-// Every number of the text converted in place as a double; words are
-// stepped over.
 void BM_FromCharsModelNumbers(benchmark::State& state)
 {
-    const std::string& text = modelText();
-    const char* begin = text.c_str();
-    const char* end = begin + text.size();
+    prepare();
     for (auto _ : state) {
-        double sum = 0;
-        const char* p = begin;
-        while (p < end) {
-            while (p < end && (*p == ' ' || *p == '\n'))
-                ++p;
-            double v;
-            std::from_chars_result r = std::from_chars(p, end, v);
-            if (r.ec == std::errc()) {
-                sum += v;
-                p = r.ptr;
-            } else {
-                while (p < end && *p != ' ' && *p != '\n')
-                    ++p;
-            }
-        }
-        benchmark::DoNotOptimize(sum);
+        state.PauseTiming();
+        evictCaches();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(fromCharsNumbers());
     }
-    setBytes(state, text.size());
+    setBytes(state, modelText().size());
 }
 
-// The same numbers written into one buffer: reals with six decimals,
-// integers as they are, one blank or line end after each.
+void BM_WriteModel(benchmark::State& state)
+{
+    prepare();
+    for (auto _ : state) {
+        state.PauseTiming();
+        evictCaches();
+        state.ResumeTiming();
+        if (writeModel() == 0) {
+            state.SkipWithError("write failed");
+            break;
+        }
+    }
+    setBytes(state, modelText().size());
+}
+
 void BM_ToCharsModelNumbers(benchmark::State& state)
 {
-    const RaModel& m = model();
-    std::vector<char> buffer(modelText().size() * 2 + 64);
+    prepare();
     size_t bytes = 0;
     for (auto _ : state) {
-        char* p = buffer.data();
-        char* const end = buffer.data() + buffer.size();
-        auto real = [&](float x) {
-            p = std::to_chars(p, end, x, std::chars_format::fixed, 6).ptr;
-            *p++ = ' ';
-        };
-        auto integer = [&](int x) {
-            p = std::to_chars(p, end, x).ptr;
-            *p++ = ' ';
-        };
-        for (int b = 1; b < m.bodies.count; ++b) {
-            const RtCoordSystem c = m.bodies[b]->matrix();
-            integer(b);
-            integer(b - 1);
-            for (int r = 0; r < 4; ++r)
-                for (int k = 0; k < 3; ++k)
-                    real(c(r, k));
-        }
-        for (const RaPolygon* poly : m.polygons) {
-            integer(poly->bodyId);
-            integer(poly->materialId);
-            integer(poly->vertices.count);
-            p[-1] = '\n';
-            for (int i = 0; i < poly->vertices.count; ++i) {
-                const RaVertex& v = poly->vertices[i];
-                real(v.x);
-                real(v.y);
-                real(v.z);
-                for (int e = 0; e < v.effects.count; ++e) {
-                    const RaVertexFlex2Effect* f = static_cast<const RaVertexFlex2Effect*>(v.effects[e]);
-                    integer(3);
-                    real(f->weight);
-                    integer(f->bodyId);
-                }
-                integer(-1);
-                p[-1] = '\n';
-            }
-        }
-        bytes = size_t(p - buffer.data());
-        benchmark::DoNotOptimize(buffer.data());
+        state.PauseTiming();
+        evictCaches();
+        state.ResumeTiming();
+        bytes = toCharsNumbers();
     }
     setBytes(state, bytes);
+}
+
+// Seconds that f takes, the caches evicted first.
+template <class F>
+double timed(F f)
+{
+    evictCaches();
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+std::map<std::string, double> pairRatios;
+
+void BM_Pairs(benchmark::State& state)
+{
+    prepare();
+    const int pairs = 15;
+    std::vector<double> reads, writes;
+    for (auto _ : state) {
+        for (int i = 0; i < pairs; ++i) {
+            RaModel* m = nullptr;
+            const double read = timed([&] { m = readModel(); });
+            delete m;
+            const double bare = timed([] { benchmark::DoNotOptimize(fromCharsNumbers()); });
+            reads.push_back(read / bare);
+            const double write = timed([] { benchmark::DoNotOptimize(writeModel()); });
+            const double toChars = timed([] { benchmark::DoNotOptimize(toCharsNumbers()); });
+            writes.push_back(write / toChars);
+        }
+    }
+    pairRatios["read"] = median(reads);
+    pairRatios["write"] = median(writes);
+    state.counters["read_ratio"] = pairRatios["read"];
+    state.counters["write_ratio"] = pairRatios["write"];
 }
 
 BENCHMARK(BM_ReadModel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FromCharsModelNumbers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteModel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ToCharsModelNumbers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pairs)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Keeps the time of each run, for the ratios.
+// Keeps the shortest CPU time of each benchmark over its repetitions
+// (--benchmark_repetitions), for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& r : runs)
-            times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        for (const Run& r : runs) {
+            if (r.run_type != Run::RT_Iteration)
+                continue;
+            auto it = times.find(r.run_name.function_name);
+            const double t = r.GetAdjustedCPUTime();
+            if (it == times.end() || t < it->second)
+                times[r.run_name.function_name] = t;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;
@@ -220,5 +349,7 @@ int main(int argc, char** argv)
     };
     ratio("BM_ReadModel", "BM_FromCharsModelNumbers");
     ratio("BM_WriteModel", "BM_ToCharsModelNumbers");
+    for (const auto& r : pairRatios)
+        std::printf("%-5s ratio, median of pairs              %6.2f\n", r.first.c_str(), r.second);
     return 0;
 }
