@@ -1,6 +1,7 @@
 #include "model/RaVertex.h"
 
 #include <iostream>
+#include <memory>
 #include <unordered_map>
 
 #include "base/RtNumberText.h"
@@ -232,9 +233,9 @@ private:
 
     RaVertexFlex2Effect* find(int bodyId) const
     {
-        if (!byBody_.empty()) {
-            auto it = byBody_.find(bodyId);
-            return it == byBody_.end() ? nullptr : it->second;
+        if (byBody_) {
+            auto it = byBody_->find(bodyId);
+            return it == byBody_->end() ? nullptr : it->second;
         }
         for (int i = 0; i < fewCount_; ++i)
             if (few_[i]->bodyId == bodyId)
@@ -244,14 +245,16 @@ private:
 
     void index(RaVertexFlex2Effect* f)
     {
-        if (byBody_.empty() && fewCount_ < kFew) {
+        if (!byBody_ && fewCount_ < kFew) {
             few_[fewCount_++] = f;
             return;
         }
+        if (!byBody_)
+            byBody_.reset(new std::unordered_map<int, RaVertexFlex2Effect*>);
         for (int i = 0; i < fewCount_; ++i)
-            byBody_.emplace(few_[i]->bodyId, few_[i]);
+            byBody_->emplace(few_[i]->bodyId, few_[i]);
         fewCount_ = 0;
-        byBody_.emplace(f->bodyId, f);
+        byBody_->emplace(f->bodyId, f);
     }
 
     static const int kFew = 16;
@@ -267,7 +270,8 @@ private:
     int flex2Scanned_ = 0;
     RaVertexFlex2Effect* few_[kFew];
     int fewCount_ = 0;
-    std::unordered_map<int, RaVertexFlex2Effect*> byBody_;
+    // Made when the few are not enough.
+    std::unique_ptr<std::unordered_map<int, RaVertexFlex2Effect*>> byBody_;
 };
 
 // The v1 type id of an effect kind; -1 for a kind without a v1 form.
