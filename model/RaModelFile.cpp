@@ -127,6 +127,14 @@ private:
     void texturedTMesh();
     void flexiblePolygon();
     void report(char last);
+    struct Texts;
+    // The read, body and material checks of an element; false when it was
+    // rejected.
+    template <class T>
+    bool checked(T* element, const Texts& texts);
+    template <class T>
+    void store(T* element, std::vector<T*>& all, RaBodyElementList<T> RaBody::*list);
+    bool tooOld(double since, const char* message);
     void writeLastObject(std::ostream& out, char letter) const;
     void checkParents();
 
@@ -318,31 +326,59 @@ void RaModel::Reader::material()
     model_.materials.append(m);
 }
 
+// The messages of one element kind: the read error, the body check and the
+// material check (which names the body id first where it shows both).
+struct RaModel::Reader::Texts {
+    const char* read;
+    const char* body;
+    const char* material;
+    bool materialShowsBody;
+};
+
+template <class T>
+bool RaModel::Reader::checked(T* e, const Texts& texts)
+{
+    if (RtGlobalStatus.newestIsError()) {
+        reject(e, texts.read);
+        return false;
+    }
+    if (!hasBody(e->bodyId)) {
+        reject(e, texts.body, e->bodyId);
+        return false;
+    }
+    if (!hasMaterial(e->materialId)) {
+        reject(e, texts.material, texts.materialShowsBody ? e->bodyId : e->materialId, e->materialId);
+        return false;
+    }
+    return true;
+}
+
+template <class T>
+void RaModel::Reader::store(T* e, std::vector<T*>& all, RaBodyElementList<T> RaBody::*list)
+{
+    all.push_back(e);
+    (model_.bodies[e->bodyId]->*list).addGrowing(e);
+}
+
 void RaModel::Reader::bone()
 {
+    static const Texts texts = {"Unable to read bone data.", "Bone has an unspecified body id (%d).",
+                                "Bone of body id (%d) uses an unspecified material id (%d).", true};
     RaBone* b = new RaBone;
     b->read(in_);
-    if (RtGlobalStatus.newestIsError())
-        return reject(b, "Unable to read bone data.");
-    if (!hasBody(b->bodyId))
-        return reject(b, "Bone has an unspecified body id (%d).", b->bodyId);
-    if (!hasMaterial(b->materialId))
-        return reject(b, "Bone of body id (%d) uses an unspecified material id (%d).", b->bodyId, b->materialId);
-    model_.bones.push_back(b);
-    model_.bodies[b->bodyId]->bones.addGrowing(b);
+    if (checked(b, texts))
+        store(b, model_.bones, &RaBody::bones);
 }
 
 void RaModel::Reader::polygon(bool sPrefix)
 {
+    static const Texts texts = {"Unable to read polygon data.", "Polygon has an undefined body id (%d).",
+                                "Polygon has an undefined material id (%d).", false};
     RaPolygon* p = new RaPolygon;
     p->sFlag = sPrefix;
     p->read(in_);
-    if (RtGlobalStatus.newestIsError())
-        return reject(p, "Unable to read polygon data.");
-    if (!hasBody(p->bodyId))
-        return reject(p, "Polygon has an undefined body id (%d).", p->bodyId);
-    if (!hasMaterial(p->materialId))
-        return reject(p, "Polygon has an undefined material id (%d).", p->materialId);
+    if (!checked(p, texts))
+        return;
     for (int i = 0; i < p->vertices.count; ++i) {
         const RaVertexEffects& effects = p->vertices[i].effects;
         for (int k = 0; k < effects.count; ++k) {
@@ -356,83 +392,69 @@ void RaModel::Reader::polygon(bool sPrefix)
             }
         }
     }
-    model_.polygons.push_back(p);
-    model_.bodies[p->bodyId]->polygons.addGrowing(p);
+    store(p, model_.polygons, &RaBody::polygons);
+}
+
+// A record that the file's version is too old for: the error, and true.
+bool RaModel::Reader::tooOld(double since, const char* message)
+{
+    if (!versionBelow(since))
+        return false;
+    RtGlobalError(message, double(model_.fileVersion));
+    return true;
 }
 
 void RaModel::Reader::texturedPolygon(bool sPrefix)
 {
-    if (versionBelow(1.1)) {
-        RtGlobalError("The datafile version (%.2f) does not supporttextured polygons.  Support for textured "
-                      "polygons beganwith version 1.10.",
-                      double(model_.fileVersion));
+    static const Texts texts = {"Unable to read textured polygon data.",
+                                "Textured Polygon has an undefined body id (%d).",
+                                "Textured Polygon has an undefined material id (%d).", false};
+    if (tooOld(1.1, "The datafile version (%.2f) does not supporttextured polygons.  Support for textured "
+                    "polygons beganwith version 1.10."))
         return;
-    }
     RaTexturedPolygon* p = new RaTexturedPolygon;
     p->sFlag = sPrefix;
     p->read(in_);
-    if (RtGlobalStatus.newestIsError())
-        return reject(p, "Unable to read textured polygon data.");
-    if (!hasBody(p->bodyId))
-        return reject(p, "Textured Polygon has an undefined body id (%d).", p->bodyId);
-    if (!hasMaterial(p->materialId))
-        return reject(p, "Textured Polygon has an undefined material id (%d).", p->materialId);
-    model_.texturedPolygons.push_back(p);
-    model_.bodies[p->bodyId]->texturedPolygons.addGrowing(p);
+    if (checked(p, texts))
+        store(p, model_.texturedPolygons, &RaBody::texturedPolygons);
 }
 
 void RaModel::Reader::tMesh()
 {
-    if (versionBelow(1.2)) {
-        RtGlobalError("The datafile version (%.2f) does not supporttriangle meshes.  Support for triangle meshes "
-                      "beganwith version 1.20.",
-                      double(model_.fileVersion));
+    static const Texts texts = {"Unable to read triangle mesh data.", "Triangle mesh has an undefined body id (%d).",
+                                "Triangle mesh has an undefined material id (%d).", false};
+    if (tooOld(1.2, "The datafile version (%.2f) does not supporttriangle meshes.  Support for triangle meshes "
+                    "beganwith version 1.20."))
         return;
-    }
     RaTMesh* m = new RaTMesh;
     m->read(in_);
-    if (RtGlobalStatus.newestIsError())
-        return reject(m, "Unable to read triangle mesh data.");
-    if (!hasBody(m->bodyId))
-        return reject(m, "Triangle mesh has an undefined body id (%d).", m->bodyId);
-    if (!hasMaterial(m->materialId))
-        return reject(m, "Triangle mesh has an undefined material id (%d).", m->materialId);
-    model_.tMeshes.push_back(m);
-    model_.bodies[m->bodyId]->tMeshes.addGrowing(m);
+    if (checked(m, texts))
+        store(m, model_.tMeshes, &RaBody::tMeshes);
 }
 
 void RaModel::Reader::texturedTMesh()
 {
-    if (versionBelow(1.2)) {
-        RtGlobalError("The datafile version (%.2f) does not supporttextured triangle meshes.  Support for triangle "
-                      "meshes beganwith version 1.20.",
-                      double(model_.fileVersion));
+    static const Texts texts = {"Unable to read textured triangle mesh data.",
+                                "Textured triangle mesh has an undefined body id (%d).",
+                                "Textured triangle mesh has an undefined material id (%d).", false};
+    if (tooOld(1.2, "The datafile version (%.2f) does not supporttextured triangle meshes.  Support for triangle "
+                    "meshes beganwith version 1.20."))
         return;
-    }
     RaTexturedTMesh* m = new RaTexturedTMesh;
     m->read(in_);
-    if (RtGlobalStatus.newestIsError())
-        return reject(m, "Unable to read textured triangle mesh data.");
-    if (!hasBody(m->bodyId))
-        return reject(m, "Textured triangle mesh has an undefined body id (%d).", m->bodyId);
-    if (!hasMaterial(m->materialId))
-        return reject(m, "Textured triangle mesh has an undefined material id (%d).", m->materialId);
-    model_.texturedTMeshes.push_back(m);
-    model_.bodies[m->bodyId]->texturedTMeshes.addGrowing(m);
+    if (checked(m, texts))
+        store(m, model_.texturedTMeshes, &RaBody::texturedTMeshes);
 }
 
 void RaModel::Reader::flexiblePolygon()
 {
+    static const Texts texts = {"Unable to read flexible polygon data.",
+                                "Flexible Polygon has an undefined body id (%d).",
+                                "Flexible Polygon has an undefined material id (%d).", false};
     RaFlexiblePolygon* p = new RaFlexiblePolygon;
     p->read(in_);
-    if (RtGlobalStatus.newestIsError())
-        return reject(p, "Unable to read flexible polygon data.");
-    if (!hasBody(p->bodyId))
-        return reject(p, "Flexible Polygon has an undefined body id (%d).", p->bodyId);
-    if (!hasMaterial(p->materialId))
-        return reject(p, "Flexible Polygon has an undefined material id (%d).", p->materialId);
-    model_.flexiblePolygons.push_back(p);
-    model_.bodies[p->bodyId]->flexiblePolygons.addGrowing(p);
+    if (checked(p, texts))
+        store(p, model_.flexiblePolygons, &RaBody::flexiblePolygons);
 }
 
 void RaModel::Reader::writeLastObject(std::ostream& out, char letter) const
