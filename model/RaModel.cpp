@@ -272,6 +272,8 @@ void RaModel::leafBodies(RtList<RaBody*>& out) const
 
 RaBody* RaModel::addBody(const RaBodyObj& node)
 {
+    if (node.id() < 0 || node.id() > MaxBodyId)
+        return nullptr;
     RaBody* body = new RaBody(node);
     const int id = body->id();
     const int parentId = body->parentId();
@@ -362,7 +364,8 @@ void RaModel::removeBody(RaBody* body)
 
 void RaModel::changeBodyId(RaBody* body, int newId)
 {
-    if (!body || newId < 0 || bodyAt(body->id()) != body || (bodyAt(newId) && bodyAt(newId) != body))
+    if (!body || newId < 0 || newId > MaxBodyId || bodyAt(body->id()) != body ||
+        (bodyAt(newId) && bodyAt(newId) != body))
         return;
     const int oldId = body->id();
     body->setId(newId);

@@ -65,7 +65,8 @@ public:
     // Every body reached from body 0 that has no children, depth first.
     void leafBodies(RtList<RaBody*>& out) const;
     // A new body from the node, linked under the body in the slot of its
-    // parent id and stored in the slot of its id.
+    // parent id and stored in the slot of its id; null, and nothing stored,
+    // for an id below 0 or above MaxBodyId.
     RaBody* addBody(const RaBodyObj& node);
     RaBody* addBody(int id, int parentId, const char* name, const RtCoordSystem& matrix);
     // Body 0 "ReferenceSystemZero" with parent id -1.
@@ -78,7 +79,8 @@ public:
     // Its bones are deleted, its children move under its parent; its other
     // elements stay in the model. Body 0 is not removed this way.
     void removeBody(RaBody* body);
-    // The body and every reference to its old id in the model.
+    // The body and every reference to its old id in the model; an id below
+    // 0, above MaxBodyId or of another body changes nothing.
     void changeBodyId(RaBody* body, int newId);
     void changeBodyId(int oldId, int newId);
     // The ids of the bodies and their own elements only.

@@ -165,6 +165,9 @@ void RaModel::readRecords(std::istream& in)
 
 void RaModel::Reader::run()
 {
+    // Whatever the model held goes, rather than being lost under the new
+    // bodies.
+    model_.clear();
     RaBody* reference = new RaBody;
     reference->setId(0);
     reference->setParentId(-1);

@@ -129,6 +129,8 @@ TEST_F(RaModelFileTest, HeaderChecks)
 TEST_F(RaModelFileTest, OnlyAHeaderGivesTheReferenceBody)
 {
     RaModel m;
+    m.addReferenceBody();  // what a model held before goes
+    m.addBody(4, 0, "old", RtCoordSystem());
     ASSERT_TRUE(readModel(m, kHeader));
     EXPECT_TRUE(chain().empty());
     ASSERT_EQ(m.bodies.count, 1);

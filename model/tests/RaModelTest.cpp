@@ -130,6 +130,10 @@ TEST_F(RaModelTest, AddingAndFindingBodies)
     RaBody* outside = m.addBody(5, 40, "p", RtCoordSystem());
     EXPECT_EQ(outside->parent(), nullptr);
     EXPECT_EQ(outside->parentId(), 40);
+    // Ids the body array cannot hold are refused.
+    EXPECT_EQ(m.addBody(-1, 0, "n", RtCoordSystem()), nullptr);
+    EXPECT_EQ(m.addBody(RaModel::MaxBodyId + 1, 0, "n", RtCoordSystem()), nullptr);
+    EXPECT_EQ(m.bodies.count, 8);
     EXPECT_EQ(childIds(m.bodies[2]), std::vector<int>{7});
     EXPECT_EQ(m.bodyCount(), 5);
 
@@ -182,7 +186,10 @@ TEST_F(RaModelTest, ChangingBodyIdsCarriesTheReferences)
     m.changeBodyId(3, 9);
     EXPECT_EQ(m.bodies.count, 10);
     m.changeBodyId(9, 2);  // occupied: refused
+    m.changeBodyId(9, RaModel::MaxBodyId + 1);
+    m.changeBodyId(9, -1);
     EXPECT_EQ(m.bodies[9], five);
+    EXPECT_EQ(m.bodies.count, 10);
 
     m.swapBodyIds(1, 2);
     EXPECT_EQ(m.bodies[1]->name(), RtStr("b2"));
