@@ -10,6 +10,9 @@
 #include <sstream>
 #include <system_error>
 #include <type_traits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -38,8 +41,23 @@ inline bool isSign(char c)
     return c == '+' || c == '-';
 }
 
-const char* skipSpace(const char* p, const char* e)
+inline __attribute__((always_inline)) const char* skipSpace(const char* p, const char* e)
 {
+    if (p < e && !isSpace(*p))
+        return p;
+#if defined(__SSE2__)
+    // Indents run to several characters; sixteen are tested at a time.
+    while (e - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i low = _mm_sub_epi8(v, _mm_set1_epi8('\t'));
+        const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(low, _mm_set1_epi8(4)), _mm_set1_epi8(4));
+        const unsigned space =
+            unsigned(_mm_movemask_epi8(_mm_or_si128(control, _mm_cmpeq_epi8(v, _mm_set1_epi8(' ')))));
+        if (space != 0xffff)
+            return p + __builtin_ctz(~space);
+        p += 16;
+    }
+#endif
     while (p < e && isSpace(*p))
         ++p;
     return p;
@@ -83,7 +101,27 @@ struct Extraction {
 // taken, and the C library must then read all of them (libstdc++ hands them
 // to strtof/strtod; a result beyond the range stores the largest value).
 template <class T>
-Extraction<T> extractFloat(const char* p, const char* e)
+Extraction<T> extractFloatSlow(const char* p, const char* e);
+
+template <class T>
+inline Extraction<T> extractFloat(const char* p, const char* e)
+{
+    // Mostly from_chars takes exactly the characters the stream takes: a
+    // '-' and a number that starts with a digit or a point. Not when an 'e'
+    // follows without digits (the stream takes it and fails), and not for
+    // text that is no number or out of range: the slow way then decides.
+    const char* body = p + (p < e && *p == '-');
+    if (body < e && (isDigit(*body) || *body == '.')) {
+        T v;
+        std::from_chars_result r = std::from_chars(p, e, v);
+        if (r.ec == std::errc() && (r.ptr == e || (*r.ptr != 'e' && *r.ptr != 'E')))
+            return {r.ptr, true, v};
+    }
+    return extractFloatSlow<T>(p, e);
+}
+
+template <class T>
+__attribute__((noinline)) Extraction<T> extractFloatSlow(const char* p, const char* e)
 {
     const char* start = p;
     bool negative = false;
@@ -92,6 +130,13 @@ Extraction<T> extractFloat(const char* p, const char* e)
         ++p;
     }
     const char* body = p;
+    T v;
+    if (p < e && (isDigit(*p) || *p == '.')) {
+        std::from_chars_result r = std::from_chars(p, e, v);
+        if (r.ec == std::errc() && (r.ptr == e || (*r.ptr != 'e' && *r.ptr != 'E')))
+            return {r.ptr, true, negative ? -v : v};
+    }
+
     bool mantissa = false, point = false, exponent = false, exponentDigits = false;
     while (p < e) {
         const char c = *p;
@@ -116,7 +161,6 @@ Extraction<T> extractFloat(const char* p, const char* e)
     if (!mantissa || (exponent && !exponentDigits))
         return {p, false, T(0)};
 
-    T v;
     std::from_chars_result r = std::from_chars(body, p, v);
     if (r.ec == std::errc() && r.ptr == p)
         return {p, true, negative ? -v : v};
@@ -186,6 +230,27 @@ bool extractFromView(std::string_view& text, T& value)
     value = x.value;
     text.remove_prefix(size_t(x.end - b));
     return x.ok;
+}
+
+template <class T>
+size_t extractManyFromView(std::string_view& text, T* values, size_t count)
+{
+    const char* b = text.data();
+    const char* e = b + text.size();
+    const char* p = b;
+    size_t n = 0;
+    for (; n < count; ++n) {
+        p = skipSpace(p, e);
+        if (p == e)
+            break;
+        Extraction<T> x = extract<T>(p, e);
+        values[n] = x.value;
+        p = x.end;
+        if (!x.ok)
+            break;
+    }
+    text.remove_prefix(size_t(p - b));
+    return n;
 }
 
 // The get area of any stream buffer; naming the protected members through a
@@ -348,6 +413,16 @@ bool RtExtractNumber(std::string_view& text, int& value)
 bool RtExtractNumber(std::string_view& text, long& value)
 {
     return extractFromView(text, value);
+}
+
+size_t RtExtractNumbers(std::string_view& text, float* values, size_t count)
+{
+    return extractManyFromView(text, values, count);
+}
+
+size_t RtExtractNumbers(std::string_view& text, double* values, size_t count)
+{
+    return extractManyFromView(text, values, count);
 }
 
 bool RtExtractNumber(std::istream& in, float& value)

@@ -40,6 +40,12 @@ bool RtExtractNumber(std::string_view& text, double& value);
 bool RtExtractNumber(std::string_view& text, int& value);
 bool RtExtractNumber(std::string_view& text, long& value);
 
+// count extractions in a row into values[0..count), stopping at the first
+// that fails, which stores what a failed extraction stores (nothing at the
+// end of the text). Answers how many succeeded.
+size_t RtExtractNumbers(std::string_view& text, float* values, size_t count);
+size_t RtExtractNumbers(std::string_view& text, double* values, size_t count);
+
 // `in >> value` itself, with the same stream state afterwards (value, fail,
 // eof and position), taken from the stream buffer's characters in place
 // when the whole number lies in them; any other case (another locale,

@@ -71,6 +71,23 @@ void extractAll(const std::string& text, size_t piece)
     }
 }
 
+// Extractions in a row against one at a time.
+template <class T>
+void extractMany(const std::string& text, size_t count)
+{
+    std::string_view one(text), many(text);
+    T a[16], b[16];
+    for (size_t i = 0; i < 16; ++i)
+        a[i] = b[i] = T(7);
+    size_t ok = 0;
+    while (ok < count && RtExtractNumber(one, a[ok]))
+        ++ok;
+    RT_FUZZ_CHECK(RtExtractNumbers(many, b, count) == ok);
+    RT_FUZZ_CHECK(many.size() == one.size());
+    for (size_t i = 0; i < 16; ++i)
+        RT_FUZZ_CHECK(sameBits(a[i], b[i]));
+}
+
 void convertAll(const std::string& text)
 {
     const char* s = text.c_str();
@@ -170,6 +187,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     extractAll<double>(text, piece);
     extractAll<int>(text, piece);
     extractAll<long>(text, piece);
+    extractMany<float>(text, piece - 1);
+    extractMany<double>(text, piece - 1);
     convertAll(text);
     writeBits(data, size);
     return 0;

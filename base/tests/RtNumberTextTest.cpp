@@ -138,6 +138,39 @@ TEST(RtNumberTextTest, ExtractionTakesAndStoresWhatTheStreamDoes)
     expectSameAsStream<int>(withZero);
 }
 
+// Extractions in a row against one at a time: the same count, values and
+// rest, and the value after the failed one untouched.
+template <class T>
+void expectManySameAsOneByOne(const std::string& text)
+{
+    SCOPED_TRACE("text \"" + text + "\"");
+    for (size_t count : {1u, 3u, 11u}) {
+        std::string_view one(text), many(text);
+        std::vector<T> a(count + 1, T(7)), b(count + 1, T(7));
+        size_t ok = 0;
+        for (size_t i = 0; i < count; ++i) {
+            if (!RtExtractNumber(one, a[i]))
+                break;
+            ++ok;
+        }
+        EXPECT_EQ(RtExtractNumbers(many, b.data(), count), ok);
+        EXPECT_EQ(many.size(), one.size());
+        for (size_t i = 0; i <= count; ++i)
+            EXPECT_TRUE(sameBits(a[i], b[i])) << i;
+    }
+}
+
+TEST(RtNumberTextTest, ExtractionsInARowAreThoseOneByOne)
+{
+    for (const char* t : kTexts) {
+        expectManySameAsOneByOne<float>(t);
+        expectManySameAsOneByOne<double>(t);
+    }
+    expectManySameAsOneByOne<float>("1 2 3 4 5 6 7 8 9 10 11 12");
+    expectManySameAsOneByOne<float>("1 2 3 x");
+    expectManySameAsOneByOne<double>("1 2 3 1e999 5");
+}
+
 TEST(RtNumberTextTest, StreamFormLeavesTheStreamAsExtractionDoes)
 {
     for (const char* t : kTexts) {
