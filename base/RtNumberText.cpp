@@ -1,0 +1,650 @@
+#include "base/RtNumberText.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <locale.h>
+#include <sstream>
+#include <system_error>
+#include <type_traits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+inline bool isSpace(char c)
+{
+    return c == ' ' || static_cast<unsigned char>(c - '\t') < 5u;
+}
+
+inline bool isDigit(char c)
+{
+    return static_cast<unsigned char>(c - '0') < 10u;
+}
+
+inline bool isHexDigit(char c)
+{
+    return isDigit(c) || static_cast<unsigned char>((c | 0x20) - 'a') < 6u;
+}
+
+inline bool isAlnum(char c)
+{
+    return isDigit(c) || static_cast<unsigned char>((c | 0x20) - 'a') < 26u;
+}
+
+inline bool isSign(char c)
+{
+    return c == '+' || c == '-';
+}
+
+inline __attribute__((always_inline)) const char* skipSpace(const char* p, const char* e)
+{
+    if (p < e && !isSpace(*p))
+        return p;
+#if defined(__SSE2__)
+    // Indents run to several characters; sixteen are tested at a time.
+    while (e - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i low = _mm_sub_epi8(v, _mm_set1_epi8('\t'));
+        const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(low, _mm_set1_epi8(4)), _mm_set1_epi8(4));
+        const unsigned space =
+            unsigned(_mm_movemask_epi8(_mm_or_si128(control, _mm_cmpeq_epi8(v, _mm_set1_epi8(' ')))));
+        if (space != 0xffff)
+            return p + __builtin_ctz(~space);
+        p += 16;
+    }
+#endif
+    while (p < e && isSpace(*p))
+        ++p;
+    return p;
+}
+
+// The few conversions left to the C library run in the C locale, whatever
+// locale the process has switched to.
+locale_t cLocale()
+{
+    static const locale_t loc = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    return loc;
+}
+
+template <class T>
+T cConvert(const char* s, char** end);
+
+template <>
+float cConvert<float>(const char* s, char** end)
+{
+    locale_t loc = cLocale();
+    return loc ? strtof_l(s, end, loc) : std::strtof(s, end);
+}
+
+template <>
+double cConvert<double>(const char* s, char** end)
+{
+    locale_t loc = cLocale();
+    return loc ? strtod_l(s, end, loc) : std::strtod(s, end);
+}
+
+// What one extraction takes and stores.
+template <class T>
+struct Extraction {
+    const char* end;
+    bool ok;
+    T value;
+};
+
+// Formatted extraction of a floating-point number from p, the first
+// character after the white space: the characters of the number's shape are
+// taken, and the C library must then read all of them (libstdc++ hands them
+// to strtof/strtod; a result beyond the range stores the largest value).
+template <class T>
+Extraction<T> extractFloatSlow(const char* p, const char* e);
+
+template <class T>
+inline Extraction<T> extractFloat(const char* p, const char* e)
+{
+    // Mostly from_chars takes exactly the characters the stream takes: a
+    // '-' and a number that starts with a digit or a point. Not when an 'e'
+    // follows without digits (the stream takes it and fails), and not for
+    // text that is no number or out of range: the slow way then decides.
+    const char* body = p + (p < e && *p == '-');
+    if (body < e && (isDigit(*body) || *body == '.')) {
+        T v;
+        std::from_chars_result r = std::from_chars(p, e, v);
+        if (r.ec == std::errc() && (r.ptr == e || (*r.ptr != 'e' && *r.ptr != 'E')))
+            return {r.ptr, true, v};
+    }
+    return extractFloatSlow<T>(p, e);
+}
+
+template <class T>
+__attribute__((noinline)) Extraction<T> extractFloatSlow(const char* p, const char* e)
+{
+    const char* start = p;
+    bool negative = false;
+    if (p < e && isSign(*p)) {
+        negative = *p == '-';
+        ++p;
+    }
+    const char* body = p;
+    T v;
+    if (p < e && (isDigit(*p) || *p == '.')) {
+        std::from_chars_result r = std::from_chars(p, e, v);
+        if (r.ec == std::errc() && (r.ptr == e || (*r.ptr != 'e' && *r.ptr != 'E')))
+            return {r.ptr, true, negative ? -v : v};
+    }
+
+    bool mantissa = false, point = false, exponent = false, exponentDigits = false;
+    while (p < e) {
+        const char c = *p;
+        if (isDigit(c)) {
+            if (exponent)
+                exponentDigits = true;
+            else
+                mantissa = true;
+            ++p;
+        } else if (c == '.' && !point && !exponent) {
+            point = true;
+            ++p;
+        } else if ((c == 'e' || c == 'E') && mantissa && !exponent) {
+            exponent = true;
+            ++p;
+            if (p < e && isSign(*p))
+                ++p;
+        } else {
+            break;
+        }
+    }
+    if (!mantissa || (exponent && !exponentDigits))
+        return {p, false, T(0)};
+
+    std::from_chars_result r = std::from_chars(body, p, v);
+    if (r.ec == std::errc() && r.ptr == p)
+        return {p, true, negative ? -v : v};
+
+    // Beyond the range (from_chars then stores nothing): the C library
+    // tells an overflow from an underflow and gives the underflow's value.
+    const std::string copy(start, p);
+    char* stop = nullptr;
+    v = cConvert<T>(copy.c_str(), &stop);
+    if (stop != copy.c_str() + copy.size())
+        return {p, false, T(0)};
+    if (v == std::numeric_limits<T>::infinity())
+        return {p, false, std::numeric_limits<T>::max()};
+    if (v == -std::numeric_limits<T>::infinity())
+        return {p, false, -std::numeric_limits<T>::max()};
+    return {p, true, v};
+}
+
+// Formatted extraction of a decimal integer: a sign and every digit after
+// it are taken; a value beyond the type stores its limit of that sign.
+template <class T>
+Extraction<T> extractInteger(const char* p, const char* e)
+{
+    bool negative = false;
+    if (p < e && isSign(*p)) {
+        negative = *p == '-';
+        ++p;
+    }
+    const char* digits = p;
+    while (p < e && isDigit(*p))
+        ++p;
+    if (p == digits)
+        return {p, false, T(0)};
+    unsigned long long u = 0;
+    std::from_chars_result r = std::from_chars(digits, p, u);
+    const unsigned long long limit =
+        static_cast<unsigned long long>(std::numeric_limits<T>::max()) + (negative ? 1u : 0u);
+    if (r.ec != std::errc() || u > limit)
+        return {p, false, negative ? std::numeric_limits<T>::min() : std::numeric_limits<T>::max()};
+    if (!negative)
+        return {p, true, static_cast<T>(u)};
+    if (u == 0)
+        return {p, true, T(0)};
+    return {p, true, static_cast<T>(-static_cast<long long>(u - 1) - 1)};
+}
+
+template <class T>
+Extraction<T> extract(const char* p, const char* e)
+{
+    if constexpr (std::is_floating_point<T>::value)
+        return extractFloat<T>(p, e);
+    else
+        return extractInteger<T>(p, e);
+}
+
+template <class T>
+bool extractFromView(std::string_view& text, T& value)
+{
+    const char* b = text.data();
+    const char* e = b + text.size();
+    const char* p = skipSpace(b, e);
+    if (p == e) {
+        text.remove_prefix(text.size());
+        return false;
+    }
+    Extraction<T> x = extract<T>(p, e);
+    value = x.value;
+    text.remove_prefix(size_t(x.end - b));
+    return x.ok;
+}
+
+template <class T>
+size_t extractManyFromView(std::string_view& text, T* values, size_t count)
+{
+    const char* b = text.data();
+    const char* e = b + text.size();
+    const char* p = b;
+    size_t n = 0;
+    for (; n < count; ++n) {
+        p = skipSpace(p, e);
+        if (p == e)
+            break;
+        Extraction<T> x = extract<T>(p, e);
+        values[n] = x.value;
+        p = x.end;
+        if (!x.ok)
+            break;
+    }
+    text.remove_prefix(size_t(p - b));
+    return n;
+}
+
+// The get area of any stream buffer; naming the protected members through a
+// derived class is what makes them reachable.
+struct GetArea : std::streambuf {
+    static char* next(std::streambuf* b) { return (b->*&GetArea::gptr)(); }
+    static char* end(std::streambuf* b) { return (b->*&GetArea::egptr)(); }
+    static void advance(std::streambuf* b, std::ptrdiff_t n)
+    {
+        while (n > std::numeric_limits<int>::max()) {
+            (b->*&GetArea::gbump)(std::numeric_limits<int>::max());
+            n -= std::numeric_limits<int>::max();
+        }
+        (b->*&GetArea::gbump)(int(n));
+    }
+};
+
+// Whether the stream reads in the classic locale. libstdc++ lends its
+// locale without the copy (and the two reference counts) that getloc()
+// costs, which a reader of many small numbers would pay for every one.
+bool readsClassic(const std::istream& in)
+{
+#if defined(__GLIBCXX__)
+    return in._M_getloc() == std::locale::classic();
+#else
+    return in.getloc() == std::locale::classic();
+#endif
+}
+
+template <class T>
+bool extractFromStream(std::istream& in, T& value)
+{
+    std::streambuf* buf = in.rdbuf();
+    const std::ios_base::fmtflags f = in.flags();
+    const bool flagsAsDefault =
+        (f & std::ios_base::skipws) &&
+        (std::is_floating_point<T>::value || (f & std::ios_base::basefield) == std::ios_base::dec);
+    if (buf && in.good() && !in.tie() && flagsAsDefault && readsClassic(in)) {
+        char* p = GetArea::next(buf);
+        char* e = GetArea::end(buf);
+        const char* s = skipSpace(p, e);
+        if (s < e) {
+            Extraction<T> x = extract<T>(s, e);
+            // A number that reaches the end of the buffered text may go on
+            // after it: only the stream can tell.
+            if (x.end < e) {
+                GetArea::advance(buf, x.end - p);
+                value = x.value;
+                if (!x.ok)
+                    in.setstate(std::ios_base::failbit);
+                return x.ok;
+            }
+        }
+        // The stream would skip the same white space.
+        GetArea::advance(buf, s - p);
+    }
+    in >> value;
+    return !in.fail();
+}
+
+// ---- strtod ----
+
+// The longest text strtod could take from p (after the sign), so that the
+// C library is handed a bounded copy.
+const char* convertibleEnd(const char* p, const char* e)
+{
+    if (p == e)
+        return p;
+    if (*p == '0' && p + 1 < e && (p[1] == 'x' || p[1] == 'X')) {
+        p += 2;
+        while (p < e && isHexDigit(*p))
+            ++p;
+        if (p < e && *p == '.')
+            ++p;
+        while (p < e && isHexDigit(*p))
+            ++p;
+        if (p < e && (*p == 'p' || *p == 'P')) {
+            ++p;
+            if (p < e && isSign(*p))
+                ++p;
+            while (p < e && isDigit(*p))
+                ++p;
+        }
+        return p;
+    }
+    if (isDigit(*p) || *p == '.') {
+        while (p < e && isDigit(*p))
+            ++p;
+        if (p < e && *p == '.')
+            ++p;
+        while (p < e && isDigit(*p))
+            ++p;
+        if (p < e && (*p == 'e' || *p == 'E')) {
+            ++p;
+            if (p < e && isSign(*p))
+                ++p;
+            while (p < e && isDigit(*p))
+                ++p;
+        }
+        return p;
+    }
+    const char c = char(*p | 0x20);
+    if (c == 'i') {
+        const char* q = p;
+        while (q < e && q - p < 8 && isAlnum(*q))
+            ++q;
+        return q;
+    }
+    if (c == 'n') {
+        const char* q = p;
+        while (q < e && q - p < 3 && isAlnum(*q))
+            ++q;
+        if (q - p == 3 && q < e && *q == '(') {
+            const char* r = q + 1;
+            while (r < e && (isAlnum(*r) || *r == '_'))
+                ++r;
+            if (r < e && *r == ')')
+                q = r + 1;
+        }
+        return q;
+    }
+    return p;
+}
+
+void appendLong(std::string& out, const char* b, std::to_chars_result r, const char* format,
+                double value, int precision)
+{
+    if (r.ec == std::errc()) {
+        out.append(b, size_t(r.ptr - b));
+        return;
+    }
+    // Only texts longer than the local buffer (huge precisions, fixed
+    // notation of huge values) get here.
+    int n = std::snprintf(nullptr, 0, format, precision, value);
+    if (n <= 0)
+        return;
+    size_t at = out.size();
+    out.resize(at + size_t(n) + 1);
+    std::snprintf(&out[at], size_t(n) + 1, format, precision, value);
+    out.resize(at + size_t(n));
+}
+
+} // namespace
+
+bool RtExtractNumber(std::string_view& text, float& value)
+{
+    return extractFromView(text, value);
+}
+
+bool RtExtractNumber(std::string_view& text, double& value)
+{
+    return extractFromView(text, value);
+}
+
+bool RtExtractNumber(std::string_view& text, int& value)
+{
+    return extractFromView(text, value);
+}
+
+bool RtExtractNumber(std::string_view& text, long& value)
+{
+    return extractFromView(text, value);
+}
+
+size_t RtExtractNumbers(std::string_view& text, float* values, size_t count)
+{
+    return extractManyFromView(text, values, count);
+}
+
+size_t RtExtractNumbers(std::string_view& text, double* values, size_t count)
+{
+    return extractManyFromView(text, values, count);
+}
+
+bool RtExtractNumber(std::istream& in, float& value)
+{
+    return extractFromStream(in, value);
+}
+
+bool RtExtractNumber(std::istream& in, double& value)
+{
+    return extractFromStream(in, value);
+}
+
+bool RtExtractNumber(std::istream& in, int& value)
+{
+    return extractFromStream(in, value);
+}
+
+bool RtExtractNumber(std::istream& in, long& value)
+{
+    return extractFromStream(in, value);
+}
+
+bool RtConvertNumber(std::string_view& text, double& value, bool* rangeError)
+{
+    const char* b = text.data();
+    const char* e = b + text.size();
+    const char* start = skipSpace(b, e);
+    const char* p = start;
+    bool negative = false;
+    if (p < e && isSign(*p)) {
+        negative = *p == '-';
+        ++p;
+    }
+    const bool decimal = p < e && (isDigit(*p) || (*p == '.' && p + 1 < e && isDigit(p[1]))) &&
+                         !(*p == '0' && p + 1 < e && (p[1] == 'x' || p[1] == 'X'));
+    if (decimal) {
+        double v;
+        std::from_chars_result r = std::from_chars(p, e, v);
+        // A subnormal result may or may not be an underflow to strtod.
+        if (r.ec == std::errc() && std::fpclassify(v) != FP_SUBNORMAL) {
+            value = negative ? -v : v;
+            if (rangeError)
+                *rangeError = false;
+            text.remove_prefix(size_t(r.ptr - b));
+            return true;
+        }
+    }
+    const std::string copy(start, convertibleEnd(p, e));
+    char* stop = nullptr;
+    const int savedErrno = errno;
+    errno = 0;
+    const double v = cConvert<double>(copy.c_str(), &stop);
+    const bool range = errno == ERANGE;
+    errno = savedErrno;
+    value = v;
+    if (rangeError)
+        *rangeError = range;
+    if (stop == copy.c_str())
+        return false;
+    text.remove_prefix(size_t(start - b) + size_t(stop - copy.c_str()));
+    return true;
+}
+
+void RtAppendGeneral(std::string& out, double value, int precision)
+{
+    if (precision < 0)
+        precision = 6;
+    char buf[128];
+    appendLong(out, buf,
+               std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, precision),
+               "%.*g", value, precision);
+}
+
+void RtAppendFixed(std::string& out, double value, int precision)
+{
+    if (precision < 0)
+        precision = 6;
+    char buf[128];
+    appendLong(out, buf,
+               std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, precision),
+               "%.*f", value, precision);
+}
+
+void RtAppendShortest(std::string& out, double value)
+{
+    char buf[64];
+    std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, size_t(r.ptr - buf));
+}
+
+void RtAppendShortest(std::string& out, float value)
+{
+    char buf[64];
+    std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, size_t(r.ptr - buf));
+}
+
+void RtAppendInteger(std::string& out, long long value)
+{
+    char buf[32];
+    std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, size_t(r.ptr - buf));
+}
+
+namespace {
+
+// At most the 128 characters up to which the RtAppend forms take the text
+// of std::to_chars as it is.
+char* capped(char* out, char* end)
+{
+    return end - out > 128 ? out + 128 : end;
+}
+
+char* formatted(std::to_chars_result r)
+{
+    return r.ec == std::errc() ? r.ptr : nullptr;
+}
+
+} // namespace
+
+char* RtFormatGeneral(char* out, char* end, double value, int precision)
+{
+    if (precision < 0)
+        precision = 6;
+    end = capped(out, end);
+    return formatted(std::to_chars(out, end, value, std::chars_format::general, precision));
+}
+
+char* RtFormatFixed(char* out, char* end, double value, int precision)
+{
+    if (precision < 0)
+        precision = 6;
+    end = capped(out, end);
+    return formatted(std::to_chars(out, end, value, std::chars_format::fixed, precision));
+}
+
+char* RtFormatInteger(char* out, char* end, long long value)
+{
+    return formatted(std::to_chars(out, end, value));
+}
+
+// ---------------------------------------------------------------------------
+// RtNumberFormat
+
+RtNumberFormat::RtNumberFormat(const std::ios& stream)
+    : flags_(stream.flags()), precision_(stream.precision()), locale_(stream.getloc())
+{
+    classify();
+}
+
+RtNumberFormat::RtNumberFormat(std::ios_base::fmtflags flags, std::streamsize precision,
+                               const std::locale& locale)
+    : flags_(flags), precision_(precision), locale_(locale)
+{
+    classify();
+}
+
+RtNumberFormat RtNumberFormat::withFlags(std::ios_base::fmtflags flags) const
+{
+    return RtNumberFormat(flags, precision_, locale_);
+}
+
+RtNumberFormat RtNumberFormat::withPrecision(std::streamsize precision) const
+{
+    return RtNumberFormat(flags_, precision, locale_);
+}
+
+void RtNumberFormat::classify()
+{
+    const bool classic = locale_ == std::locale::classic();
+    plain_ = classic && !(flags_ & (std::ios_base::floatfield | std::ios_base::showpoint |
+                                    std::ios_base::showpos | std::ios_base::uppercase));
+    const std::ios_base::fmtflags base = flags_ & std::ios_base::basefield;
+    plainIntegers_ = classic && !(flags_ & std::ios_base::showpos) &&
+                     base != std::ios_base::oct && base != std::ios_base::hex;
+}
+
+void RtNumberFormat::append(std::string& out, double value) const
+{
+    if (!plain_) {
+        appendThroughStream(out, value);
+        return;
+    }
+    // The stream's own rule for a precision out of range.
+    const int p = precision_ < 0 ? 6
+                  : precision_ > std::numeric_limits<int>::max()
+                      ? std::numeric_limits<int>::max()
+                      : int(precision_);
+    RtAppendGeneral(out, value, p);
+}
+
+void RtNumberFormat::append(std::string& out, int value) const
+{
+    if (plainIntegers_)
+        RtAppendInteger(out, value);
+    else
+        appendThroughStream(out, value);
+}
+
+void RtNumberFormat::append(std::string& out, long value) const
+{
+    if (plainIntegers_)
+        RtAppendInteger(out, value);
+    else
+        appendThroughStream(out, value);
+}
+
+void RtNumberFormat::append(std::string& out, long long value) const
+{
+    if (plainIntegers_)
+        RtAppendInteger(out, value);
+    else
+        appendThroughStream(out, value);
+}
+
+template <class T>
+void RtNumberFormat::appendThroughStream(std::string& out, T value) const
+{
+    std::ostringstream os;
+    os.imbue(locale_);
+    os.flags(flags_);
+    os.precision(precision_);
+    os << value;
+    out += os.str();
+}

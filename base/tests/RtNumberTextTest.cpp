@@ -1,0 +1,414 @@
+#include "base/RtNumberText.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iomanip>
+#include <limits>
+#include <locale>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/RtSStream.h"
+
+namespace {
+
+template <class T>
+bool sameBits(T a, T b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Hands its text out a few characters at a time, so that numbers run over
+// the end of the buffered text.
+class PieceBuf : public std::streambuf {
+public:
+    PieceBuf(const std::string& text, size_t piece) : text_(text), piece_(piece) {}
+    size_t position() const { return gptr() ? size_t(gptr() - text_.data()) : 0; }
+
+protected:
+    int_type underflow() override
+    {
+        char* b = &text_[0];
+        size_t at = gptr() ? size_t(gptr() - b) : 0;
+        if (at >= text_.size())
+            return traits_type::eof();
+        size_t n = std::min(piece_, text_.size() - at);
+        setg(b, b + at, b + at + n);
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    std::string text_;
+    size_t piece_;
+};
+
+// Reads numbers from text as the readers did, `in >> value` until it fails,
+// and through the view at once; every step must agree in value, success and
+// the characters taken.
+template <class T>
+void expectSameAsStream(const std::string& text)
+{
+    SCOPED_TRACE("text \"" + text + "\"");
+    std::istringstream in(text);
+    std::string_view view(text);
+    for (int step = 0; step < 100; ++step) {
+        T byStream = T(7), byView = T(7);
+        in >> byStream;
+        const bool streamOk = !in.fail();
+        const size_t taken = size_t(in.rdbuf()->pubseekoff(0, std::ios::cur, std::ios::in));
+        const bool viewOk = RtExtractNumber(view, byView);
+        ASSERT_EQ(viewOk, streamOk) << "step " << step;
+        ASSERT_TRUE(sameBits(byView, byStream)) << "step " << step << ": " << byView << " vs "
+                                               << byStream;
+        ASSERT_EQ(text.size() - view.size(), taken) << "step " << step;
+        if (!streamOk)
+            return;
+    }
+}
+
+// The same through RtExtractNumber on a stream: buffered in one piece (an
+// RtISStream) and in pieces of every small size.
+template <class T>
+void expectStreamFormSameAsStream(const std::string& text)
+{
+    SCOPED_TRACE("text \"" + text + "\"");
+    for (size_t piece = 1; piece <= text.size() + 1; ++piece) {
+        PieceBuf a(text, piece), b(text, piece);
+        std::istream byStream(&a), byFast(&b);
+        for (int step = 0; step < 100; ++step) {
+            T x = T(7), y = T(7);
+            byStream >> x;
+            const bool fastOk = RtExtractNumber(byFast, y);
+            ASSERT_EQ(fastOk, !byStream.fail()) << "piece " << piece << " step " << step;
+            ASSERT_EQ(byFast.rdstate(), byStream.rdstate()) << "piece " << piece;
+            ASSERT_TRUE(sameBits(x, y)) << "piece " << piece << " step " << step;
+            ASSERT_EQ(b.position(), a.position()) << "piece " << piece << " step " << step;
+            if (byStream.fail())
+                break;
+        }
+    }
+    if (text.find('\0') == std::string::npos) {
+        RtISStream whole(text.c_str());
+        std::istringstream ref(text);
+        for (int step = 0; step < 100; ++step) {
+            T x = T(7), y = T(7);
+            ref >> x;
+            RtExtractNumber(whole, y);
+            ASSERT_EQ(whole.rdstate(), ref.rdstate()) << "step " << step;
+            ASSERT_TRUE(sameBits(x, y)) << "step " << step;
+            if (ref.fail())
+                break;
+        }
+    }
+}
+
+// Texts at the edges of what formatted extraction takes.
+const char* const kTexts[] = {
+    "", "   ", "0", "-0", "+0", "12", "  -12abc", "+3", "+-3", "-+3", "- 3", "+", "-", ".", "+.",
+    ".5", "-.5", "7.", "7.e2", "1E2", "1e+2", "1e-2", "1e", "1e+", "1E-", "1ee2", "1e2e3",
+    "1.5.3", "..5", "0x10", "0X1p3", "inf", "-inf", "nan", "infinity", "1,5", "1 2 3\n4\t5",
+    "\v\f\r 6", "000123", "0000.000", "00e5", ".e5", "e5", "5e", "1e400", "-1e400", "1e-400",
+    "3.4028234e38", "3.4028236e38", "-3.4028236e38", "1e-40", "1e-46", "2e-324", "1e-320",
+    "4.9406564584124654e-324", "1.7976931348623157e308", "1.7976931348623159e308",
+    "123456789012345678901234567890", "-123456789012345678901234567890", "2147483647",
+    "2147483648", "-2147483648", "-2147483649", "9223372036854775807", "9223372036854775808",
+    "-9223372036854775808", "-9223372036854775809", "0.1000000000000000055511151231257827",
+    "1.00000005960464477539062500000000000000000000000000001", "12 x 13", "1.5e3abc 2",
+    "\xe2\x80\x83" "5", "5\xc3\xa9",
+};
+
+TEST(RtNumberTextTest, ExtractionTakesAndStoresWhatTheStreamDoes)
+{
+    for (const char* t : kTexts) {
+        expectSameAsStream<float>(t);
+        expectSameAsStream<double>(t);
+        expectSameAsStream<int>(t);
+        expectSameAsStream<long>(t);
+    }
+    const std::string withZero("1 2\0 3", 6);
+    expectSameAsStream<float>(withZero);
+    expectSameAsStream<int>(withZero);
+}
+
+// Extractions in a row against one at a time: the same count, values and
+// rest, and the value after the failed one untouched.
+template <class T>
+void expectManySameAsOneByOne(const std::string& text)
+{
+    SCOPED_TRACE("text \"" + text + "\"");
+    for (size_t count : {1u, 3u, 11u}) {
+        std::string_view one(text), many(text);
+        std::vector<T> a(count + 1, T(7)), b(count + 1, T(7));
+        size_t ok = 0;
+        for (size_t i = 0; i < count; ++i) {
+            if (!RtExtractNumber(one, a[i]))
+                break;
+            ++ok;
+        }
+        EXPECT_EQ(RtExtractNumbers(many, b.data(), count), ok);
+        EXPECT_EQ(many.size(), one.size());
+        for (size_t i = 0; i <= count; ++i)
+            EXPECT_TRUE(sameBits(a[i], b[i])) << i;
+    }
+}
+
+TEST(RtNumberTextTest, ExtractionsInARowAreThoseOneByOne)
+{
+    for (const char* t : kTexts) {
+        expectManySameAsOneByOne<float>(t);
+        expectManySameAsOneByOne<double>(t);
+    }
+    expectManySameAsOneByOne<float>("1 2 3 4 5 6 7 8 9 10 11 12");
+    expectManySameAsOneByOne<float>("1 2 3 x");
+    expectManySameAsOneByOne<double>("1 2 3 1e999 5");
+}
+
+TEST(RtNumberTextTest, StreamFormLeavesTheStreamAsExtractionDoes)
+{
+    for (const char* t : kTexts) {
+        expectStreamFormSameAsStream<float>(t);
+        expectStreamFormSameAsStream<double>(t);
+        expectStreamFormSameAsStream<int>(t);
+        expectStreamFormSameAsStream<long>(t);
+    }
+}
+
+TEST(RtNumberTextTest, StreamFormLeavesOtherFormatsToTheStream)
+{
+    std::istringstream hex("ff 10");
+    hex >> std::hex;
+    int v = 0;
+    EXPECT_TRUE(RtExtractNumber(hex, v));
+    EXPECT_EQ(v, 255);
+    std::istringstream noSkip(" 5");
+    noSkip >> std::noskipws;
+    EXPECT_FALSE(RtExtractNumber(noSkip, v));
+    // Another locale: its decimal point, as the stream reads it.
+    struct Comma : std::numpunct<char> {
+        char do_decimal_point() const override { return ','; }
+    };
+    std::istringstream comma("1,5 2");
+    comma.imbue(std::locale(std::locale::classic(), new Comma));
+    double d = 0;
+    EXPECT_TRUE(RtExtractNumber(comma, d));
+    EXPECT_EQ(d, 1.5);
+}
+
+struct Expected {
+    const char* text;
+    bool ok;
+    double value;
+    size_t left;  // characters left in the view
+};
+
+TEST(RtNumberTextTest, ExtractionOfFloatsFollowsTheDocumentedRules)
+{
+    const Expected cases[] = {
+        {"  .5 rest", true, 0.5, 5},   {"7.", true, 7.0, 0},          {"1E2", true, 100.0, 0},
+        {"+3", true, 3.0, 0},          {"inf", false, 0.0, 3},        {"nan", false, 0.0, 3},
+        {"-", false, 0.0, 0},          {"1e", false, 0.0, 0},         {"0x10", true, 0.0, 3},
+        {"1e39", false, FLT_MAX, 0},   {"-1e39", false, -FLT_MAX, 0}, {"1e-50", true, 0.0, 0},
+    };
+    for (const Expected& c : cases) {
+        std::string_view view(c.text);
+        float v = 99.0f;
+        EXPECT_EQ(RtExtractNumber(view, v), c.ok) << c.text;
+        EXPECT_EQ(v, float(c.value)) << c.text;
+        EXPECT_EQ(view.size(), c.left) << c.text;
+    }
+    std::string_view end("   ");
+    float untouched = 99.0f;
+    EXPECT_FALSE(RtExtractNumber(end, untouched));
+    EXPECT_EQ(untouched, 99.0f);
+    EXPECT_TRUE(end.empty());
+}
+
+TEST(RtNumberTextTest, ExtractionOfIntegersStoresTheLimitOnOverflow)
+{
+    std::string_view view("3000000000 -3000000000 12.5");
+    int v = 0;
+    EXPECT_FALSE(RtExtractNumber(view, v));
+    EXPECT_EQ(v, INT_MAX);
+    EXPECT_FALSE(RtExtractNumber(view, v));
+    EXPECT_EQ(v, INT_MIN);
+    EXPECT_TRUE(RtExtractNumber(view, v));
+    EXPECT_EQ(v, 12);
+    EXPECT_EQ(view, ".5");
+    long l = 0;
+    std::string_view huge("-99999999999999999999");
+    EXPECT_FALSE(RtExtractNumber(huge, l));
+    EXPECT_EQ(l, LONG_MIN);
+}
+
+// strtod of a zero-terminated copy is the reference.
+void expectSameAsStrtod(const std::string& text)
+{
+    SCOPED_TRACE("text \"" + text + "\"");
+    const char* s = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const double expected = std::strtod(s, &end);
+    const bool expectedRange = errno == ERANGE;
+    std::string_view view(text);
+    double v = 7.0;
+    bool range = !expectedRange;
+    const bool ok = RtConvertNumber(view, v, &range);
+    EXPECT_EQ(ok, end != s);
+    EXPECT_TRUE(sameBits(v, expected)) << v << " vs " << expected;
+    EXPECT_EQ(range, expectedRange);
+    EXPECT_EQ(text.size() - view.size(), size_t(end - s));
+}
+
+TEST(RtNumberTextTest, ConversionTakesAndGivesWhatStrtodDoes)
+{
+    for (const char* t : kTexts)
+        expectSameAsStrtod(t);
+    const char* const more[] = {
+        "0x1p3", "-0x1.8p1x", "0x", "0xg", "0x.p1", "0x1p", "0x1p+", "INF", "-Infinity", "infinit",
+        "NaN", "nan(123)", "nan(12", "nan()", "+nan(a_b)c", "na", "i", "1e-310", "-1e-310",
+        "2.2250738585072011e-308", "2.2250738585072014e-308", "   \n-1.25e+02xyz", "+.5", "-.e1",
+    };
+    for (const char* t : more)
+        expectSameAsStrtod(t);
+}
+
+const double kValues[] = {
+    0.0, -0.0, 1.0, -1.5, 0.1, 1.0 / 3, 2.0 / 3, 100.0, 1e-7, 1e21, 1e-5, 1e-4, 123456789.0,
+    0.000123456, 1e15, 1e16, 1e17, 9.9999995, 0.99999999, 5e-324, DBL_MAX, FLT_MAX,
+    double(1.0f / 3), double(0.1f), 3.4028235e38, 1e300, -2.5e-300, 255.5, 0.5, 1.25, 2.675,
+    HUGE_VAL, -HUGE_VAL, std::nan(""), -std::nan(""),
+};
+
+TEST(RtNumberTextTest, GeneralAndFixedWriteWhatPrintfWrites)
+{
+    for (double v : kValues) {
+        for (int p : {-3, 0, 1, 2, 5, 6, 8, 9, 15, 16, 17, 25, 120, 400}) {
+            char expected[1024];
+            std::string out = "x";
+            std::snprintf(expected, sizeof expected, "x%.*g", p, v);
+            RtAppendGeneral(out, v, p);
+            EXPECT_EQ(out, expected) << p;
+            out = "x";
+            std::snprintf(expected, sizeof expected, "x%.*f", p, v);
+            RtAppendFixed(out, v, p);
+            EXPECT_EQ(out, expected) << p;
+        }
+    }
+}
+
+TEST(RtNumberTextTest, FormatIntoABufferWritesWhatAppendWrites)
+{
+    char buf[512];
+    for (double v : kValues) {
+        for (int p : {-3, 0, 1, 6, 17, 120, 400}) {
+            std::string general, fixed;
+            RtAppendGeneral(general, v, p);
+            RtAppendFixed(fixed, v, p);
+            for (const auto& c : {std::make_pair(&general, RtFormatGeneral), std::make_pair(&fixed, RtFormatFixed)}) {
+                const std::string& text = *c.first;
+                char* end = c.second(buf, buf + sizeof buf, v, p);
+                if (text.size() <= 128) {
+                    ASSERT_NE(end, nullptr) << text;
+                    EXPECT_EQ(std::string(buf, end), text);
+                    // One character short of the text: it does not fit.
+                    EXPECT_EQ(c.second(buf, buf + text.size() - 1, v, p), nullptr) << text;
+                } else {
+                    EXPECT_EQ(end, nullptr) << text;
+                }
+            }
+        }
+    }
+    char* end = RtFormatInteger(buf, buf + sizeof buf, LLONG_MIN);
+    EXPECT_EQ(std::string(buf, end), "-9223372036854775808");
+    EXPECT_EQ(RtFormatInteger(buf, buf + 2, 123), nullptr);
+}
+
+TEST(RtNumberTextTest, ShortestReadsBackExactly)
+{
+    for (double v : kValues) {
+        if (std::isnan(v))
+            continue;
+        std::string s;
+        RtAppendShortest(s, v);
+        std::string_view view(s);
+        double back = 0;
+        ASSERT_TRUE(RtConvertNumber(view, back)) << s;
+        EXPECT_TRUE(sameBits(back, v)) << s;
+        std::string f;
+        RtAppendShortest(f, float(v));
+        EXPECT_EQ(std::strtof(f.c_str(), nullptr), float(v)) << f;
+    }
+    std::string s;
+    RtAppendShortest(s, 0.1f);
+    RtAppendInteger(s, LLONG_MIN);
+    EXPECT_EQ(s, "0.1-9223372036854775808");
+}
+
+// A locale whose numbers differ from the classic ones.
+struct CommaPunct : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
+};
+
+TEST(RtNumberTextTest, FormatWritesWhatTheStreamWrites)
+{
+    const std::locale comma(std::locale::classic(), new CommaPunct);
+    struct Setup {
+        std::ios_base::fmtflags flags;
+        int precision;
+        bool commaLocale;
+    };
+    const Setup setups[] = {
+        {std::ios_base::dec | std::ios_base::skipws, 6, false},
+        {std::ios_base::dec, 9, false},
+        {std::ios_base::dec, -1, false},
+        {std::ios_base::dec, 0, false},
+        {std::ios_base::fixed, 3, false},
+        {std::ios_base::scientific | std::ios_base::uppercase, 4, false},
+        {std::ios_base::fixed | std::ios_base::scientific, 6, false},
+        {std::ios_base::showpos | std::ios_base::showpoint, 6, false},
+        {std::ios_base::hex | std::ios_base::showbase, 6, false},
+        {std::ios_base::oct, 6, false},
+        {std::ios_base::dec, 6, true},
+    };
+    const long long integers[] = {0, -1, 42, 1234567, LLONG_MIN, INT_MIN};
+    for (const Setup& s : setups) {
+        std::ostringstream ref;
+        ref.flags(s.flags);
+        ref.precision(s.precision);
+        if (s.commaLocale)
+            ref.imbue(comma);
+        const RtNumberFormat format(ref);
+        std::string out;
+        for (double v : kValues) {
+            ref << v << ' ';
+            format.append(out, v);
+            out += ' ';
+        }
+        for (long long i : integers) {
+            ref << int(i) << ' ' << long(i) << ' ' << i << ' ';
+            format.append(out, int(i));
+            out += ' ';
+            format.append(out, long(i));
+            out += ' ';
+            format.append(out, i);
+            out += ' ';
+        }
+        EXPECT_EQ(out, ref.str()) << "flags " << s.flags << " precision " << s.precision;
+    }
+    std::ostringstream plain;
+    EXPECT_TRUE(RtNumberFormat(plain).isPlain());
+    EXPECT_FALSE(RtNumberFormat(plain).withFlags(std::ios_base::fixed).isPlain());
+    EXPECT_EQ(RtNumberFormat(plain).withPrecision(9).precision(), 9);
+}
+
+} // namespace

@@ -1,0 +1,195 @@
+// Number text against the standard forms it stands in for, on the same
+// bytes: extraction from a view and from a stream against `in >> value`,
+// conversion against strtod, and the writers against snprintf and a
+// stream's own `<<`. Any difference in value, success or characters taken
+// is a failure.
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+
+#include "base/RtNumberText.h"
+#include "fuzz/RtFuzzSupport.h"
+
+namespace {
+
+template <class T>
+bool sameBits(T a, T b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+class PieceBuf : public std::streambuf {
+public:
+    PieceBuf(const std::string& text, size_t piece) : text_(text), piece_(piece) {}
+    size_t position() const { return gptr() ? size_t(gptr() - text_.data()) : 0; }
+
+protected:
+    int_type underflow() override
+    {
+        char* b = &text_[0];
+        size_t at = gptr() ? size_t(gptr() - b) : 0;
+        if (at >= text_.size())
+            return traits_type::eof();
+        size_t n = std::min(piece_, text_.size() - at);
+        setg(b, b + at, b + at + n);
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    std::string text_;
+    size_t piece_;
+};
+
+template <class T>
+void extractAll(const std::string& text, size_t piece)
+{
+    std::istringstream in(text);
+    std::string_view view(text);
+    PieceBuf a(text, piece), b(text, piece);
+    std::istream byStream(&a), byFast(&b);
+    for (int step = 0; step < 64; ++step) {
+        T x = T(7), y = T(7), u = T(7), w = T(7);
+        in >> x;
+        const size_t taken = size_t(in.rdbuf()->pubseekoff(0, std::ios::cur, std::ios::in));
+        const bool viewOk = RtExtractNumber(view, y);
+        RT_FUZZ_CHECK(viewOk == !in.fail());
+        RT_FUZZ_CHECK(sameBits(x, y));
+        RT_FUZZ_CHECK(text.size() - view.size() == taken);
+
+        byStream >> u;
+        const bool fastOk = RtExtractNumber(byFast, w);
+        RT_FUZZ_CHECK(fastOk == !byStream.fail());
+        RT_FUZZ_CHECK(byFast.rdstate() == byStream.rdstate());
+        RT_FUZZ_CHECK(sameBits(u, w));
+        RT_FUZZ_CHECK(a.position() == b.position());
+        if (in.fail())
+            break;
+    }
+}
+
+// Extractions in a row against one at a time.
+template <class T>
+void extractMany(const std::string& text, size_t count)
+{
+    std::string_view one(text), many(text);
+    T a[16], b[16];
+    for (size_t i = 0; i < 16; ++i)
+        a[i] = b[i] = T(7);
+    size_t ok = 0;
+    while (ok < count && RtExtractNumber(one, a[ok]))
+        ++ok;
+    RT_FUZZ_CHECK(RtExtractNumbers(many, b, count) == ok);
+    RT_FUZZ_CHECK(many.size() == one.size());
+    for (size_t i = 0; i < 16; ++i)
+        RT_FUZZ_CHECK(sameBits(a[i], b[i]));
+}
+
+void convertAll(const std::string& text)
+{
+    const char* s = text.c_str();
+    std::string_view view(text);
+    for (int step = 0; step < 64 && *s; ++step) {
+        char* end = nullptr;
+        errno = 0;
+        const double expected = std::strtod(s, &end);
+        const bool expectedRange = errno == ERANGE;
+        double v = 7.0;
+        bool range = !expectedRange;
+        const size_t before = view.size();
+        const bool ok = RtConvertNumber(view, v, &range);
+        RT_FUZZ_CHECK(ok == (end != s));
+        RT_FUZZ_CHECK(sameBits(v, expected));
+        RT_FUZZ_CHECK(range == expectedRange);
+        RT_FUZZ_CHECK(before - view.size() == size_t(end - s));
+        // Past what was read, or one character on, to look at the rest.
+        size_t skip = ok ? size_t(end - s) : 1;
+        s += skip;
+        if (!ok)
+            view.remove_prefix(1);
+    }
+}
+
+void writeBits(const uint8_t* data, size_t size)
+{
+    if (size < 10)
+        return;
+    double d;
+    float f;
+    std::memcpy(&d, data, sizeof d);
+    std::memcpy(&f, data, sizeof f);
+    const int precision = int(int8_t(data[8])) % 60;
+    const uint8_t flagBits = data[9];
+
+    char expected[2048];
+    std::string out;
+    std::snprintf(expected, sizeof expected, "%.*g", precision, d);
+    RtAppendGeneral(out, d, precision);
+    RT_FUZZ_CHECK(out == expected);
+    if (std::fabs(d) < 1e30) {
+        out.clear();
+        std::snprintf(expected, sizeof expected, "%.*f", precision, d);
+        RtAppendFixed(out, d, precision);
+        RT_FUZZ_CHECK(out == expected);
+    }
+    if (std::isfinite(d)) {
+        out.clear();
+        RtAppendShortest(out, d);
+        RT_FUZZ_CHECK(std::strtod(out.c_str(), nullptr) == d);
+    }
+    if (std::isfinite(f)) {
+        out.clear();
+        RtAppendShortest(out, f);
+        RT_FUZZ_CHECK(std::strtof(out.c_str(), nullptr) == f);
+    }
+
+    static const std::ios_base::fmtflags choices[] = {
+        std::ios_base::fixed, std::ios_base::scientific, std::ios_base::showpoint,
+        std::ios_base::showpos, std::ios_base::uppercase, std::ios_base::hex,
+        std::ios_base::oct, std::ios_base::showbase,
+    };
+    std::ios_base::fmtflags flags = std::ios_base::dec;
+    for (int i = 0; i < 8; ++i)
+        if (flagBits & (1u << i))
+            flags |= choices[i];
+    if ((flags & std::ios_base::hex) && (flags & std::ios_base::oct))
+        flags &= ~std::ios_base::oct;
+    std::ostringstream ref;
+    ref.flags(flags);
+    ref.precision(precision);
+    const RtNumberFormat format(ref);
+    long long i;
+    std::memcpy(&i, data, sizeof i);
+    out.clear();
+    ref << d << ' ' << f << ' ' << int(i) << ' ' << long(i) << ' ' << i;
+    format.append(out, d);
+    out += ' ';
+    format.append(out, double(f));
+    out += ' ';
+    format.append(out, int(i));
+    out += ' ';
+    format.append(out, long(i));
+    out += ' ';
+    format.append(out, i);
+    RT_FUZZ_CHECK(out == ref.str());
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const size_t piece = size > 0 ? size_t(data[0] % 16) + 1 : 1;
+    extractAll<float>(text, piece);
+    extractAll<double>(text, piece);
+    extractAll<int>(text, piece);
+    extractAll<long>(text, piece);
+    extractMany<float>(text, piece - 1);
+    extractMany<double>(text, piece - 1);
+    convertAll(text);
+    writeBits(data, size);
+    return 0;
+}
