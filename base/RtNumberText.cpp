@@ -269,6 +269,18 @@ struct GetArea : std::streambuf {
     }
 };
 
+// Whether the stream reads in the classic locale. libstdc++ lends its
+// locale without the copy (and the two reference counts) that getloc()
+// costs, which a reader of many small numbers would pay for every one.
+bool readsClassic(const std::istream& in)
+{
+#if defined(__GLIBCXX__)
+    return in._M_getloc() == std::locale::classic();
+#else
+    return in.getloc() == std::locale::classic();
+#endif
+}
+
 template <class T>
 bool extractFromStream(std::istream& in, T& value)
 {
@@ -277,7 +289,7 @@ bool extractFromStream(std::istream& in, T& value)
     const bool flagsAsDefault =
         (f & std::ios_base::skipws) &&
         (std::is_floating_point<T>::value || (f & std::ios_base::basefield) == std::ios_base::dec);
-    if (buf && in.good() && !in.tie() && flagsAsDefault && in.getloc() == std::locale::classic()) {
+    if (buf && in.good() && !in.tie() && flagsAsDefault && readsClassic(in)) {
         char* p = GetArea::next(buf);
         char* e = GetArea::end(buf);
         const char* s = skipSpace(p, e);
@@ -516,6 +528,43 @@ void RtAppendInteger(std::string& out, long long value)
     out.append(buf, size_t(r.ptr - buf));
 }
 
+namespace {
+
+// At most the 128 characters up to which the RtAppend forms take the text
+// of std::to_chars as it is.
+char* capped(char* out, char* end)
+{
+    return end - out > 128 ? out + 128 : end;
+}
+
+char* formatted(std::to_chars_result r)
+{
+    return r.ec == std::errc() ? r.ptr : nullptr;
+}
+
+} // namespace
+
+char* RtFormatGeneral(char* out, char* end, double value, int precision)
+{
+    if (precision < 0)
+        precision = 6;
+    end = capped(out, end);
+    return formatted(std::to_chars(out, end, value, std::chars_format::general, precision));
+}
+
+char* RtFormatFixed(char* out, char* end, double value, int precision)
+{
+    if (precision < 0)
+        precision = 6;
+    end = capped(out, end);
+    return formatted(std::to_chars(out, end, value, std::chars_format::fixed, precision));
+}
+
+char* RtFormatInteger(char* out, char* end, long long value)
+{
+    return formatted(std::to_chars(out, end, value));
+}
+
 // ---------------------------------------------------------------------------
 // RtNumberFormat
 
@@ -568,6 +617,18 @@ int precisionOf(std::streamsize p)
     return p < 0 ? 6 : p > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : int(p);
 }
 
+// The text that write appends, copied into [first, last) when it fits.
+template <class Write>
+char* copied(char* first, char* last, Write write)
+{
+    std::string text;
+    write(text);
+    if (text.size() > size_t(last - first))
+        return nullptr;
+    std::memcpy(first, text.data(), text.size());
+    return first + text.size();
+}
+
 } // namespace
 
 void RtNumberFormat::append(std::string& out, double value) const
@@ -594,33 +655,29 @@ void RtNumberFormat::append(std::string& out, double value) const
 
 char* RtNumberFormat::put(char* first, char* last, double value) const
 {
-    if (notation_ != ThroughStream) {
-        static const std::chars_format formats[] = {std::chars_format::general, std::chars_format::general,
-                                                    std::chars_format::fixed, std::chars_format::scientific};
-        std::to_chars_result r = std::to_chars(first, last, value, formats[notation_], precisionOf(precision_));
-        if (r.ec == std::errc())
-            return r.ptr;
+    const int p = precisionOf(precision_);
+    char* end = nullptr;
+    switch (notation_) {
+    case General:
+        end = RtFormatGeneral(first, last, value, p);
+        break;
+    case Fixed:
+        end = RtFormatFixed(first, last, value, p);
+        break;
+    case Scientific:
+        end = formatted(std::to_chars(first, capped(first, last), value, std::chars_format::scientific, p));
+        break;
+    case ThroughStream:
+        break;
     }
-    std::string text;
-    append(text, value);
-    if (text.size() > size_t(last - first))
-        return nullptr;
-    std::memcpy(first, text.data(), text.size());
-    return first + text.size();
+    return end ? end : copied(first, last, [&](std::string& text) { append(text, value); });
 }
 
 char* RtNumberFormat::put(char* first, char* last, int value) const
 {
-    if (plainIntegers_) {
-        std::to_chars_result r = std::to_chars(first, last, value);
-        return r.ec == std::errc() ? r.ptr : nullptr;
-    }
-    std::string text;
-    append(text, value);
-    if (text.size() > size_t(last - first))
-        return nullptr;
-    std::memcpy(first, text.data(), text.size());
-    return first + text.size();
+    if (plainIntegers_)
+        return RtFormatInteger(first, last, value);
+    return copied(first, last, [&](std::string& text) { append(text, value); });
 }
 
 void RtNumberFormat::append(std::string& out, int value) const

@@ -89,6 +89,14 @@ void RtAppendShortest(std::string& out, float value);
 // Decimal digits with a '-' for negative values.
 void RtAppendInteger(std::string& out, long long value);
 
+// The same texts written at out, for writers that fill a buffer of their
+// own: the end of the text, or null when it would not fit before end or is
+// longer than 128 characters (very long fixed texts; the RtAppend forms
+// write those). After a null the characters from out on are undefined.
+char* RtFormatGeneral(char* out, char* end, double value, int precision);
+char* RtFormatFixed(char* out, char* end, double value, int precision);
+char* RtFormatInteger(char* out, char* end, long long value);
+
 // What `os << value` writes on a stream, taken from the stream's format once
 // (flags, precision and locale) so that writers can put text in a
 // buffer and hand it over in large pieces. A float is written as the double

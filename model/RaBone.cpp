@@ -20,24 +20,25 @@ void RaBone::read(std::istream& in)
 
 void RaBone::write(std::ostream& out) const
 {
-    out << "B  " << bodyId;
-    if (!out) {
+    RaRecordWriter w(out);
+    w << "B  " << bodyId;
+    if (!w.good()) {
         RtGlobalError("Unable to write body id.");
         return;
     }
-    out << "  " << materialId;
-    if (!out) {
+    w << "  " << materialId;
+    if (!w.good()) {
         RtGlobalError("Unable to write material id.");
         return;
     }
-    out << std::endl;
-    out << start.x << "  " << start.y << "  " << start.z << "  ";
-    if (!out) {
+    w << '\n';
+    w << start.x << "  " << start.y << "  " << start.z << "  ";
+    if (!w.good()) {
         RtGlobalError("Unable to write first bone coordinate.");
         return;
     }
-    out << end.x << "  " << end.y << "  " << end.z << std::endl;
-    if (!out)
+    w << end.x << "  " << end.y << "  " << end.z << '\n';
+    if (!w.good())
         RtGlobalError("Unable to write second bone coordinate.");
 }
 

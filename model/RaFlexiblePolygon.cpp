@@ -2,12 +2,13 @@
 
 #include <cmath>
 
+#include "base/RtNumberText.h"
 #include "base/RtStatus.h"
 #include "model/RaRecordIO.h"
 
 void RaFlexibleVertex::read(std::istream& in)
 {
-    if (!(in >> mode)) {
+    if (!RtExtractNumber(in, mode)) {
         RtGlobalError("Unable to read mode.");
         return;
     }
@@ -16,12 +17,18 @@ void RaFlexibleVertex::read(std::istream& in)
 
 void RaFlexibleVertex::write(std::ostream& out) const
 {
+    RaRecordWriter w(out);
+    writeTo(w);
+}
+
+void RaFlexibleVertex::writeTo(RaRecordWriter& out) const
+{
     out << ' ' << mode << '\n';
-    if (!out) {
+    if (!out.good()) {
         RtGlobalError("Unable to write mode.");
         return;
     }
-    RaVertex::write(out);
+    RaVertex::writeTo(out);
 }
 
 RaFlexiblePolygon& RaFlexiblePolygon::operator=(const RaFlexiblePolygon& other)
@@ -47,7 +54,7 @@ void RaFlexiblePolygon::read(std::istream& in)
         return;
     }
     vertices.freeAll();
-    if (!(in >> otherBodyId)) {
+    if (!RtExtractNumber(in, otherBodyId)) {
         RtGlobalError("Unable to read other body id.");
         return;
     }
@@ -65,13 +72,14 @@ void RaFlexiblePolygon::read(std::istream& in)
 void RaFlexiblePolygon::write(std::ostream& out) const
 {
     out.setf(std::ios::fixed, std::ios::floatfield);
-    out << "f   " << bodyId << "   " << materialId << "   " << vertices.count << "   " << otherBodyId << '\n';
-    if (!out) {
+    RaRecordWriter w(out);
+    w << "f   " << bodyId << "   " << materialId << "   " << vertices.count << "   " << otherBodyId << '\n';
+    if (!w.good()) {
         RtGlobalError("Unable to write body id, material id, numberof vertices, and other body id.");
         return;
     }
     for (int i = 0; i < vertices.count; ++i) {
-        vertices[i].write(out);
+        vertices[i].writeTo(w);
         if (RtGlobalStatus.newestIsError()) {
             RtGlobalError("Unable to write flexible vertex.");
             return;

@@ -18,6 +18,7 @@ public:
     // status.
     void read(std::istream& in);
     void write(std::ostream& out) const;
+    void writeTo(RaRecordWriter& out) const;
 
     int mode;  // carried along, not interpreted here
 };

@@ -1,5 +1,6 @@
 #include "model/RaPolygon.h"
 
+#include "base/RtNumberText.h"
 #include "base/RtStatus.h"
 #include "model/RaRecordIO.h"
 
@@ -42,9 +43,15 @@ void RaPolygon::writeTypeTag(std::ostream& out) const
     out << (sFlag ? "SF" : "F");
 }
 
-void RaPolygon::writeVertex(const RaVertex& vertex, int, std::ostream& out) const
+void RaPolygon::writeVertex(const RaVertex& vertex, int index, std::ostream& out) const
 {
-    vertex.write(out);
+    RaRecordWriter w(out);
+    writeVertexTo(vertex, index, w);
+}
+
+void RaPolygon::writeVertexTo(const RaVertex& vertex, int, RaRecordWriter& out) const
+{
+    vertex.writeTo(out);
 }
 
 void RaPolygon::replaceBodyId(int oldId, int newId)
@@ -133,13 +140,14 @@ void RaPolygon::write(std::ostream& out) const
 {
     out.setf(std::ios::fixed, std::ios::floatfield);
     writeTypeTag(out);
-    out << "   " << bodyId << "   " << materialId << "   " << vertices.count << std::endl;
-    if (!out) {
+    RaRecordWriter w(out);
+    w << "   " << bodyId << "   " << materialId << "   " << vertices.count << '\n';
+    if (!w.good()) {
         RtGlobalError("Unable to write body id material id and number of vertices.");
         return;
     }
     for (int i = 0; i < vertices.count; ++i) {
-        writeVertex(vertices[i], i, out);
+        writeVertexTo(vertices[i], i, w);
         if (RtGlobalStatus.newestIsError()) {
             RtGlobalError("Unable to write vertex.");
             return;
@@ -167,7 +175,7 @@ void RaTexturedPolygon::readVertex(RaVertex& vertex, int index, std::istream& in
     if (index >= textureCoords.count)
         textureCoords.resize(index + 1);
     double s, t;
-    if (in >> s >> t) {
+    if (RtExtractNumber(in, s) && RtExtractNumber(in, t)) {
         textureCoords[index].s = float(s);
         textureCoords[index].t = float(t);
     }
@@ -181,11 +189,17 @@ void RaTexturedPolygon::writeTypeTag(std::ostream& out) const
 
 void RaTexturedPolygon::writeVertex(const RaVertex& vertex, int index, std::ostream& out) const
 {
-    out.setf(std::ios::fixed, std::ios::floatfield);
-    out.precision(6);
+    RaRecordWriter w(out);
+    writeVertexTo(vertex, index, w);
+}
+
+void RaTexturedPolygon::writeVertexTo(const RaVertex& vertex, int index, RaRecordWriter& out) const
+{
+    out.setFixed();
+    out.setPrecision(6);
     const RaTextureCoords c = index < textureCoords.count ? textureCoords[index] : RaTextureCoords();
     out << c.s << "   " << c.t << "   ";
-    vertex.write(out);
+    vertex.writeTo(out);
 }
 
 void RaTexturedPolygon::reverseVertices()

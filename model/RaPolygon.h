@@ -25,6 +25,8 @@ public:
     // "S" when sFlag is set, then the record letter.
     virtual void writeTypeTag(std::ostream& out) const;
     virtual void writeVertex(const RaVertex& vertex, int index, std::ostream& out) const;
+    // writeVertex into a record's text.
+    virtual void writeVertexTo(const RaVertex& vertex, int index, RaRecordWriter& out) const;
 
     void setBodyId(int id) { bodyId = id; }
     // The body id when it is oldId, and the flex2 effects of the vertices.
@@ -65,6 +67,7 @@ public:
     void readVertex(RaVertex& vertex, int index, std::istream& in) override;
     void writeTypeTag(std::ostream& out) const override;
     void writeVertex(const RaVertex& vertex, int index, std::ostream& out) const override;
+    void writeVertexTo(const RaVertex& vertex, int index, RaRecordWriter& out) const override;
     // Also reverses the first vertexCount coordinate pairs.
     void reverseVertices();
 

@@ -1,5 +1,6 @@
 #include "model/RaTMesh.h"
 
+#include "base/RtNumberText.h"
 #include "base/RtStatus.h"
 #include "model/RaRecordIO.h"
 
@@ -41,13 +42,13 @@ void RaTMesh::readEntries(std::istream& in, RtArray<RaTextureCoords>* coords)
         if (coords) {
             RaGrowForIndex(*coords, i, n);
             double s, t;
-            if (!(in >> s >> t)) {
+            if (!(RtExtractNumber(in, s) && RtExtractNumber(in, t))) {
                 fail(i, "Unable to read texture coordinates.");
                 return;
             }
             (*coords)[i] = RaTextureCoords(float(s), float(t));
         }
-        if (!(in >> swapFlags[i])) {
+        if (!RtExtractNumber(in, swapFlags[i])) {
             fail(i, "Unable to read swap flag.");
             return;
         }
@@ -61,20 +62,21 @@ void RaTMesh::readEntries(std::istream& in, RtArray<RaTextureCoords>* coords)
 
 void RaTMesh::writeEntries(std::ostream& out, char letter, const RaTextureCoords* coords, int coordCount) const
 {
-    out << letter << "  " << bodyId << "  " << materialId << "  " << vertices.count << std::endl;
-    if (!out) {
+    RaRecordWriter w(out);
+    w << letter << "  " << bodyId << "  " << materialId << "  " << vertices.count << '\n';
+    if (!w.good()) {
         RtGlobalError("Unable to write body id material id and number of vertices.");
         return;
     }
-    out.setf(std::ios::fixed, std::ios::floatfield);
-    out.precision(6);
+    w.setFixed();
+    w.setPrecision(6);
     for (int i = 0; i < vertices.count; ++i) {
         if (letter == 't') {
             const RaTextureCoords c = i < coordCount ? coords[i] : RaTextureCoords();
-            out << c.s << "  " << c.t << "  ";
+            w << c.s << "  " << c.t << "  ";
         }
-        out << (i < swapFlags.count ? swapFlags[i] : 0) << "  ";
-        vertices[i].write(out);
+        w << (i < swapFlags.count ? swapFlags[i] : 0) << "  ";
+        vertices[i].writeTo(w);
     }
 }
 

@@ -61,6 +61,11 @@ public:
     // Deletes the transforms and zeroes the scale variables; the attributes
     // stay.
     void clear();
+    // The text form of the mapping file: the body id, the six DOF codes in
+    // the order of application and one transform specification per code;
+    // the list is then normalised. False after an error was recorded on
+    // RtGlobalStatus. Defined with the mapping reader.
+    bool read(std::istream& in);
 
     // Transforms and attributes; not the body id or scale variables.
     bool operator==(const RaUnlockedBodyMap& other) const;

@@ -1,13 +1,20 @@
 #include "model/RaVertex.h"
 
 #include <iostream>
+#include <memory>
 #include <unordered_map>
 
+#include "base/RtNumberText.h"
 #include "base/RtPolygon.h"
 #include "base/RtStatus.h"
 #include "model/RaRecordIO.h"
 
 Ra_VertexEffect::~Ra_VertexEffect() {}
+
+void Ra_VertexEffect::writeTo(RaRecordWriter& out) const
+{
+    write(out.stream());
+}
 
 // ---------------------------------------------------------------------------
 // Effect data
@@ -19,7 +26,7 @@ void RaVertexMorphL1V2Effect::read(std::istream& in)
         return;
     }
     double l, u;
-    if (!(in >> vn >> l >> u)) {
+    if (!(RtExtractNumber(in, vn) && RtExtractNumber(in, l) && RtExtractNumber(in, u))) {
         RtGlobalError("Unable to read vn, lv and uv for morph effect.");
         return;
     }
@@ -29,8 +36,14 @@ void RaVertexMorphL1V2Effect::read(std::istream& in)
 
 void RaVertexMorphL1V2Effect::write(std::ostream& out) const
 {
+    RaRecordWriter w(out);
+    writeTo(w);
+}
+
+void RaVertexMorphL1V2Effect::writeTo(RaRecordWriter& out) const
+{
     out << opX << "   " << opY << "   " << opZ << "   " << vn << "   " << lv << "   " << uv << '\n';
-    if (!out)
+    if (!out.good())
         RtGlobalError("Unable to write morph effect data.");
 }
 
@@ -45,7 +58,7 @@ void RaVertexBulgeEffect::read(std::istream& in)
         return;
     }
     double r, f;
-    if (!(in >> r >> vn >> f)) {
+    if (!(RtExtractNumber(in, r) && RtExtractNumber(in, vn) && RtExtractNumber(in, f))) {
         RtGlobalError("Unable to read br, vn and fv for bulge effect.");
         return;
     }
@@ -55,9 +68,15 @@ void RaVertexBulgeEffect::read(std::istream& in)
 
 void RaVertexBulgeEffect::write(std::ostream& out) const
 {
+    RaRecordWriter w(out);
+    writeTo(w);
+}
+
+void RaVertexBulgeEffect::writeTo(RaRecordWriter& out) const
+{
     out << boX << "   " << boY << "   " << boZ << "   " << bcX << "   " << bcY << "   " << bcZ << "   " << br
         << "   " << vn << "   " << fv << '\n';
-    if (!out)
+    if (!out.good())
         RtGlobalError("Unable to write effect data.");
 }
 
@@ -69,6 +88,12 @@ void RaVertexFlexEffect::read(std::istream& in)
 
 void RaVertexFlexEffect::write(std::ostream& out) const
 {
+    RaRecordWriter w(out);
+    writeTo(w);
+}
+
+void RaVertexFlexEffect::writeTo(RaRecordWriter& out) const
+{
     out << weight;
 }
 
@@ -78,11 +103,17 @@ void RaVertexFlex2Effect::read(std::istream& in)
         RtGlobalError("Unable to read weight for flex2 effect.");
         return;
     }
-    if (!(in >> bodyId))
+    if (!RtExtractNumber(in, bodyId))
         RtGlobalError("Unable to read body ID for flex2 effect.");
 }
 
 void RaVertexFlex2Effect::write(std::ostream& out) const
+{
+    RaRecordWriter w(out);
+    writeTo(w);
+}
+
+void RaVertexFlex2Effect::writeTo(RaRecordWriter& out) const
 {
     out << weight << ' ' << bodyId;
 }
@@ -145,44 +176,66 @@ RaVertexFlex2Effect* asFlex2(Ra_VertexEffect* e)
     return e && e->kind == Ra_VertexEffect::Flex2 ? dynamic_cast<RaVertexFlex2Effect*>(e) : nullptr;
 }
 
-// The effects a vertex entry adds. The array grows in doubling steps while
-// the entry is read and is cut to its exact size afterwards, and flex2
-// entries find the effect of their body through an index once there are
-// many: an entry may list any number of effects.
+// The effects a vertex entry adds. The first few wait in a local buffer, so
+// that the usual entry costs the array one allocation of its exact size;
+// beyond them the array grows in doubling steps and is cut to its size
+// afterwards. flex2 entries find the effect of their body through an index
+// once there are many: an entry may list any number of effects.
 class EffectAppender {
 public:
-    explicit EffectAppender(RaVertexEffects& effects) : effects_(effects), used_(effects.count) {}
-    ~EffectAppender() { effects_.resizeStorage(used_); }
+    explicit EffectAppender(RaVertexEffects& effects) : effects_(effects), stored_(effects.count) {}
+    ~EffectAppender()
+    {
+        spill();
+        effects_.resizeStorage(stored_);
+    }
 
     void append(Ra_VertexEffect* e)
     {
-        if (used_ == effects_.count)
-            effects_.resizeFill(used_ < 2 ? 4 : used_ * 2, nullptr);
-        effects_[used_++] = e;
+        if (pending_ == kLocal)
+            spill();
+        local_[pending_++] = e;
     }
 
     RaVertexFlexEffect* firstFlex()
     {
-        for (; !flex_ && flexScanned_ < used_; ++flexScanned_)
-            flex_ = asFlex(effects_[flexScanned_]);
+        for (; !flex_ && flexScanned_ < size(); ++flexScanned_)
+            flex_ = asFlex(at(flexScanned_));
         return flex_;
     }
 
     RaVertexFlex2Effect* firstFlex2Of(int bodyId)
     {
-        for (; flex2Scanned_ < used_; ++flex2Scanned_)
-            if (RaVertexFlex2Effect* f = asFlex2(effects_[flex2Scanned_]))
+        for (; flex2Scanned_ < size(); ++flex2Scanned_)
+            if (RaVertexFlex2Effect* f = asFlex2(at(flex2Scanned_)))
                 if (!find(f->bodyId))
                     index(f);
         return find(bodyId);
     }
 
 private:
+    int size() const { return stored_ + pending_; }
+    Ra_VertexEffect* at(int i) const { return i < stored_ ? effects_[i] : local_[i - stored_]; }
+
+    // Moves the waiting effects into the array.
+    void spill()
+    {
+        if (pending_ == 0)
+            return;
+        const int need = stored_ + pending_;
+        if (need > effects_.count)
+            effects_.resizeFill(effects_.count * 2 > need ? effects_.count * 2 : need, nullptr);
+        for (int i = 0; i < pending_; ++i)
+            effects_[stored_ + i] = local_[i];
+        stored_ = need;
+        pending_ = 0;
+    }
+
     RaVertexFlex2Effect* find(int bodyId) const
     {
-        if (!byBody_.empty()) {
-            auto it = byBody_.find(bodyId);
-            return it == byBody_.end() ? nullptr : it->second;
+        if (byBody_) {
+            auto it = byBody_->find(bodyId);
+            return it == byBody_->end() ? nullptr : it->second;
         }
         for (int i = 0; i < fewCount_; ++i)
             if (few_[i]->bodyId == bodyId)
@@ -192,26 +245,33 @@ private:
 
     void index(RaVertexFlex2Effect* f)
     {
-        if (byBody_.empty() && fewCount_ < kFew) {
+        if (!byBody_ && fewCount_ < kFew) {
             few_[fewCount_++] = f;
             return;
         }
+        if (!byBody_)
+            byBody_.reset(new std::unordered_map<int, RaVertexFlex2Effect*>);
         for (int i = 0; i < fewCount_; ++i)
-            byBody_.emplace(few_[i]->bodyId, few_[i]);
+            byBody_->emplace(few_[i]->bodyId, few_[i]);
         fewCount_ = 0;
-        byBody_.emplace(f->bodyId, f);
+        byBody_->emplace(f->bodyId, f);
     }
 
     static const int kFew = 16;
 
+    static const int kLocal = 8;
+
     RaVertexEffects& effects_;
-    int used_;
+    int stored_;  // effects in the array
+    Ra_VertexEffect* local_[kLocal];
+    int pending_ = 0;
     RaVertexFlexEffect* flex_ = nullptr;
     int flexScanned_ = 0;
     int flex2Scanned_ = 0;
     RaVertexFlex2Effect* few_[kFew];
     int fewCount_ = 0;
-    std::unordered_map<int, RaVertexFlex2Effect*> byBody_;
+    // Made when the few are not enough.
+    std::unique_ptr<std::unordered_map<int, RaVertexFlex2Effect*>> byBody_;
 };
 
 // The v1 type id of an effect kind; -1 for a kind without a v1 form.
@@ -369,7 +429,7 @@ void RaVertex::read(std::istream& in, int* mergedCount)
     EffectAppender list(effects);
     for (;;) {
         int type;
-        if (!(in >> type)) {
+        if (!RtExtractNumber(in, type)) {
             RtGlobalError("Unable to read effect type.");
             return;
         }
@@ -434,8 +494,14 @@ void RaVertex::read(std::istream& in, int* mergedCount)
 
 void RaVertex::write(std::ostream& out) const
 {
+    RaRecordWriter w(out);
+    writeTo(w);
+}
+
+void RaVertex::writeTo(RaRecordWriter& out) const
+{
     out << x << "   " << y << "   " << z << "   ";
-    if (!out) {
+    if (!out.good()) {
         RtGlobalError("Unable to write x,y and z.");
         return;
     }
@@ -450,14 +516,14 @@ void RaVertex::write(std::ostream& out) const
             continue;
         }
         out << typeId << ' ';
-        e->write(out);
+        e->writeTo(out);
         out << ' ';
         if (RtGlobalStatus.newestIsError()) {
             RtGlobalError("Unable to write effect.");
             return;
         }
     }
-    out << -1 << std::endl;
+    out << -1 << '\n';
 }
 
 // ---------------------------------------------------------------------------

@@ -14,6 +14,8 @@
 #include "base/RtStr.h"
 #include "model/RaTexture.h"
 
+class RaRecordWriter;
+
 class Ra_VertexEffect {
 public:
     enum : int64_t { Signature = 8525588 };
@@ -35,6 +37,8 @@ public:
     virtual void write(std::ostream& out) const = 0;
     // A new copy, owned by the caller.
     virtual Ra_VertexEffect* clone() const = 0;
+    // write into a record's text; by default through the stream itself.
+    virtual void writeTo(RaRecordWriter& out) const;
 
     int64_t signature;
     int kind;
@@ -46,6 +50,7 @@ public:
     void read(std::istream& in) override;
     void write(std::ostream& out) const override;
     Ra_VertexEffect* clone() const override { return new RaVertexMorphL1V2Effect(*this); }
+    void writeTo(RaRecordWriter& out) const override;
 
     float opX = 0, opY = 0, opZ = 0;
     int vn = 0;
@@ -59,6 +64,7 @@ public:
     void read(std::istream& in) override;
     void write(std::ostream& out) const override;
     Ra_VertexEffect* clone() const override { return new RaVertexBulgeEffect(*this); }
+    void writeTo(RaRecordWriter& out) const override;
 
     float boX = 0, boY = 0, boZ = 0;
     float bcX = 0, bcY = 0, bcZ = 0;
@@ -73,6 +79,7 @@ public:
     void read(std::istream& in) override;
     void write(std::ostream& out) const override;
     Ra_VertexEffect* clone() const override { return new RaVertexFlexEffect(*this); }
+    void writeTo(RaRecordWriter& out) const override;
 
     float weight;
 };
@@ -86,6 +93,7 @@ public:
     void read(std::istream& in) override;
     void write(std::ostream& out) const override;
     Ra_VertexEffect* clone() const override { return new RaVertexFlex2Effect(*this); }
+    void writeTo(RaRecordWriter& out) const override;
 
     float weight;
     int bodyId;  // the body that drives the effect
@@ -103,6 +111,7 @@ public:
     void read(std::istream&) override {}
     void write(std::ostream&) const override {}
     Ra_VertexEffect* clone() const override { return new RaVertexBlendEffect(*this); }
+    void writeTo(RaRecordWriter&) const override {}
 
     float x = 0, y = 0, z = 0;  // the blend vector
     RtStr sliderGroup;
@@ -162,6 +171,7 @@ public:
     // to the process-wide status.
     void read(std::istream& in, int* mergedCount = nullptr);
     void write(std::ostream& out) const;
+    void writeTo(RaRecordWriter& out) const;
 
     RaVertexEffects effects;
 };

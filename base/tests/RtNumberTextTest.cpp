@@ -191,6 +191,15 @@ TEST(RtNumberTextTest, StreamFormLeavesOtherFormatsToTheStream)
     std::istringstream noSkip(" 5");
     noSkip >> std::noskipws;
     EXPECT_FALSE(RtExtractNumber(noSkip, v));
+    // Another locale: its decimal point, as the stream reads it.
+    struct Comma : std::numpunct<char> {
+        char do_decimal_point() const override { return ','; }
+    };
+    std::istringstream comma("1,5 2");
+    comma.imbue(std::locale(std::locale::classic(), new Comma));
+    double d = 0;
+    EXPECT_TRUE(RtExtractNumber(comma, d));
+    EXPECT_EQ(d, 1.5);
 }
 
 struct Expected {
@@ -293,6 +302,33 @@ TEST(RtNumberTextTest, GeneralAndFixedWriteWhatPrintfWrites)
             EXPECT_EQ(out, expected) << p;
         }
     }
+}
+
+TEST(RtNumberTextTest, FormatIntoABufferWritesWhatAppendWrites)
+{
+    char buf[512];
+    for (double v : kValues) {
+        for (int p : {-3, 0, 1, 6, 17, 120, 400}) {
+            std::string general, fixed;
+            RtAppendGeneral(general, v, p);
+            RtAppendFixed(fixed, v, p);
+            for (const auto& c : {std::make_pair(&general, RtFormatGeneral), std::make_pair(&fixed, RtFormatFixed)}) {
+                const std::string& text = *c.first;
+                char* end = c.second(buf, buf + sizeof buf, v, p);
+                if (text.size() <= 128) {
+                    ASSERT_NE(end, nullptr) << text;
+                    EXPECT_EQ(std::string(buf, end), text);
+                    // One character short of the text: it does not fit.
+                    EXPECT_EQ(c.second(buf, buf + text.size() - 1, v, p), nullptr) << text;
+                } else {
+                    EXPECT_EQ(end, nullptr) << text;
+                }
+            }
+        }
+    }
+    char* end = RtFormatInteger(buf, buf + sizeof buf, LLONG_MIN);
+    EXPECT_EQ(std::string(buf, end), "-9223372036854775808");
+    EXPECT_EQ(RtFormatInteger(buf, buf + 2, 123), nullptr);
 }
 
 TEST(RtNumberTextTest, ShortestReadsBackExactly)

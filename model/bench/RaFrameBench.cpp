@@ -5,7 +5,6 @@
 // files' speed.
 #include <benchmark/benchmark.h>
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -15,24 +14,12 @@
 #include "base/RtSStream.h"
 #include "base/bench/RtBenchRatio.h"
 #include "model/RaFrame.h"
+#include "model/bench/RaBenchSupport.h"
 
 namespace {
 
 const int kFrames = 2000;
 const int kVars = 60;
-
-// A put area over one preallocated block, so that writers pay for their
-// formatting and not for a growing buffer.
-class BlockSink : public std::streambuf {
-public:
-    explicit BlockSink(size_t size) : block_(size) { rewind(); }
-    void rewind() { setp(block_.data(), block_.data() + block_.size()); }
-    size_t written() const { return size_t(pptr() - pbase()); }
-    const char* data() const { return block_.data(); }
-
-private:
-    std::vector<char> block_;
-};
 
 std::vector<RaFrame> makeFrames()
 {
@@ -65,23 +52,6 @@ std::string framesText()
     return os.str();
 }
 
-// The same numbers as the text form holds: each value and its id.
-std::string numbersText()
-{
-    std::string out;
-    char buf[64];
-    for (const RaFrame& f : frames()) {
-        for (int v = 0; v < f.count; ++v) {
-            char* p = std::to_chars(buf, buf + sizeof buf, float(f[v]), std::chars_format::general, 8).ptr;
-            *p++ = ' ';
-            p = std::to_chars(p, buf + sizeof buf, v + 1).ptr;
-            *p++ = '\n';
-            out.append(buf, p);
-        }
-    }
-    return out;
-}
-
 const int kRecordSize = 4 * kVars + 5 + 2;
 
 std::string framesBinary()
@@ -102,7 +72,7 @@ void setCounters(benchmark::State& state, size_t bytes)
 void BM_TextWrite(benchmark::State& state)
 {
     const size_t bytes = framesText().size();
-    BlockSink sink(bytes + 1024);
+    RaBench::BlockSink sink(bytes + 1024);
     std::ostream os(&sink);
     os << std::left;
     for (auto _ : state) {
@@ -121,18 +91,12 @@ BENCHMARK(BM_TextWrite)->Unit(benchmark::kMillisecond);
 
 void BM_ToChars(benchmark::State& state)
 {
-    std::vector<char> block(numbersText().size() + 1024);
+    std::vector<char> block(RaBench::valuesText(frames()).size() + 1024);
     for (auto _ : state) {
         char* p = block.data();
         char* end = block.data() + block.size();
-        for (const RaFrame& f : frames()) {
-            for (int v = 0; v < f.count; ++v) {
-                p = std::to_chars(p, end, float(f[v]), std::chars_format::general, 8).ptr;
-                *p++ = ' ';
-                p = std::to_chars(p, end, v + 1).ptr;
-                *p++ = '\n';
-            }
-        }
+        for (const RaFrame& f : frames())
+            p = RaBench::toCharsValues(p, end, f);
         benchmark::DoNotOptimize(p);
     }
     setCounters(state, block.size() - 1024);
@@ -159,19 +123,10 @@ BENCHMARK(BM_TextRead)->Unit(benchmark::kMillisecond);
 
 void BM_FromChars(benchmark::State& state)
 {
-    const std::string text = numbersText();
+    const std::string text = RaBench::valuesText(frames());
     std::vector<float> values(size_t(kFrames) * kVars);
     for (auto _ : state) {
-        const char* p = text.data();
-        const char* end = text.data() + text.size();
-        for (float& value : values) {
-            double d = 0;
-            int id = 0;
-            p = std::from_chars(p, end, d).ptr + 1;
-            p = std::from_chars(p, end, id).ptr + 1;
-            value = float(d);
-            benchmark::DoNotOptimize(id);
-        }
+        RaBench::fromCharsValues(text, values);
         benchmark::DoNotOptimize(values.data());
     }
     setCounters(state, text.size());
@@ -180,7 +135,7 @@ BENCHMARK(BM_FromChars)->Unit(benchmark::kMillisecond);
 
 void BM_BinaryWrite(benchmark::State& state)
 {
-    BlockSink sink(size_t(kFrames) * kRecordSize + 1024);
+    RaBench::BlockSink sink(size_t(kFrames) * kRecordSize + 1024);
     std::ostream os(&sink);
     for (auto _ : state) {
         sink.rewind();
