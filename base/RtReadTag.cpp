@@ -913,6 +913,11 @@ bool takeLine(const char*& p, const char* end, std::string_view& line)
 
 } // namespace
 
+bool RtTakeLine(const char*& p, const char* end, std::string_view& line)
+{
+    return takeLine(p, end, line);
+}
+
 // ---------------------------------------------------------------------------
 // Entries
 
@@ -985,7 +990,8 @@ RtTagTextReader::RtTagTextReader(std::string_view text, Values values)
       keptLeft_(0)
 {
     // An RtISStream over the text would stop at a zero byte.
-    if (const void* zero = std::memchr(text.data(), '\0', text.size()))
+    const void* zero = text.empty() ? nullptr : std::memchr(text.data(), '\0', text.size());
+    if (zero)
         end_ = static_cast<const char*>(zero);
     inPlace_ = values == InPlace;
 }

@@ -144,6 +144,10 @@ void RtReportUnclosedTagBlock(const RtStr& tag, RtStatus* status);
 
 // Drops everything up to and including the first line feed; "" without one.
 void RtSkipLine(RtStr& text);
+// The next line of the text from p as RtStr::readLine takes it from a
+// stream of that text (a carriage return before the line feed dropped); p
+// moves past it. False at the end of the text.
+bool RtTakeLine(const char*& p, const char* end, std::string_view& line);
 // Leading white space (with stopAtNewline only up to the first line end),
 // then, with skipComments, "#" lines and the white space after each.
 void RtSkipWhitespaceAndComments(RtStr& text, bool skipComments, bool stopAtNewline);
