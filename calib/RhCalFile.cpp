@@ -44,7 +44,7 @@ bool inError(const RtStatus* status)
 // byte.
 std::string_view untilZero(std::string_view text)
 {
-    const void* zero = std::memchr(text.data(), '\0', text.size());
+    const void* zero = text.empty() ? nullptr : std::memchr(text.data(), '\0', text.size());
     return zero ? text.substr(0, size_t(static_cast<const char*>(zero) - text.data())) : text;
 }
 

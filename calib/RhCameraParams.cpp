@@ -474,14 +474,20 @@ RtStr RhRotationOrderText(const RtArray<int>& order)
 
 namespace {
 
-RtStr strOf(const RtStr& s)
-{
-    return s;
-}
-
 RtStr strOf(std::string_view s)
 {
     return RtStr(s.data() ? s.data() : "", int(s.size()));
+}
+
+// The text up to its first zero byte, as a stream of its c_str() reads it.
+std::string_view streamTextOf(const RtStr& s)
+{
+    return std::string_view(textOf(s));
+}
+
+std::string_view streamTextOf(std::string_view s)
+{
+    return s;
 }
 
 // The keyword access below is written once for two kinds of map: the public
@@ -618,21 +624,31 @@ public:
             frames_.push_back(e);
             return;
         }
+        Entry kept{keyOf(e.tag), e.tag, e.value, std::string_view::npos};
         if (e.inPlace) {
-            exact_.emplace_back(new std::string(reader.exactValue(e)));
-            e.value = *exact_.back();
+            // Collected in one text for all, which may move while it grows:
+            // found again by place.
+            const std::string_view exact = reader.exactValue(e);
+            kept.exactAt = exact_.size();
+            kept.value = std::string_view(nullptr, exact.size());
+            exact_.append(exact.data(), exact.size());
         }
-        entries_.push_back({e.tag, e.value});
+        if (entries_.empty())
+            entries_.reserve(16);
+        entries_.push_back(kept);
     }
 
     // How many values name has, and the first of them.
     size_t find(std::string_view name, std::string_view& value) const
     {
+        const uint32_t key = keyOf(name);
         size_t n = 0;
         for (const Entry& e : entries_) {
-            if (sameTag(e.tag, name)) {
+            if (e.key == key && sameTag(e.tag, name)) {
                 if (n++ == 0)
-                    value = e.value;
+                    value = e.exactAt == std::string_view::npos
+                                ? e.value
+                                : std::string_view(exact_.data() + e.exactAt, e.value.size());
             }
         }
         return n;
@@ -649,12 +665,24 @@ public:
 
 private:
     struct Entry {
+        uint32_t key;
         std::string_view tag;
-        std::string_view value;
+        std::string_view value;  // only its size for an exact value
+        size_t exactAt;          // its place in exact_, or npos
     };
+
+    // Length, first and last character: tags that differ in them differ.
+    static uint32_t keyOf(std::string_view tag)
+    {
+        if (tag.empty())
+            return 0;
+        return uint32_t(tag.size()) << 16 | uint32_t(static_cast<unsigned char>(tag[0])) << 8 |
+               static_cast<unsigned char>(tag.back());
+    }
+
     std::vector<Entry> entries_;
     std::vector<RtTagEntry> frames_;
-    std::vector<std::unique_ptr<std::string>> exact_;
+    std::string exact_;
     RtTagBlockIndex noIndex_;
 };
 
@@ -1241,18 +1269,19 @@ bool parseEntries(RhCameraParams& p, const Map& map, const FrameValues& frameVal
     if (!tagValue(matrixValue, haveMatrix, map, "ROTATION_MATRIX", true))
         return false;
     if (haveMatrix) {
-        const RtStr matrixText = strOf(matrixValue);
-        RtISStream block(matrixText.c_str());
+        // Three lines of three numbers, each line as a stream of the
+        // block's text would give it.
+        const std::string_view matrixText = streamTextOf(matrixValue);
+        const char* at = matrixText.data();
+        const char* const end = at + matrixText.size();
         RtRotMatrix m;
         for (int row = 0; row < 3; ++row) {
-            RtStr line;
-            line.readLine(block);
-            if (line.isNull()) {
+            std::string_view line;
+            if (!RtTakeLine(at, end, line)) {
                 RtAddGlobalError(RtStr("Could not read row ") + number(row + 1) + "\n");
                 return false;
             }
             for (int col = 0; col < 3; ++col) {
-                line.trimLeft();
                 if (!RtParseFloat(line, &m.m[3 * row + col])) {
                     RhReportInvalidValue("ROTATION_MATRIX");
                     return false;
