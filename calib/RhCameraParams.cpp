@@ -1,5 +1,6 @@
 #include "calib/RhCameraParams.h"
 
+#include <array>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -614,6 +615,7 @@ public:
         const std::string_view text = reader.text();
         noIndex_.valid = false;
         noIndex_.readable = text.data() + text.size();
+        heads_.fill(-1);
     }
 
     void add(RtTagTextReader& reader, const RtTagEntry& entry)
@@ -624,7 +626,7 @@ public:
             frames_.push_back(e);
             return;
         }
-        Entry kept{keyOf(e.tag), e.tag, e.value, std::string_view::npos};
+        Entry kept{keyOf(e.tag), e.tag, e.value, std::string_view::npos, -1};
         if (e.inPlace) {
             // Collected in one text for all, which may move while it grows:
             // found again by place.
@@ -635,6 +637,10 @@ public:
         }
         if (entries_.empty())
             entries_.reserve(16);
+        // Chained from the newest, so that find sees them newest first.
+        int& head = heads_[slotOf(kept.key)];
+        kept.next = head;
+        head = int(entries_.size());
         entries_.push_back(kept);
     }
 
@@ -643,12 +649,15 @@ public:
     {
         const uint32_t key = keyOf(name);
         size_t n = 0;
-        for (const Entry& e : entries_) {
+        // The chain runs from the newest entry: the last one found is the
+        // first in the text.
+        for (int i = heads_[slotOf(key)]; i >= 0; i = entries_[size_t(i)].next) {
+            const Entry& e = entries_[size_t(i)];
             if (e.key == key && sameTag(e.tag, name)) {
-                if (n++ == 0)
-                    value = e.exactAt == std::string_view::npos
-                                ? e.value
-                                : std::string_view(exact_.data() + e.exactAt, e.value.size());
+                ++n;
+                value = e.exactAt == std::string_view::npos
+                            ? e.value
+                            : std::string_view(exact_.data() + e.exactAt, e.value.size());
             }
         }
         return n;
@@ -659,6 +668,7 @@ public:
         entries_.clear();
         frames_.clear();
         exact_.clear();
+        heads_.fill(-1);
     }
 
     const std::vector<RtTagEntry>& frames() const { return frames_; }
@@ -669,7 +679,10 @@ private:
         std::string_view tag;
         std::string_view value;  // only its size for an exact value
         size_t exactAt;          // its place in exact_, or npos
+        int next;                // the next older entry of its slot, or -1
     };
+
+    static size_t slotOf(uint32_t key) { return (key * 0x9E3779B1u) >> 27; }
 
     // Length, first and last character: tags that differ in them differ.
     static uint32_t keyOf(std::string_view tag)
@@ -683,6 +696,7 @@ private:
     std::vector<Entry> entries_;
     std::vector<RtTagEntry> frames_;
     std::string exact_;
+    std::array<int, 32> heads_;
     RtTagBlockIndex noIndex_;
 };
 
