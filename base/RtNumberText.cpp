@@ -745,7 +745,8 @@ void RtTextOut::grow(size_t n)
     }
 }
 
-void RtTextOut::put(const RtNumberFormat& format, double value)
+template <class T>
+void RtTextOut::putNumber(const RtNumberFormat& format, T value)
 {
     room(RtNumberTextRoom);
     if (char* end = format.put(pos_, text_.data() + text_.size(), value)) {
@@ -758,14 +759,12 @@ void RtTextOut::put(const RtNumberFormat& format, double value)
     *this << s;
 }
 
+void RtTextOut::put(const RtNumberFormat& format, double value)
+{
+    putNumber(format, value);
+}
+
 void RtTextOut::put(const RtNumberFormat& format, int value)
 {
-    room(RtNumberTextRoom);
-    if (char* end = format.put(pos_, text_.data() + text_.size(), value)) {
-        pos_ = end;
-        return;
-    }
-    std::string s;
-    format.append(s, value);
-    *this << s;
+    putNumber(format, value);
 }

@@ -191,6 +191,8 @@ private:
             grow(n);
     }
     void grow(size_t n);
+    template <class T>
+    void putNumber(const RtNumberFormat& format, T value);
 
     std::ostream& os_;
     std::vector<char> text_;

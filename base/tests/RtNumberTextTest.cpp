@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/RtSStream.h"
+#include "base/tests/RtTestSupport.h"
 
 namespace {
 
@@ -352,12 +353,7 @@ TEST(RtNumberTextTest, ShortestReadsBackExactly)
     EXPECT_EQ(s, "0.1-9223372036854775808");
 }
 
-// A locale whose numbers differ from the classic ones.
-struct CommaPunct : std::numpunct<char> {
-    char do_decimal_point() const override { return ','; }
-    char do_thousands_sep() const override { return '.'; }
-    std::string do_grouping() const override { return "\3"; }
-};
+using RtTest::CommaPunct;
 
 TEST(RtNumberTextTest, FormatWritesWhatTheStreamWrites)
 {

@@ -237,12 +237,7 @@ std::string insertedLayout(const RhCalFile_t& cal, std::ostringstream& os)
     return os.str();
 }
 
-// A locale that writes numbers unlike the classic one.
-struct CommaPunct : std::numpunct<char> {
-    char do_decimal_point() const override { return ','; }
-    char do_thousands_sep() const override { return '.'; }
-    std::string do_grouping() const override { return "\3"; }
-};
+using RtTest::CommaPunct;
 
 TEST_F(RhCalFileTest, NumbersAreWhatTheStreamWouldWriteInAnyFormat)
 {
