@@ -985,6 +985,7 @@ RtTagTextReader::RtTagTextReader(std::string_view text, Values values)
       values_(values),
       inPlace_(false),
       clean_(false),
+      trimmedLines_(false),
       blocks_(nullptr),
       keptNext_(nullptr),
       keptLeft_(0)
@@ -1004,6 +1005,7 @@ RtTagTextReader::RtTagTextReader(const RtTagEntry& block)
       values_(Transient),
       inPlace_(block.inPlace),
       clean_(block.inPlace),
+      trimmedLines_(block.inPlace),
       blocks_(block.blocks && block.blocks->valid ? block.blocks : nullptr),
       keptNext_(nullptr),
       keptLeft_(0)
@@ -1392,7 +1394,8 @@ bool RtTagTextReader::read(RtTagEntry& entry, RtStatus* status)
         return true;
     }
 
-    RtReportMissingTagSeparator(strOf(line), status);
+    // The stream reader sees the line as the block's copy has it.
+    RtReportMissingTagSeparator(strOf(trimmedLines_ ? trimRight(line) : line), status);
     return false;
 }
 
