@@ -985,7 +985,7 @@ RtTagTextReader::RtTagTextReader(std::string_view text, Values values)
       values_(values),
       inPlace_(false),
       clean_(false),
-      trimmedLines_(false),
+      plainClosings_(false),
       blocks_(nullptr),
       keptNext_(nullptr),
       keptLeft_(0)
@@ -1005,7 +1005,7 @@ RtTagTextReader::RtTagTextReader(const RtTagEntry& block)
       values_(Transient),
       inPlace_(block.inPlace),
       clean_(block.inPlace),
-      trimmedLines_(block.inPlace),
+      plainClosings_(block.inPlace),
       blocks_(block.blocks && block.blocks->valid ? block.blocks : nullptr),
       keptNext_(nullptr),
       keptLeft_(0)
@@ -1394,8 +1394,10 @@ bool RtTagTextReader::read(RtTagEntry& entry, RtStatus* status)
         return true;
     }
 
-    // The stream reader sees the line as the block's copy has it.
-    RtReportMissingTagSeparator(strOf(trimmedLines_ ? trimRight(line) : line), status);
+    // The stream reader sees the line as the block's copy has it: a line
+    // that closed a nested block is "}" there.
+    const bool closing = plainClosings_ && line[0] == '}';
+    RtReportMissingTagSeparator(strOf(closing ? trimRight(line) : line), status);
     return false;
 }
 

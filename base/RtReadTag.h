@@ -117,7 +117,7 @@ private:
     Values values_;
     bool inPlace_;
     bool clean_;  // no comment, backslash or carriage return in the text
-    bool trimmedLines_;  // a block read in place, whose copy has its lines trimmed
+    bool plainClosings_;  // a block read in place, whose copy writes closing lines as "}"
     const RtTagBlockIndex* blocks_;
     RtTagBlockIndex index_;
     std::string lineScratch_;

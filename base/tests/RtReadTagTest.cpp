@@ -312,8 +312,10 @@ TEST_F(RtReadTagTest, TextReaderReadsAsTheStreamReader)
         "B {\n  S {\n  }x\n}\n",
         "B {\n  a\n",
         "B {\n  a \\\n}\n",
-        // The block's copy trims the line that the reader of it refuses.
+        // Refused lines of a block read in place, named as its copy has
+        // them: a closing line as "}", any other with its trailing blanks.
         "B {\n  a: {\n\t}\t\n}\n",
+        "B {\n  a \t\n}\n",
         "  just words\n",
         std::string("A: 1\nB: 2\0C: 3\n", 16),
         std::string("B {\n  x\0\n}\n", 12),
