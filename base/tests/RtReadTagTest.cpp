@@ -623,6 +623,34 @@ TEST_F(RtReadTagTest, FloatingPointParsers)
     EXPECT_EQ(newest(status), "Invalid floating point value.");
 }
 
+// The view parser takes the common number straight through from_chars: its
+// value, what it leaves and its message are those of the string parser.
+TEST_F(RtReadTagTest, FloatParserOnAViewAgreesWithTheStringParser)
+{
+    const char* const texts[] = {"2.5 3", "  -7. x", "+1", ".5", "1e", "1e+", "1E2", "-0", "0",
+                                 "00x1", "0x1p3", "1e-39", "-1e-45", "1e-50", "3.4028234e38",
+                                 "3.4028236e38", "-1e39", "1e400", "inf", "nan", "-", "- 1",
+                                 "123456789012345678901234567890", "0.1f", "\t\v\f\r\n9", "",
+                                 "  "};
+    for (const char* t : texts) {
+        SCOPED_TRACE(std::string("text \"") + t + "\"");
+        RtStr s(t);
+        std::string_view v(t);
+        float a = 1.0f, b = 1.0f;
+        const bool strOk = RtParseFloat(s, &a);
+        const std::vector<std::string> strMessages = messages(RtGlobalStatus);
+        RtGlobalStatus.clear();
+        const bool viewOk = RtParseFloat(v, &b);
+        EXPECT_EQ(viewOk, strOk);
+        EXPECT_EQ(messages(RtGlobalStatus), strMessages);
+        RtGlobalStatus.clear();
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << a << " " << b;
+        if (strOk) {
+            EXPECT_EQ(std::string(v), show(s));
+        }
+    }
+}
+
 TEST_F(RtReadTagTest, VectorParsers)
 {
     RtPoint p(9, 9, 9);
