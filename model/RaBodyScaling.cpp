@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iomanip>
 #include <set>
 #include <sstream>
@@ -18,8 +17,10 @@
 #include "base/RtAppDirs.h"
 #include "base/RtDataFileHeader.h"
 #include "base/RtFile.h"
+#include "base/RtInFile.h"
 #include "base/RtNumberText.h"
 #include "base/RtReadTag.h"
+#include "base/RtSaveFile.h"
 #include "base/RtSStream.h"
 #include "base/RtSvd.h"
 #include "model/RaModel.h"
@@ -48,15 +49,6 @@ void deleteScalings(RtDArray<RaBodyScaling*>& a)
     for (int i = 0; i < a.count; ++i)
         delete a[i];
     a.freeAll();
-}
-
-// Cuts the array to n entries, deleting what the cut-off ones held.
-void cutTo(RtDArray<RaBodyScaling*>& a, int n)
-{
-    for (int i = n; i < a.count; ++i)
-        delete a[i];
-    if (n < a.count)
-        a.resizeStorage(n);
 }
 
 }  // namespace
@@ -326,9 +318,7 @@ bool RaCheckScalingFileHeader(std::istream& in, float* version)
 
 bool RaCheckScalingFile(const char* path, float* version)
 {
-    std::ifstream in;
-    if (path && RtCheckReadableFile(path, nullptr))
-        in.open(path);
+    RtInFile in(path ? path : "", &RtGlobalStatus, RtInFile::TypeOnly);
     if (!in.is_open()) {
         RtGlobalError("Unable to open file \"%s\".", path ? path : "");
         return false;
@@ -354,10 +344,13 @@ bool isBlank(char c)
 }
 
 // The records of a scaling file, read from its text after the header with
-// the rules of stream extraction.
+// the rules of stream extraction. The scalings gather in slots of their
+// own, which grow by doubling while the set's array is given the size the
+// file's ids call for; the set receives them once reading stops.
 class ScalingReader {
 public:
     ScalingReader(RaBodyScalingSet& set, std::string_view text) : set_(set), text_(text) {}
+    ~ScalingReader() { discard(); }
 
     // False after an error; otherwise the text is left at the keyword part.
     bool records();
@@ -371,10 +364,46 @@ private:
     bool record(int bodyId);
     bool corrections(int firstId, int count);
 
+    // The set's array becomes the first `count` slots.
+    void handOver(int count);
+    // The set loses everything read (an error that clears it).
+    void clearSet();
+    void discard();
+
     RaBodyScalingSet& set_;
     std::string_view text_;
+    std::vector<RaBodyScaling*> slots_;
+    int count_ = 0;  // the size the set's array has reached
     int highest_ = -1;
 };
+
+void ScalingReader::handOver(int count)
+{
+    RtDArray<RaBodyScaling*>& a = set_.scalings;
+    a.freeAll();
+    if (count > 0) {
+        a.resizeFill(count, nullptr);
+        for (int i = 0; i < count && size_t(i) < slots_.size(); ++i) {
+            a[i] = slots_[size_t(i)];
+            slots_[size_t(i)] = nullptr;
+        }
+    }
+    discard();
+}
+
+void ScalingReader::clearSet()
+{
+    discard();
+    set_.clear();
+}
+
+void ScalingReader::discard()
+{
+    for (RaBodyScaling* s : slots_)
+        delete s;
+    slots_.clear();
+    count_ = 0;
+}
 
 bool ScalingReader::line(std::string_view& out)
 {
@@ -398,13 +427,13 @@ void ScalingReader::skipLine()
 bool ScalingReader::records()
 {
     set_.clear();
-    set_.scalings.resizeFill(50, nullptr);
+    count_ = 50;
     size_t blanks = 0;
     while (blanks < text_.size() && isBlank(text_[blanks]))
         ++blanks;
     text_.remove_prefix(blanks);
     if (text_.empty() || !std::isdigit(static_cast<unsigned char>(text_.front()))) {
-        set_.scalings.freeAll();
+        handOver(0);
         set_.scalingCount = 0;
         return true;
     }
@@ -413,12 +442,12 @@ bool ScalingReader::records()
         std::string_view first;
         if (!line(first)) {
             if (count == 0) {
-                cutTo(set_.scalings, highest_ + 1);
+                handOver(highest_ + 1);
                 set_.scalingCount = 0;
                 return true;
             }
             RtGlobalError("Unexpected end of file.");
-            set_.clear();
+            clearSet();
             return false;
         }
         int ids[3];
@@ -429,15 +458,20 @@ bool ScalingReader::records()
             return corrections(ids[1], count);
         if (n < 2) {
             RtGlobalError("Error reading file.");
+            handOver(count_);
             return false;
         }
-        if (!record(ids[2]))
+        if (!record(ids[2])) {
+            if (count_ > 0)
+                handOver(count_);
             return false;
+        }
         skipLine();
         ++count;
     }
 }
 
+// False after an error; the slots then hold what the set keeps.
 bool ScalingReader::record(int bodyId)
 {
     RaBodyScaling s;
@@ -447,7 +481,7 @@ bool ScalingReader::record(int bodyId)
         return false;
     }
     if (bodyId < 1 || !validBodyId(bodyId)) {
-        set_.clear();
+        clearSet();
         RtGlobalError("Invalid body id %d or number of bodies does not match number in mapping.", bodyId);
         return false;
     }
@@ -483,11 +517,12 @@ bool ScalingReader::record(int bodyId)
             x = 0.001;
     s.scalingVector = RtPoint(float(v[0]), float(v[1]), float(v[2]));
 
-    RtDArray<RaBodyScaling*>& a = set_.scalings;
-    if (bodyId >= a.count)
-        growTo(a, std::max(int64_t(a.count) + 50, int64_t(bodyId) + 50));
-    delete a[bodyId];
-    a[bodyId] = new RaBodyScaling(s);
+    if (bodyId >= count_)
+        count_ = std::max(count_ + 50, bodyId + 50);
+    if (size_t(bodyId) >= slots_.size())
+        slots_.resize(std::max(size_t(bodyId) + 1, slots_.size() * 2), nullptr);
+    delete slots_[size_t(bodyId)];
+    slots_[size_t(bodyId)] = new RaBodyScaling(s);
     if (bodyId > highest_)
         highest_ = bodyId;
 
@@ -508,7 +543,7 @@ bool ScalingReader::record(int bodyId)
 
 bool ScalingReader::corrections(int firstId, int count)
 {
-    cutTo(set_.scalings, highest_ + 1);
+    handOver(highest_ + 1);
     set_.scalingCount = count;
     int id = firstId;
     for (int done = 0; done < count; ++done) {
@@ -570,6 +605,9 @@ bool readInclude(RaBodyScalingSet& set, const RtStr& tag, const RtStr& block)
 std::string remainingText(std::istream& in)
 {
     std::string text;
+    const std::streamsize known = in.rdbuf() ? in.rdbuf()->in_avail() : 0;
+    if (known > 0)
+        text.reserve(size_t(known));
     char buffer[65536];
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
         text.append(buffer, size_t(in.gcount()));
@@ -624,9 +662,9 @@ void RaBodyScalingSet::load(const char* path, bool resolve)
     const char* shown = path ? path : "";
     if (!path || !RtCheckReadableFile(path, &RtGlobalStatus) || RtGlobalStatus.newestIsError())
         return;
-    std::ifstream in(path);
+    RtInFile in(path, &RtGlobalStatus, RtInFile::TypeOnly);
     struct stat st;
-    if (!in.is_open() || stat(path, &st) != 0) {
+    if (!in.is_open() || fstat(in.fd(), &st) != 0) {
         RtGlobalError("Unable to open \"%s\".", shown);
         return;
     }
@@ -824,13 +862,12 @@ void RaBodyScalingSet::save(const char* path) const
     const char* shown = path ? path : "";
     if (!path || !RtCheckWritableFile(path, &RtGlobalStatus) || RtGlobalStatus.newestIsError())
         return;
-    std::ofstream out(path);
-    if (!out.is_open()) {
+    RtSaveFile out;
+    if (!out.open(path, &RtGlobalStatus)) {
         RtGlobalError("Unable to open \"%s\".", shown);
         return;
     }
-    write(out);
-    out.close();
-    if (!out || RtGlobalStatus.newestIsError())
+    write(out.stream());
+    if (RtGlobalStatus.newestIsError() || !out.commit())
         RtGlobalError("Unable to save \"%s\".", shown);
 }

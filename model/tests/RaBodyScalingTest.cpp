@@ -507,6 +507,20 @@ TEST_F(RaBodyScalingTest, SaveAndLoad)
     EXPECT_FALSE(RaCheckScalingFile(dir.file("none").c_str(), nullptr));
     EXPECT_EQ(RtTest::messages(RtGlobalStatus).front(), "Unable to open file \"" + dir.file("none") + "\".");
 
+    // A save that runs out of room keeps the old file, and leaves nothing
+    // else behind.
+    RtGlobalStatus.clear();
+    RaBodyScalingSet big;
+    for (int id = 1; id <= 200; ++id)
+        big.add(scalingOf(id), nullptr);
+    {
+        RtTest::FileSizeLimit limit(sample().size() + 16);
+        big.save(path.c_str());
+    }
+    EXPECT_EQ(RtTest::messages(RtGlobalStatus).front(), "Unable to save \"" + path + "\".");
+    EXPECT_EQ(RtTest::readFile(path), sample());
+    EXPECT_EQ(RtTest::entries(dir.path()).size(), 2u) << testing::PrintToString(RtTest::entries(dir.path()));
+
     // A directory is no scaling file.
     RtGlobalStatus.clear();
     loaded.load(dir.path().c_str(), false);
