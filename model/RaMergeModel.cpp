@@ -46,12 +46,22 @@ void shiftFlex2BodyIds(RtArray<RaVertex>& vertices, int offset)
     }
 }
 
-template <class T>
-void deleteAll(std::vector<T*>& v)
+// Copies of the elements of one kind go to the body under its new id, with
+// mapped materials and shifted flex2 bodies.
+template <class T, class List, class Copy>
+void addCopies(RaModel& into, int id, const List& elements, const RtArray<int>& map, int offset,
+               void (RaModel::*add)(int, const std::vector<T*>&), Copy copyOf)
 {
-    for (T* e : v)
-        delete e;
-    v.clear();
+    std::vector<T*> copies;
+    for (const T* e : elements) {
+        T* copy = copyOf(*e);
+        copy->setBodyId(id);
+        copy->materialId = mappedMaterialId(map, e->materialId);
+        shiftFlex2BodyIds(copy->vertices, offset);
+        copies.push_back(copy);
+    }
+    (into.*add)(id, copies);
+    RaDeleteOwned(copies);
 }
 
 // Copies B alone with its elements; false after an error was pushed.
@@ -90,51 +100,18 @@ bool mergeBody(RaModel& into, const RaBody& b, int offset, const char* suffix, c
         into.addBone(copy);
     }
 
-    std::vector<RaPolygon*> polygons;
-    for (const RaPolygon* p : b.polygons) {
-        RaPolygon* copy = new RaPolygon(*p);
-        copy->setBodyId(id);
-        copy->materialId = mappedMaterialId(map, p->materialId);
-        shiftFlex2BodyIds(copy->vertices, offset);
-        polygons.push_back(copy);
-    }
-    into.addPolygons(id, polygons);
-    deleteAll(polygons);
-
-    std::vector<RaTexturedPolygon*> textured;
-    for (const RaTexturedPolygon* p : b.texturedPolygons) {
-        RaTexturedPolygon* copy = new RaTexturedPolygon(*p);
-        copy->setBodyId(id);
-        copy->materialId = mappedMaterialId(map, p->materialId);
-        shiftFlex2BodyIds(copy->vertices, offset);
-        textured.push_back(copy);
-    }
-    into.addTexturedPolygons(id, textured);
-    deleteAll(textured);
-
-    std::vector<RaTMesh*> meshes;
-    for (const RaTMesh* m : b.tMeshes) {
+    addCopies<RaPolygon>(into, id, b.polygons, map, offset, &RaModel::addPolygons,
+                         [](const RaPolygon& p) { return new RaPolygon(p); });
+    addCopies<RaTexturedPolygon>(into, id, b.texturedPolygons, map, offset, &RaModel::addTexturedPolygons,
+                                 [](const RaTexturedPolygon& p) { return new RaTexturedPolygon(p); });
+    addCopies<RaTMesh>(into, id, b.tMeshes, map, offset, &RaModel::addTMeshes, [](const RaTMesh& m) {
         RaTMesh* copy = new RaTMesh;
-        copy->vertices = m->vertices;
-        copy->swapFlags = m->swapFlags;
-        copy->setBodyId(id);
-        copy->materialId = mappedMaterialId(map, m->materialId);
-        shiftFlex2BodyIds(copy->vertices, offset);
-        meshes.push_back(copy);
-    }
-    into.addTMeshes(id, meshes);
-    deleteAll(meshes);
-
-    std::vector<RaTexturedTMesh*> texturedMeshes;
-    for (const RaTexturedTMesh* m : b.texturedTMeshes) {
-        RaTexturedTMesh* copy = new RaTexturedTMesh(*m);
-        copy->setBodyId(id);
-        copy->materialId = mappedMaterialId(map, m->materialId);
-        shiftFlex2BodyIds(copy->vertices, offset);
-        texturedMeshes.push_back(copy);
-    }
-    into.addTexturedTMeshes(id, texturedMeshes);
-    deleteAll(texturedMeshes);
+        copy->vertices = m.vertices;
+        copy->swapFlags = m.swapFlags;
+        return copy;
+    });
+    addCopies<RaTexturedTMesh>(into, id, b.texturedTMeshes, map, offset, &RaModel::addTexturedTMeshes,
+                               [](const RaTexturedTMesh& m) { return new RaTexturedTMesh(m); });
     return true;
 }
 

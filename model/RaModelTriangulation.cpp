@@ -6,6 +6,7 @@
 #include "base/RtStatus.h"
 #include "model/RaFlexiblePolygon.h"
 #include "model/RaModel.h"
+#include "model/RaOwnedList.h"
 #include "model/RaPolygon.h"
 
 namespace {
@@ -144,14 +145,6 @@ std::vector<RaFlexiblePolygon*> flexiblePolygonFans(const RaBodyElementList<RaFl
     return out;
 }
 
-template <class T>
-void deleteAll(std::vector<T*>& v)
-{
-    for (T* e : v)
-        delete e;
-    v.clear();
-}
-
 // Replaces one kind of the body's elements by the new list; false, with
 // the new list deleted, when the chain shows an error after a step.
 template <class T>
@@ -165,7 +158,7 @@ bool replaceElements(RaModel& model, int bodyId, std::vector<T*> fresh, void (Ra
         (model.*set)(bodyId, fresh);
         ok = !RtGlobalStatus.newestIsError();
     }
-    deleteAll(fresh);
+    RaDeleteOwned(fresh);
     return ok;
 }
 

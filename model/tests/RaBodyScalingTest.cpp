@@ -81,28 +81,7 @@ std::vector<int> ids(const RaBodyScalingSet& set)
     return out;
 }
 
-class DataDir {
-public:
-    explicit DataDir(const char* value)
-    {
-        const char* old = std::getenv("KORVO_DATA_DIR");
-        had_ = old != nullptr;
-        if (had_)
-            old_ = old;
-        setenv("KORVO_DATA_DIR", value, 1);
-    }
-    ~DataDir()
-    {
-        if (had_)
-            setenv("KORVO_DATA_DIR", old_.c_str(), 1);
-        else
-            unsetenv("KORVO_DATA_DIR");
-    }
-
-private:
-    bool had_;
-    std::string old_;
-};
+using RaTest::DataDir;
 
 TEST_F(RaBodyScalingTest, SampleReadsAndWritesBackUnchanged)
 {

@@ -80,15 +80,7 @@ std::vector<std::pair<int, int>> bodyAndMaterial(const std::vector<RaPolygon*>& 
     return out;
 }
 
-std::vector<std::string> materialNames(const RaModel& m)
-{
-    std::vector<std::string> out;
-    for (RtDLListReadCursor c(m.materials); c.isValid(); c.next()) {
-        const RaMaterial* x = RaListItem<RaMaterial>(c);
-        out.push_back(show(x->name) + ":" + std::to_string(x->id));
-    }
-    return out;
-}
+using RaTest::materialNames;
 
 TEST_F(RaModelSubtreeTest, MovesTheBodiesWithTheirElementsUnderTheReferenceBody)
 {
