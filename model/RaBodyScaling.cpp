@@ -497,6 +497,14 @@ bool ScalingReader::record(int bodyId)
         }
         const double sum = row[0] * row[0] + row[1] * row[1] + row[2] * row[2];
         const float length = std::sqrt(float(sum));
+        // A row of no length, or one whose length overflows, has no
+        // direction to keep: dividing would store NaN.
+        if (!(length > 0) || !std::isfinite(length)) {
+            std::ostringstream m;
+            m << "Unable to normalize the " << ordinals[r] << " row of the rotation matrix for body " << bodyId;
+            RtAddGlobalError(m.str().c_str());
+            return false;
+        }
         if (std::fabs(length - 1.0f) >= 0.0001) {
             std::ostringstream m;
             m << "The scaling rotation matrix for body " << bodyId << " was not normalized in the scaling file.";

@@ -197,6 +197,11 @@ TEST_F(RaBodyScalingTest, RecordsAndCorrections)
         {std::string(kHeader) + "0 0 0\n7\n", {"Invalid body id 0 or number of bodies does not match number in mapping."}, {}},
         {std::string(kHeader) + record(2) + "0 0 3\nx", {"Error reading file.", "Could not read other body id."}, {2}},
         {std::string(kHeader) + "0 0 3\n7\n1 0 0\n0 1 0\n0 0", {"Unable to read the third row of the rotation matrix for body 3"}, {}},
+        // Rows that cannot be made unit length instead of becoming NaN.
+        {std::string(kHeader) + record(2) + record(3, "1 0 0 0 0 0 0 0 1"),
+         {"Unable to normalize the second row of the rotation matrix for body 3"}, {2}},
+        {std::string(kHeader) + record(3, "1e30 0 0 0 1 0 0 0 1"),
+         {"Unable to normalize the first row of the rotation matrix for body 3"}, {}},
         {std::string(kHeader) + "0 0 3\n7\n1 0 0 0 1 0 0 0 1 1 1", {"Unable to read scaling vector for body 3."}, {}},
         {std::string(kHeader) + "0 0 3\n7\n1 0 0 0 1 0 0 0 1 1 1 1", {"Unable to read number of child bodies for body 3."}, {3}},
         {std::string(kHeader) + "0 0 3\n7\n1 0 0 0 1 0 0 0 1 1 1 1 2 4", {"Unable to read child body id for scaling of body 3."}, {3}},
