@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -34,13 +35,15 @@ RaPolygon polygonOf(int bodyId, const std::vector<RtPoint>& points)
     return p;
 }
 
-RtList<int> idList(const std::vector<int>& ids)
-{
-    RtList<int> out;
-    for (int id : ids)
-        out.append(id);
-    return out;
-}
+// A list of body ids that frees its values.
+struct IdList : RtList<int> {
+    IdList(std::initializer_list<int> ids)
+    {
+        for (int id : ids)
+            append(id);
+    }
+    ~IdList() { deleteAll(); }
+};
 
 // "F:w" for a flex effect, "F2:body:w" for a flex2 effect, "M" for others.
 std::string effectsOf(const RaVertex& v)
@@ -150,7 +153,7 @@ TEST_F(RaVertexFlexingTest, AnIdListKeepsOnlyThePairsItsBodiesTakePartIn)
     m.addPolygon(5, polygonOf(5, {{9, 0, 0}, {0, 5, 5}, {0, 5, 6}}));
     m.polygons[0]->vertices[0].addEffect(new RaVertexFlexEffect(1));
 
-    RaFlexCoincidentVertices(m, *m.bodies[0], idList({5}), 0.001f);
+    RaFlexCoincidentVertices(m, *m.bodies[0], IdList({5}), 0.001f);
     EXPECT_EQ(effectsOf(m.polygons[0]->vertices[0]), "F:1.0000");
     EXPECT_EQ(effectsOf(m.polygons[1]->vertices[0]), "");
     EXPECT_EQ(effectsOf(m.polygons[1]->vertices[1]), "F2:5:0.5000");
@@ -227,7 +230,7 @@ TEST_F(RaVertexFlexingTest, SpreadingAlongAStripCountsEveryNeighbour)
     RaTMesh& t = *m.tMeshes[0];
     t.vertices[0].addEffect(new RaVertexFlexEffect(0.9f));
 
-    m.spreadFlexEffects(idList({2}), 0.001f);
+    m.spreadFlexEffects(IdList({2}), 0.001f);
     // Vertices 1 and 2 each have three neighbours, vertex 0 among them;
     // vertex 3 has no flexed one. Vertices 1 and 2 belong to both
     // triangles but take their share once.
@@ -241,7 +244,7 @@ TEST_F(RaVertexFlexingTest, SpreadingAlongAStripCountsEveryNeighbour)
     other.addBody(1, 0, "parent", RtCoordSystem());
     other.addBody(2, 1, "child", RtCoordSystem());
     other.addTMesh(2, strip);
-    other.spreadFlexEffects(idList({1}), 0.001f);
+    other.spreadFlexEffects(IdList({1}), 0.001f);
     EXPECT_EQ(effectsOf(other.tMeshes[0]->vertices[1]), "");
 }
 
