@@ -181,6 +181,20 @@ TEST_F(TrajBakeTest, BakesThePinholeCamera)
     expectValues(frame, {0, 0, 10, 0, 0, 0, 0.5f, 1, 1, 1, 1}, 1e-5f);
 }
 
+TEST_F(TrajBakeTest, WarningsArePrintedAndTheRunGoesOn)
+{
+    // The mapping declares one variable more than it uses.
+    std::string mapping = RtTest::readFile(kMapping);
+    mapping.replace(mapping.find("\n11\n"), 4, "\n12\n");
+    RtTest::writeFile(path("m.dof"), mapping);
+    const Outcome r = run({kModel, path("m.dof"), kCalibration, "1", path("o.mo")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("WARNING: Mapping file specifies 12 variables, but actually uses 11 variables."),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(loadedFrame(path("o.mo")).count, 11);
+}
+
 TEST_F(TrajBakeTest, LookingDownXTurnsThePoseAboutY)
 {
     for (const Args& options : {Args{"-look_down_x"}, Args{"-print_fov", "-look_down_x"},
