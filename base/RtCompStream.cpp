@@ -161,6 +161,8 @@ public:
     RtCompPipeBuf(const RtCompPipeBuf&) = delete;
     RtCompPipeBuf& operator=(const RtCompPipeBuf&) = delete;
 
+    void setStatus(RtStatus* status) { status_ = status; }
+
     // Ends the exchange and waits for the command; false when anything
     // failed (already reported).
     bool finish()
@@ -625,6 +627,18 @@ void RtCompOFStream::close()
     if (!ok)
         setstate(std::ios_base::failbit);
     removePipe();
+}
+
+void RtCompOFStream::abandon()
+{
+    RtStatus quiet;
+    RtStatus* status = status_;
+    status_ = &quiet;
+    if (pipe_)
+        pipe_->setStatus(&quiet);
+    setstate(std::ios_base::failbit);
+    close();
+    status_ = status;
 }
 
 bool RtCompressedFileIsReadable(const RtStr& path, RtStatus* status)

@@ -114,6 +114,9 @@ public:
     void open(const char* path, std::ios_base::openmode mode = std::ios_base::out);
 
     void close();
+    // Gives up what was written: the old file stays and nothing is pushed
+    // (the caller reports why it gave up).
+    void abandon();
     bool is_open() const;
     std::streambuf* rdbuf() const { return std::ios::rdbuf(); }
 

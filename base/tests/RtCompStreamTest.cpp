@@ -555,6 +555,24 @@ TEST_F(RtCompStreamTest, OutputReplacesTheTargetOnlyWhenAllWasWritten)
     EXPECT_EQ((std::vector<std::string>{"c.mdl.gz", "p.mdl", "pipes"}), entries(dir_));
 }
 
+TEST_F(RtCompStreamTest, AbandonedOutputKeepsTheOldFileQuietly)
+{
+    for (const char* name : {"p.mdl", "c.mdl.gz"}) {
+        SCOPED_TRACE(name);
+        std::string target = path(name);
+        writeFile(target, "old");
+        RtStatus st;
+        RtCompOFStream out;
+        out.open(target.c_str(), &st);
+        out << sampleText(1000);
+        out.abandon();
+        EXPECT_TRUE(out.fail());
+        EXPECT_FALSE(st.hasRecords()) << CHAIN(st);
+        EXPECT_EQ("old", readFile(target));
+    }
+    EXPECT_EQ((std::vector<std::string>{"c.mdl.gz", "p.mdl", "pipes"}), entries(dir_));
+}
+
 TEST_F(RtCompStreamTest, PipeCreationFailureFailsTheOpen)
 {
     writeFile(path("src"), "x\n");
