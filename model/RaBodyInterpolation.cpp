@@ -17,6 +17,15 @@ bool interpolatedKind(const RaBodyMapAttribute& attribute)
     return attribute.kind >= RaBodyMapAttribute::MinKind && attribute.kind <= RaBodyMapAttribute::MaxKind;
 }
 
+// Three axes with no two neighbours alike, as Euler angles need.
+bool eulerOrder(const int order[3])
+{
+    for (int i = 0; i < 3; ++i)
+        if (order[i] < 1 || order[i] > 3)
+            return false;
+    return order[0] != order[1] && order[1] != order[2];
+}
+
 } // namespace
 
 void RaSplineBodyBetweenKeys(RaMotion& motion, const RtDArray<int>& keyIds, RaBodyMapRef ref)
@@ -65,7 +74,6 @@ void RaInterpolateBody(RaFrame& out, const RaFrame& a, const RaFrame& b, RaBodyM
     const RaUnlockedBodyMap& map = *ref.map;
     float angles[3] = {0.0f, 0.0f, 0.0f};
     const RaUnlockedTransform* rotationOf[3] = {nullptr, nullptr, nullptr};
-    int order[3] = {0, 0, 0};
     int rotations = 0;
     for (int i = 0; i < map.count; ++i) {
         const RaUnlockedTransform* transform = map[i];
@@ -78,13 +86,13 @@ void RaInterpolateBody(RaFrame& out, const RaFrame& a, const RaFrame& b, RaBodyM
         } else if (transform->axis >= 0 && transform->axis <= 2) {
             angles[transform->axis] = v;
             rotationOf[transform->axis] = transform;
-            if (rotations < 3)
-                order[rotations] = transform->axis + 1;
             ++rotations;
         }
     }
 
-    if (rotations == 3 && rotationOf[0] && rotationOf[1] && rotationOf[2]) {
+    int order[3] = {0, 0, 0};
+    map.rotationOrder(order);
+    if (rotations == 3 && eulerOrder(order)) {
         RtRotMatrix Ra, Rb, R;
         RaBodyRotationMatrix(Ra, a, ref);
         RaBodyRotationMatrix(Rb, b, ref);
@@ -93,11 +101,13 @@ void RaInterpolateBody(RaFrame& out, const RaFrame& a, const RaFrame& b, RaBodyM
         RtRotMatrixToEuler(euler, order, R);
         float inA[3];
         for (int axis = 0; axis < 3; ++axis)
-            inA[axis] = rotationOf[axis]->value(a);
+            inA[axis] = rotationOf[axis] ? rotationOf[axis]->value(a) : 0.0f;
         float nearest[3];
         RtNearestEulerAngles(nearest, inA, euler, order);
         RaSetBodyRotationAngles(out, ref, nearest);
     } else if (rotations > 0) {
+        // Fewer than three, or an order no Euler triple follows (two turns
+        // in a row about one axis): angle by angle.
         RaSetBodyRotationAngles(out, ref, angles);
     }
 
