@@ -648,7 +648,11 @@ void RaMotionPickFrames(RaMotion& out, const RaMotion& in, float outRate, float 
         return;
     }
     const double last = in.frames[in.frames.count - 1]->id;
-    for (int64_t k = 1; k <= INT32_MAX; ++k) {
+    // Output frames that would show ids before the first frame show
+    // nothing: start just before the first that reaches it.
+    const double reach = std::ceil((double(in.frames[0]->id) - 0.5) / double(ratio)) - 1.0;
+    const int64_t start = reach > 1.0 ? int64_t(std::min(reach, double(INT32_MAX))) : 1;
+    for (int64_t k = start; k <= INT32_MAX; ++k) {
         const double v = double(k) * double(ratio) + 0.5;
         if (v >= last + 1.0)
             break;

@@ -518,6 +518,15 @@ TEST_F(RaMotionEditTest, PickFramesForAnotherRate)
     RaMotionPickFrames(picked, gappy, 30.0f, 30.0f);
     EXPECT_EQ(idsOf(picked), (Ints{2, 3, 6}));
 
+    // Far above the input's rate, the output frames before the first input
+    // frame are skipped, not walked one by one.
+    RaMotion slow;
+    RaMotionPickFrames(slow, motionOf({1000}), 1000.0f, 1.0f);
+    ASSERT_EQ(slow.frames.count, 1000);
+    EXPECT_EQ(slow.frames[0]->id, 999500);
+    RaMotionPickFrames(slow, motionOf({1000000000}), 1000000.0f, 1.0f);
+    EXPECT_EQ(slow.frames.count, 1000);   // beyond the last output id
+
     RaMotion nothing;
     RaMotionPickFrames(nothing, RaMotion(), 30.0f, 60.0f);
     EXPECT_EQ(nothing.frames.count, 0);
