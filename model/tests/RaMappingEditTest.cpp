@@ -1,5 +1,6 @@
 #include "model/RaMapping.h"
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,6 +48,13 @@ void appendCombination(RaUnlockedBodyMap& map, int dofCode, const Ints& ids)
     for (size_t i = 0; i < ids.size(); ++i)
         coefficients.append(0.5f);
     map.appendCombination(dofCode, array(ids), coefficients, 0.0f);
+}
+
+// setTransform takes a clone of the transform it is given.
+void replaceTransform(RaUnlockedBodyMap& map, int index, int dofCode, int sysVar)
+{
+    const std::unique_ptr<RaUnlockedTransform> t(RaNewTransform(dofCode, sysVar));
+    map.setTransform(index, t.get());
 }
 
 // Every variable of a body map in list order.
@@ -104,7 +112,7 @@ TEST_F(RaMappingEditTest, CopiesAreDeepAndLeaveTheFilter)
     EXPECT_TRUE(copy.filter.enabled);
     EXPECT_TRUE(copy.filter.ids.empty());
 
-    copy.bodyMapsById[3]->setTransform(0, RaNewTransform(RaDofTX, 9));
+    replaceTransform(*copy.bodyMapsById[3], 0, RaDofTX, 9);
     EXPECT_EQ(variablesOf(*original.bodyMap(3)), (Ints{1, 2}));
     EXPECT_FALSE(copy == original);
 
@@ -134,6 +142,7 @@ TEST_F(RaMappingEditTest, MappingOfBodyMapsCountsTheDistinctVariablesInUse)
     EXPECT_NE(m.bodyMap(4), &b);
     EXPECT_TRUE(m.blendEffectMaps.empty());
     EXPECT_TRUE(m.includes.isEmpty());
+    maps.deleteAll();
 }
 
 TEST_F(RaMappingEditTest, AssignMergedDropsTheBaseIncludes)
@@ -255,6 +264,7 @@ TEST_F(RaMappingEditTest, WhatAVariableDrives)
     EXPECT_EQ(*transforms.at(0), (*m.bodyMap(3))[1]);
     EXPECT_EQ(*transforms.at(1), (*m.bodyMap(5))[0]);
     EXPECT_EQ(*transforms.at(2), (*m.bodyMap(5))[1]);
+    transforms.deleteAll();
 
     const RaUnlockedBodyMap& five = *m.bodyMap(5);
     EXPECT_TRUE(m.sharesSysVar(*five[0]));                    // variable 2, also body 3
@@ -394,7 +404,7 @@ TEST_F(RaMappingEditTest, Equality)
         {"extra blend map", [](RaMapping& m) { m.blendEffectMaps.push_back(blend("x", {})); }},
         {"material map", [](RaMapping& m) { static_cast<RaMaterialTextureIndexMap*>(m.materialTextureIndexMaps[0])->sysVar = 8; }},
         {"attribute", [](RaMapping& m) { m.bodyMapsById[5]->attributes[0].kind = 3; }},
-        {"transform", [](RaMapping& m) { m.bodyMapsById[3]->setTransform(1, RaNewTransform(RaDofRY, 7)); }},
+        {"transform", [](RaMapping& m) { replaceTransform(*m.bodyMapsById[3], 1, RaDofRY, 7); }},
         {"body id", [](RaMapping& m) { m.changeBodyId(3, 4); }},
         {"extra map", [](RaMapping& m) { m.addBodyMap(plainMap(9, {})); }},
     };
@@ -432,7 +442,7 @@ TEST_F(RaMappingEditTest, CheckSameTransforms)
     RtGlobalStatus.clear();
 
     RaMapping differing(source);
-    differing.bodyMapsById[3]->setTransform(0, RaNewTransform(RaDofTX, 4));
+    replaceTransform(*differing.bodyMapsById[3], 0, RaDofTX, 4);
     EXPECT_FALSE(differing.checkSameTransforms(source, &model));
     EXPECT_EQ(chain(), (Strings{"The transformations do not match for body \"Hip\"."}));
     RtGlobalStatus.clear();
