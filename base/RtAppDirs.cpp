@@ -521,41 +521,75 @@ RtStr RtAppExportNimbusDir(RtAbstractEnv* env)
 
 // ---- $NAME references ----
 
+namespace {
+
+// No variable has a longer name. Longer references stay as written, so a
+// word of many '$' costs no more than its length in lookups.
+const size_t kMaxEnvNameLength = 4096;
+
+bool endsReference(char c)
+{
+    return c == '/' || c == ' ' || c == '\t' || c == '\f' || c == '\n';
+}
+
+// Appends the n characters of text to out with their references expanded,
+// in one pass. A value is expanded in turn where it is put, as though it
+// stood in the text: the character after a reference ends any reference,
+// so one inside a value cannot run on past it.
+void expandInto(std::string& out, const char* text, size_t n, RtAbstractEnv* env, bool strip,
+                int& expansions)
+{
+    size_t i = 0;
+    size_t end = 0; // where the reference at the last '$' ends
+    while (i < n) {
+        const void* found = memchr(text + i, '$', n - i);
+        if (!found) {
+            out.append(text + i, n - i);
+            return;
+        }
+        size_t dollar = static_cast<size_t>(static_cast<const char*>(found) - text);
+        out.append(text + i, dollar - i);
+        // A later '$' before that end belongs to the same word: the end is
+        // the same.
+        if (end <= dollar) {
+            end = dollar + 1;
+            while (end < n && !endsReference(text[end]))
+                ++end;
+        }
+        size_t nameLength = end - dollar - 1;
+        char* value = nullptr;
+        if (expansions < RtMaxEnvExpansions && nameLength <= kMaxEnvNameLength)
+            value = env->get(std::string(text + dollar + 1, nameLength).c_str());
+        if (!value) {
+            // Unknown: the '$' stays, and the search goes on after it.
+            out += '$';
+            i = dollar + 1;
+            continue;
+        }
+        std::string v(value);
+        free(value);
+        if (strip)
+            while (!v.empty() && v.back() == '/')
+                v.pop_back();
+        ++expansions;
+        expandInto(out, v.data(), v.size(), env, strip, expansions);
+        i = end;
+    }
+}
+
+} // namespace
+
 RtStr& RtExpandEnvVarsInPlace(RtStr& path, RtAbstractEnv* env, bool removeTrailingSlashes)
 {
     if (path.isNull())
         return path;
     RtSystemEnv temp;
     RtAbstractEnv* e = env ? env : &temp;
-    std::string text(path.c_str());
+    std::string out;
     int expansions = 0;
-    for (;;) {
-        size_t dollar = text.find('$');
-        if (dollar == std::string::npos)
-            break;
-        size_t end = text.find_first_of("/ \t\f\n", dollar + 1);
-        if (end == std::string::npos)
-            end = text.size();
-        char* value = nullptr;
-        if (expansions < RtMaxEnvExpansions)
-            value = e->get(text.substr(dollar + 1, end - dollar - 1).c_str());
-        if (!value) {
-            // Marked so that the next search passes it; restored below.
-            text[dollar] = '\x7f';
-            continue;
-        }
-        std::string v(value);
-        free(value);
-        if (removeTrailingSlashes)
-            while (!v.empty() && v.back() == '/')
-                v.pop_back();
-        text.replace(dollar, end - dollar, v);
-        ++expansions;
-    }
-    for (char& c : text)
-        if (c == '\x7f')
-            c = '$';
-    path = RtStr(text.c_str());
+    expandInto(out, path.c_str(), static_cast<size_t>(path.length()), e, removeTrailingSlashes,
+               expansions);
+    path = RtStr(out.c_str());
     return path;
 }
 

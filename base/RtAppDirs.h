@@ -197,9 +197,10 @@ RtStr RtAppExportNimbusDir(RtAbstractEnv* env = nullptr);
 // ---- $NAME references ----
 
 // A reference runs from '$' to the next '/', blank, tab, form feed or line
-// end. Unknown names stay as written. Values may hold references of their
-// own; expansion stops after this many replacements so that a variable that
-// refers to itself cannot loop.
+// end. Unknown names stay as written, and so do names longer than 4096
+// characters. Values may hold references of their own; expansion stops after
+// this many replacements so that a variable that refers to itself cannot
+// loop. The text is expanded in one pass, in time linear in its length.
 enum { RtMaxEnvExpansions = 64 };
 
 // removeTrailingSlashes drops the '/' characters that end each value.

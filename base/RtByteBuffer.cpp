@@ -1,9 +1,13 @@
 #include "base/RtByteBuffer.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "base/RtFile.h"
+#include "base/RtSaveFile.h"
 #include "base/RtStatus.h"
 
 RtByteBuffer::RtByteBuffer(const RtByteBuffer& other) : begin(nullptr), end(nullptr)
@@ -58,25 +62,28 @@ void RtByteBuffer::append(const void* bytes, size_t n)
 
 bool RtByteBuffer::readFile(const char* path)
 {
-    if (!RtCheckReadableFile(path, &RtGlobalStatus))
+    int fd = RtOpenRegularFile(path, &RtGlobalStatus);
+    if (fd < 0)
         return false;
-    FILE* f = std::fopen(path, "rb");
-    if (!f) {
-        RtGlobalError("Unable to open file.");
-        return false;
-    }
-    long size = -1;
-    if (std::fseek(f, 0, SEEK_END) == 0)
-        size = std::ftell(f);
-    if (size < 0 || std::fseek(f, 0, SEEK_SET) != 0) {
-        std::fclose(f);
+    struct stat st;
+    if (fstat(fd, &st) != 0 || st.st_size < 0) {
+        close(fd);
         RtGlobalError("Unable to read file.");
         return false;
     }
+    size_t size = static_cast<size_t>(st.st_size);
     unsigned char* block = size > 0 ? new unsigned char[size] : nullptr;
-    size_t got = size > 0 ? std::fread(block, 1, static_cast<size_t>(size), f) : 0;
-    std::fclose(f);
-    if (got != static_cast<size_t>(size)) {
+    size_t got = 0;
+    while (got < size) {
+        ssize_t n = read(fd, block + got, size - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    close(fd);
+    if (got != size) {
         // The file shrank or could not be read: keep what the buffer held.
         delete[] block;
         RtGlobalError("Unable to read file.");
@@ -92,16 +99,17 @@ bool RtByteBuffer::writeFile(const char* path) const
 {
     if (!RtCheckWritableFile(path, &RtGlobalStatus))
         return false;
-    FILE* f = std::fopen(path, "wb");
-    if (!f) {
+    RtSaveFile out;
+    if (!out.open(path, &RtGlobalStatus)) {
         RtGlobalError("Unable to create file.");
         return false;
     }
     size_t n = size();
-    bool ok = n == 0 || std::fwrite(begin, 1, n, f) == n;
-    if (std::fclose(f) != 0)
-        ok = false;
-    if (!ok)
+    if (n > 0)
+        out.stream().write(reinterpret_cast<const char*>(begin), static_cast<std::streamsize>(n));
+    if (!out.commit()) {
         RtGlobalError("Unable to write file.");
-    return ok;
+        return false;
+    }
+    return true;
 }

@@ -1,18 +1,17 @@
 #include "base/RtCompStream.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <pthread.h>
 #include <streambuf>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "base/RtFile.h"
 #include "base/RtProcess.h"
+#include "base/RtSaveFile.h"
 
 namespace {
 
@@ -43,13 +42,6 @@ const char* textOf(const RtStr& s)
     return s.isNull() ? "" : s.c_str();
 }
 
-void pushSystemError(RtStatus* status, int errorNumber)
-{
-    char* text = RtErrorText(errorNumber);
-    RtAddError(status, text);
-    free(text);
-}
-
 // A private directory (mode 0700) in the temporary directory holds the named
 // pipe, so nobody else can put a file or link in its place.
 RtStr& pipeParentSetting()
@@ -66,7 +58,7 @@ bool makePipe(const char* nameFormat, int32_t number, RtStr& dir, RtStr& path, R
     if (!mkdtemp(buffer)) {
         int e = errno;
         delete[] buffer;
-        pushSystemError(status, e);
+        RtAddSystemError(status, e);
         RtError(status, "Unable to create a private directory for a named pipe in \"%s\".",
                 parent.c_str());
         return false;
@@ -79,7 +71,7 @@ bool makePipe(const char* nameFormat, int32_t number, RtStr& dir, RtStr& path, R
     name.format(nameFormat, number, static_cast<int>(getpid()));
     path = dir + "/" + name;
     if (mkfifo(path.c_str(), 0600) != 0) {
-        pushSystemError(status, errno);
+        RtAddSystemError(status, errno);
         RtError(status, "Unable to create named pipe \"%s\".", path.c_str());
         return false;
     }
@@ -169,6 +161,8 @@ public:
     RtCompPipeBuf(const RtCompPipeBuf&) = delete;
     RtCompPipeBuf& operator=(const RtCompPipeBuf&) = delete;
 
+    void setStatus(RtStatus* status) { status_ = status; }
+
     // Ends the exchange and waits for the command; false when anything
     // failed (already reported).
     bool finish()
@@ -206,7 +200,7 @@ protected:
         }
         if (n < 0) {
             int e = errno;
-            pushSystemError(status_, e);
+            RtAddSystemError(status_, e);
             RtError(status_, "Unable to read from command '%s' for\n'%s'.", command_.c_str(),
                     file_.c_str());
             failed_ = true;
@@ -248,40 +242,18 @@ private:
         return n == 0 || writeAll(begin, n);
     }
 
-    // A command that died makes the write fail with EPIPE; SIGPIPE is held
-    // off meanwhile so the program survives to report it.
+    // A command that died makes the write fail with EPIPE (SIGPIPE is held
+    // off meanwhile), so the program survives to report it.
     bool writeAll(const char* p, size_t n)
     {
-        sigset_t pipeSet, old, pending;
-        sigemptyset(&pipeSet);
-        sigaddset(&pipeSet, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &pipeSet, &old);
-        sigpending(&pending);
-        bool wasPending = sigismember(&pending, SIGPIPE) == 1;
         int error = 0;
-        while (n > 0) {
-            ssize_t w = write(fd_, p, n);
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0) {
-                error = w < 0 ? errno : EIO;
-                break;
-            }
-            p += w;
-            n -= static_cast<size_t>(w);
-        }
-        if (error == EPIPE && !wasPending) {
-            struct timespec zero = {0, 0};
-            sigtimedwait(&pipeSet, nullptr, &zero);
-        }
-        pthread_sigmask(SIG_SETMASK, &old, nullptr);
-        if (error) {
-            pushSystemError(status_, error);
-            RtError(status_, "Unable to write to command '%s' for\n'%s'.", command_.c_str(),
-                    file_.c_str());
-            failed_ = true;
-        }
-        return error == 0;
+        if (RtWriteFully(fd_, p, n, &error))
+            return true;
+        RtAddSystemError(status_, error);
+        RtError(status_, "Unable to write to command '%s' for\n'%s'.", command_.c_str(),
+                file_.c_str());
+        failed_ = true;
+        return false;
     }
 
     void reap()
@@ -317,7 +289,7 @@ private:
 // ---- RtCompIFStream ----
 
 RtCompIFStream::RtCompIFStream()
-    : pipeNumber(nextNumber(gInputPipes)), compressed(false), pipe_(nullptr)
+    : pipeNumber(nextNumber(gInputPipes)), compressed(false), pipe_(nullptr), file_(nullptr)
 {
 }
 
@@ -345,7 +317,7 @@ void RtCompIFStream::open(const char* path, std::ios_base::openmode mode)
     open(path, &RtGlobalStatus, mode);
 }
 
-void RtCompIFStream::open(const char* path, RtStatus* status, std::ios_base::openmode mode)
+void RtCompIFStream::open(const char* path, RtStatus* status, std::ios_base::openmode)
 {
     if (!status)
         status = &RtGlobalStatus;
@@ -355,14 +327,15 @@ void RtCompIFStream::open(const char* path, RtStatus* status, std::ios_base::ope
     RtStr resolved = RtCompressionExtension(given) ? given : RtFindCompressedVariant(given);
     RtStr extension;
     compressed = RtCompressionExtension(resolved, &extension);
-    bool ok;
-    if (compressed && RtFileExists(resolved)) {
-        ok = openCompressed(resolved, extension, mode, status);
-    } else if (RtCheckReadableFile(given, status)) {
-        std::ifstream::open(resolved.c_str(), mode | std::ios_base::in);
-        ok = std::ifstream::is_open();
-    } else {
-        ok = false;
+    // One open decides: whatever the name holds by then is what is read.
+    int fd = RtOpenRegularFile(resolved.c_str(), status);
+    bool ok = false;
+    if (fd >= 0 && compressed) {
+        ok = openCompressed(resolved, extension, fd, status);
+    } else if (fd >= 0) {
+        file_ = new RtFdStreamBuf(fd, RtFdStreamBuf::Input);
+        std::ios::rdbuf(file_);
+        ok = true;
     }
     if (ok)
         clear();
@@ -370,14 +343,14 @@ void RtCompIFStream::open(const char* path, RtStatus* status, std::ios_base::ope
         setstate(std::ios_base::failbit);
 }
 
-bool RtCompIFStream::openCompressed(const RtStr& path, const RtStr& extension,
-                                    std::ios_base::openmode, RtStatus* status)
+bool RtCompIFStream::openCompressed(const RtStr& path, const RtStr& extension, int fd,
+                                    RtStatus* status)
 {
-    if (!RtCheckReadableFile(path, status))
+    if (!createPipe(status)) {
+        ::close(fd);
         return false;
-    if (!createPipe(status))
-        return false;
-    return startDecompressor(path, extension, status);
+    }
+    return startDecompressor(path, extension, fd, status);
 }
 
 bool RtCompIFStream::createPipe(RtStatus* status)
@@ -385,41 +358,41 @@ bool RtCompIFStream::createPipe(RtStatus* status)
     return makePipe("compifstream%d.%d", pipeNumber, pipeDir_, pipePath, status);
 }
 
-bool RtCompIFStream::startDecompressor(const RtStr& path, const RtStr& extension,
+bool RtCompIFStream::startDecompressor(const RtStr& path, const RtStr& extension, int file,
                                        RtStatus* status)
 {
     const RtCompressionCommand* c = RtFindCompressionCommand(extension);
+    RtStr program;
     if (!c) {
         RtError(status, "Unknown compression extension '%s'.", textOf(extension));
-        return false;
-    }
-    RtStr program;
-    if (!RtFindExecutableInPath(c->inputCommand, &program)) {
+    } else if (!RtFindExecutableInPath(c->inputCommand, &program)) {
         RtError(status,
                 "Cannot find command '%s' to uncompress\n'%s'.\nThis command needs to be in your path.",
                 c->inputCommand, path.c_str());
+        c = nullptr;
+    }
+    if (!c) {
+        ::close(file);
         return false;
     }
     // The file reaches the command as its standard input, never as a word
     // of a command line.
-    int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     int readEnd = -1, writeEnd = -1;
     int err = 0;
     pid_t pid = -1;
-    if (file < 0 || !openPipeEnds(pipePath, readEnd, writeEnd)) {
+    if (!openPipeEnds(pipePath, readEnd, writeEnd)) {
         err = errno;
     } else {
         RtDArray<RtStr> argv{program, RtStr(c->inputOption)};
         pid = RtStartProcess(argv, file, writeEnd, &err);
     }
-    if (file >= 0)
-        ::close(file);
+    ::close(file);
     if (writeEnd >= 0)
         ::close(writeEnd);
     if (pid < 0) {
         if (readEnd >= 0)
             ::close(readEnd);
-        pushSystemError(status, err);
+        RtAddSystemError(status, err);
         RtAddError(status, "Unable to decompress file.");
         return false;
     }
@@ -436,7 +409,7 @@ void RtCompIFStream::removePipe()
 
 bool RtCompIFStream::is_open() const
 {
-    return pipe_ != nullptr || std::ifstream::is_open();
+    return pipe_ != nullptr || file_ != nullptr || std::ifstream::is_open();
 }
 
 void RtCompIFStream::close()
@@ -450,6 +423,14 @@ void RtCompIFStream::close()
         pipe_ = nullptr;
         if (!ok)
             setstate(std::ios_base::failbit);
+    } else if (file_) {
+        std::ios_base::iostate state = rdstate();
+        std::ios::rdbuf(std::ifstream::rdbuf());
+        clear(state);
+        int fd = file_->fd();
+        delete file_;
+        file_ = nullptr;
+        ::close(fd);
     } else if (std::ifstream::is_open()) {
         std::ifstream::close();
     }
@@ -458,7 +439,8 @@ void RtCompIFStream::close()
 
 // ---- RtCompOFStream ----
 
-RtCompOFStream::RtCompOFStream() : pipeNumber(nextNumber(gOutputPipes)), pipe_(nullptr)
+RtCompOFStream::RtCompOFStream()
+    : pipeNumber(nextNumber(gOutputPipes)), pipe_(nullptr), save_(nullptr), status_(&RtGlobalStatus)
 {
 }
 
@@ -492,16 +474,31 @@ void RtCompOFStream::open(const char* path, RtStatus* status, std::ios_base::ope
         status = &RtGlobalStatus;
     if (is_open() || !pipePath.isNull())
         close();
+    status_ = status;
     RtStr target(path ? path : "");
     RtStr extension;
     bool ok;
     if (RtCompressionExtension(target, &extension)) {
         ok = openCompressed(target, extension, mode, status);
-    } else if (RtCheckWritableFile(target, status)) {
+    } else if (!RtCheckWritableFile(target, status)) {
+        ok = false;
+    } else if (mode & std::ios_base::app) {
         std::ofstream::open(target.c_str(), mode | std::ios_base::out);
         ok = std::ofstream::is_open();
+        if (!ok) {
+            RtAddSystemError(status, errno);
+            RtError(status, "Unable to write \"%s\".", target.c_str());
+        }
     } else {
-        ok = false;
+        save_ = new RtSaveFile;
+        ok = save_->open(target.c_str(), status);
+        if (ok) {
+            std::ios::rdbuf(save_->streamBuf());
+        } else {
+            RtError(status, "Unable to write \"%s\".", target.c_str());
+            delete save_;
+            save_ = nullptr;
+        }
     }
     if (ok)
         clear();
@@ -539,18 +536,33 @@ bool RtCompOFStream::startCompressor(const RtStr& path, const RtStr& extension,
                 c->outputCommand, path.c_str());
         return false;
     }
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | ((mode & std::ios_base::app) ? O_APPEND : O_TRUNC);
-    int file = ::open(path.c_str(), flags, 0666);
+    // Appending goes into the file itself; otherwise the command writes a new
+    // file that replaces the target once it has finished well.
+    int file = -1;
+    if (mode & std::ios_base::app) {
+        file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+        if (file < 0) {
+            RtAddSystemError(status, errno);
+            return false;
+        }
+    } else {
+        save_ = new RtSaveFile;
+        if (!save_->open(path.c_str(), status)) {
+            delete save_;
+            save_ = nullptr;
+            return false;
+        }
+    }
     int readEnd = -1, writeEnd = -1;
     int err = 0;
     pid_t pid = -1;
-    if (file < 0 || !openPipeEnds(pipePath, readEnd, writeEnd)) {
+    if (!openPipeEnds(pipePath, readEnd, writeEnd)) {
         err = errno;
     } else {
         RtDArray<RtStr> argv{program};
         if (c->outputOption)
             argv.append(c->outputOption);
-        pid = RtStartProcess(argv, readEnd, file, &err);
+        pid = RtStartProcess(argv, readEnd, save_ ? save_->fd() : file, &err);
     }
     if (file >= 0)
         ::close(file);
@@ -559,8 +571,10 @@ bool RtCompOFStream::startCompressor(const RtStr& path, const RtStr& extension,
     if (pid < 0) {
         if (writeEnd >= 0)
             ::close(writeEnd);
+        delete save_;
+        save_ = nullptr;
         // The system's reason alone: no summary line on the output side.
-        pushSystemError(status, err);
+        RtAddSystemError(status, err);
         return false;
     }
     pipe_ = new RtCompPipeBuf(writeEnd, pid, RtCompPipeBuf::Output, RtStr(c->outputCommand), path,
@@ -576,24 +590,55 @@ void RtCompOFStream::removePipe()
 
 bool RtCompOFStream::is_open() const
 {
-    return pipe_ != nullptr || std::ofstream::is_open();
+    return pipe_ != nullptr || save_ != nullptr || std::ofstream::is_open();
 }
 
 void RtCompOFStream::close()
 {
-    if (pipe_) {
-        bool ok = pipe_->finish();
+    bool ok = true;
+    if (pipe_ || save_) {
+        // Text the writer gave up on (a failed stream) never replaces the
+        // old file.
+        const bool written = good();
+        if (pipe_) {
+            ok = pipe_->finish() && written;
+            delete pipe_;
+            pipe_ = nullptr;
+        }
         std::ios_base::iostate state = rdstate();
         std::ios::rdbuf(std::ofstream::rdbuf());
         clear(state);
-        delete pipe_;
-        pipe_ = nullptr;
-        if (!ok)
-            setstate(std::ios_base::failbit);
+        if (save_) {
+            if (!written)
+                save_->stream().setstate(std::ios_base::badbit);
+            if (ok) {
+                ok = save_->commit();
+            } else {
+                save_->discard();
+            }
+            if (!ok)
+                RtError(status_, "Unable to write \"%s\".", save_->path().c_str());
+            delete save_;
+            save_ = nullptr;
+        }
     } else if (std::ofstream::is_open()) {
         std::ofstream::close();
     }
+    if (!ok)
+        setstate(std::ios_base::failbit);
     removePipe();
+}
+
+void RtCompOFStream::abandon()
+{
+    RtStatus quiet;
+    RtStatus* status = status_;
+    status_ = &quiet;
+    if (pipe_)
+        pipe_->setStatus(&quiet);
+    setstate(std::ios_base::failbit);
+    close();
+    status_ = status;
 }
 
 bool RtCompressedFileIsReadable(const RtStr& path, RtStatus* status)

@@ -8,11 +8,13 @@
 #include <fstream>
 #include <sys/types.h>
 
+#include "base/RtFdStreamBuf.h"
 #include "base/RtSStream.h"
 #include "base/RtStatus.h"
 #include "base/RtStr.h"
 
 class RtCompPipeBuf;
+class RtSaveFile;
 
 // Optional guard of the process-wide pipe-number counters, for programs
 // that use the streams from several threads.
@@ -45,10 +47,11 @@ struct RtCompressionCommand {
 const RtCompressionCommand* RtFindCompressionCommand(const RtStr& extension);
 
 // Reads a file; a name without a compression ending that does not exist is
-// also tried with ".gz" and ".Z". A compressed file is decompressed by its
-// command; the command's exit status is checked when the end of the data is
-// reached, and failures are pushed on the status chain given to open (which
-// must outlive the stream).
+// also tried with ".gz" and ".Z". The file is opened once, as a regular file
+// (RtOpenRegularFile), and read, or handed to its decompressing command,
+// through that descriptor. A compressed file's command has its exit status
+// checked when the end of the data is reached. Every failure is pushed on
+// the status chain given to open (which must outlive the stream).
 class RtCompIFStream : public std::ifstream {
 public:
     RtCompIFStream();
@@ -78,20 +81,24 @@ public:
     bool compressed;
 
 private:
-    bool openCompressed(const RtStr& path, const RtStr& extension, std::ios_base::openmode mode,
-                        RtStatus* status);
+    // Both take over the descriptor of the opened file.
+    bool openCompressed(const RtStr& path, const RtStr& extension, int fd, RtStatus* status);
     bool createPipe(RtStatus* status);
-    bool startDecompressor(const RtStr& path, const RtStr& extension, RtStatus* status);
+    bool startDecompressor(const RtStr& path, const RtStr& extension, int fd, RtStatus* status);
     void removePipe();
 
     RtCompPipeBuf* pipe_;
+    RtFdStreamBuf* file_; // a plain file read directly
     RtStr pipeDir_;
 };
 
-// Writes a file; a compression ending writes through its command. Closing
-// (or destroying) the stream waits for the command; a failed write into the
-// pipe or a failed command is pushed on the status chain given to open
-// (which must outlive the stream) and sets the fail state.
+// Writes a file; a compression ending writes through its command. The text
+// goes to a new file beside the target (RtSaveFile) that replaces it only
+// when closing (or destroying) the stream finds everything written: the
+// command exited successfully, the file was flushed and closed. Otherwise
+// the new file is removed and the old one stays; the reasons are pushed on
+// the status chain given to open (which must outlive the stream) and the
+// fail state is set. Appending (std::ios::app) writes into the file itself.
 class RtCompOFStream : public RtOFStream {
 public:
     RtCompOFStream();
@@ -107,6 +114,9 @@ public:
     void open(const char* path, std::ios_base::openmode mode = std::ios_base::out);
 
     void close();
+    // Gives up what was written: the old file stays and nothing is pushed
+    // (the caller reports why it gave up).
+    void abandon();
     bool is_open() const;
     std::streambuf* rdbuf() const { return std::ios::rdbuf(); }
 
@@ -122,6 +132,8 @@ private:
     void removePipe();
 
     RtCompPipeBuf* pipe_;
+    RtSaveFile* save_; // the new file, until it replaces the target
+    RtStatus* status_;
     RtStr pipeDir_;
 };
 

@@ -9,6 +9,84 @@ namespace {
 
 const int kLineBufferSize = 80;
 
+// No header line (the blank lines before the version included) is longer;
+// a longer one, or an endless one, ends the check.
+const std::streamsize kMaxHeaderLine = 4096;
+const char kHeaderTooLong[] = "Data file header line is longer than 4096 characters.";
+
+// Passes the characters of another stream buffer one at a time, at most a
+// given number, so that the header is read without any limit of its own
+// and nothing is read ahead of it: the stream stands at the body afterwards.
+class HeaderBuf : public std::streambuf {
+public:
+    explicit HeaderBuf(std::streambuf* source) : source_(source), left_(0), exhausted_(false) {}
+
+    void allow(std::streamsize n) { left_ = n; }
+    bool exhausted() const { return exhausted_; }
+
+protected:
+    int_type underflow() override
+    {
+        if (!source_ || stop())
+            return traits_type::eof();
+        return source_->sgetc();
+    }
+    int_type uflow() override
+    {
+        if (!source_ || stop())
+            return traits_type::eof();
+        int_type c = source_->sbumpc();
+        if (!traits_type::eq_int_type(c, traits_type::eof()))
+            --left_;
+        return c;
+    }
+
+private:
+    bool stop()
+    {
+        if (left_ > 0)
+            return false;
+        exhausted_ = true;
+        return true;
+    }
+
+    std::streambuf* source_;
+    std::streamsize left_;
+    bool exhausted_;
+};
+
+// A stream over the header part of another, with its state, flags and
+// locale; finish() hands the outcome back.
+class HeaderStream {
+public:
+    explicit HeaderStream(std::istream& is) : is_(is), buf_(is.rdbuf()), in_(&buf_)
+    {
+        in_.flags(is.flags());
+        in_.imbue(is.getloc());
+        in_.clear(is.rdstate());
+        if (!is.rdbuf())
+            in_.setstate(std::ios::badbit);
+    }
+    ~HeaderStream()
+    {
+        is_.setstate(in_.rdstate() & ~(buf_.exhausted() ? std::ios::eofbit : std::ios::goodbit));
+        if (buf_.exhausted())
+            is_.setstate(std::ios::failbit);
+    }
+
+    std::istream& line()
+    {
+        buf_.allow(kMaxHeaderLine);
+        return in_;
+    }
+    bool tooLong() const { return buf_.exhausted(); }
+
+private:
+    std::istream& is_;
+    HeaderBuf buf_;
+    std::istream in_;
+};
+
 } // namespace
 
 std::ostream& RtWriteDataFileHeader(std::ostream& os, const char* id, float version)
@@ -25,10 +103,12 @@ std::ostream& RtWriteDataFileHeader(std::ostream& os, const char* id, float vers
     return os;
 }
 
-void RtReadDataFileHeader(std::istream& is, const RtStr& id, RtStatus* status, float version)
+void RtReadDataFileHeader(std::istream& input, const RtStr& id, RtStatus* status, float version)
 {
     const char* idText = id.isNull() ? "" : id.c_str();
+    HeaderStream header(input);
 
+    std::istream& is = header.line();
     char line[kLineBufferSize];
     line[0] = '\0';
     is.get(line, kLineBufferSize);
@@ -48,8 +128,13 @@ void RtReadDataFileHeader(std::istream& is, const RtStr& id, RtStatus* status, f
     // The letter before the number is taken but not examined.
     char letter = 0;
     float fileVersion = 0.0f;
-    is >> std::ws;
-    if (!is.get(letter) || !(is >> fileVersion)) {
+    header.line() >> std::ws;
+    bool read = is.get(letter) && (is >> fileVersion);
+    if (header.tooLong()) {
+        RtAddError(status, kHeaderTooLong);
+        return;
+    }
+    if (!read) {
         RtAddError(status, "Unable to read data file version.");
         return;
     }
@@ -60,8 +145,10 @@ void RtReadDataFileHeader(std::istream& is, const RtStr& id, RtStatus* status, f
                 static_cast<double>(fileVersion), static_cast<double>(version));
 }
 
-bool RtReadDirDataFileHeader(std::istream& in, const char* id, double version)
+bool RtReadDirDataFileHeader(std::istream& input, const char* id, double version)
 {
+    HeaderStream header(input);
+    std::istream& in = header.line();
     char line[80];
     line[0] = '\0';
     in.get(line, sizeof line);
@@ -70,17 +157,27 @@ bool RtReadDirDataFileHeader(std::istream& in, const char* id, double version)
         return false;
     }
     in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    if (header.tooLong()) {
+        RtAddGlobalError(kHeaderTooLong);
+        return false;
+    }
     if (std::strncmp(line, id, std::strlen(id)) != 0) {
         RtGlobalError("Invalid datafile header id.");
         return false;
     }
-    in.get();
+    header.line().get();
     double fileVersion = 0.0;
-    if (!(in >> fileVersion)) {
+    bool read = static_cast<bool>(in >> fileVersion);
+    if (read)
+        in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    if (header.tooLong()) {
+        RtAddGlobalError(kHeaderTooLong);
+        return false;
+    }
+    if (!read) {
         RtGlobalError("Unable to read datafile version number.");
         return false;
     }
-    in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
     if (std::floor(fileVersion) != std::floor(version)) {
         RtGlobalError("Unsupported datafile version %.2f.  Application uses version %.2f.",
                       fileVersion, version);

@@ -16,12 +16,16 @@ std::ostream& RtWriteDataFileHeader(std::ostream& os, const char* id, float vers
 // Reads and checks the header: the first line must begin with id and the
 // file's major version must equal the program's. Failures go on status (a
 // null status means RtGlobalStatus); on success the stream stands at the
-// start of the body.
+// start of the body. A header line longer than 4096 characters (the blank
+// lines before the version count with it) ends the check with "Data file
+// header line is longer than 4096 characters.", so an endless line cannot
+// keep it reading.
 void RtReadDataFileHeader(std::istream& is, const RtStr& id, RtStatus* status, float version);
 
 // The header form of the directory history and configuration files, with
 // their own messages on RtGlobalStatus: the first line (up to 80 characters)
-// must begin with id, and the major version must equal the program's.
+// must begin with id, and the major version must equal the program's. The
+// same bound on the length of a header line holds.
 bool RtReadDirDataFileHeader(std::istream& in, const char* id, double version);
 // Writes and flushes each header line, recording "Unable to write data file
 // id." or "Unable to write data file version." when the stream fails. The

@@ -16,6 +16,15 @@ namespace {
 
 // Function-local so that code running during static initialisation finds
 // the settings ready.
+// The names carry the user id: in the shared directory another user's log
+// at a common name would take none of our lines.
+RtStr logName(const RtStr& dir, const char* ending)
+{
+    RtStr name;
+    name.format("/default.%u.", static_cast<unsigned>(geteuid()));
+    return dir + name + ending;
+}
+
 struct LogSettings {
     RtStr programName;
     RtStr fileName;
@@ -23,8 +32,8 @@ struct LogSettings {
     int64_t maxSize;
 
     LogSettings()
-        : fileName(RtTempDir() + "/default.log"),
-          backupFileName(RtTempDir() + "/default.last_log"),
+        : fileName(logName(RtTempDir(), "log")),
+          backupFileName(logName(RtTempDir(), "last_log")),
           maxSize(100000)
     {
     }
@@ -200,6 +209,6 @@ bool RtLogRemoveFiles()
 
 void RtDebugLogInternal::setDirectory(const RtStr& dir)
 {
-    settings().fileName = dir + "/default.log";
-    settings().backupFileName = dir + "/default.last_log";
+    settings().fileName = logName(dir, "log");
+    settings().backupFileName = logName(dir, "last_log");
 }

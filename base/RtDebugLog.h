@@ -1,9 +1,10 @@
 // Debug log: a process-wide append-only text file for diagnostic traces,
 // rotated to one backup file when it grows too large.
 //
-// The log lives in a shared temporary directory, so it is only ever opened
-// without following symbolic links, created private to the user, and written
-// only when it is a regular file of the user's own.
+// The log is /var/tmp/default.<uid>.log (the backup default.<uid>.last_log),
+// one per user. It lives in a shared temporary directory, so it is only ever
+// opened without following symbolic links, created private to the user, and
+// written only when it is a regular file of the user's own.
 #ifndef RT_DEBUG_LOG_H
 #define RT_DEBUG_LOG_H
 
@@ -40,8 +41,8 @@ bool RtLogCreateFile();
 bool RtLogRemoveFiles();
 
 namespace RtDebugLogInternal {
-// Points both names into another directory (the default is "/var/tmp");
-// for tests.
+// Points both names into another directory (the default is "/var/tmp"),
+// keeping the per-user names; for tests.
 void setDirectory(const RtStr& dir);
 }
 

@@ -1,11 +1,12 @@
 #include "base/RtDirConfig.h"
 
 #include <cstring>
-#include <fstream>
 
 #include "base/RtDataFileHeader.h"
 #include "base/RtFile.h"
+#include "base/RtInFile.h"
 #include "base/RtReadTag.h"
+#include "base/RtSaveFile.h"
 #include "base/RtSStream.h"
 #include "base/RtStatus.h"
 #include "base/RtTagWriter.h"
@@ -59,14 +60,18 @@ void RtDirConfig::load(const RtStr& dir)
 {
     clear();
     RtStr path = filePath(dir);
-    // A missing file is the usual case and no error; the check's reasons go
-    // to a private chain so that nobody else's records are cleared with them.
+    // A missing or unreadable file is the usual case and no error; its
+    // reasons go to a private chain so that nobody else's records are
+    // cleared with them. Something that is no regular file is reported.
     RtStatus check;
-    if (!RtCheckReadableFile(path, &check))
+    RtInFile in(path.c_str(), &check);
+    if (!in.is_open()) {
+        if (in.refusedType()) {
+            RtAddGlobalError(check.newest()->message());
+            RtReportGlobalStatus();
+        }
         return;
-    std::ifstream in(path.c_str());
-    if (!in)
-        return;
+    }
     read(in);
     RtReportGlobalStatus();
 }
@@ -78,13 +83,10 @@ bool RtDirConfig::save(const RtStr& dir)
         RtReportGlobalStatus();
         return false;
     }
-    bool ok = false;
-    RtOFStream out(path.c_str(), std::ios::out | std::ios::trunc);
-    if (out) {
-        ok = write(out);
-        out.close();
-        ok = ok && !out.fail();
-    }
+    // A new file replaces the old one only once it is complete; the rename
+    // also replaces a link planted at the name instead of writing through it.
+    RtSaveFile out;
+    bool ok = out.open(path.c_str(), &RtGlobalStatus) && write(out.stream()) && out.commit();
     if (!ok)
         RtGlobalError("Unable to save file \"%s\".", path.c_str());
     RtReportGlobalStatus();

@@ -1,12 +1,13 @@
 #include "base/RtDirHistLib.h"
 
 #include <cstring>
-#include <fstream>
 
 #include "base/RtAppDirs.h"
 #include "base/RtDataFileHeader.h"
 #include "base/RtFile.h"
+#include "base/RtInFile.h"
 #include "base/RtReadTag.h"
+#include "base/RtSaveFile.h"
 #include "base/RtSStream.h"
 #include "base/RtStatus.h"
 #include "base/RtTagWriter.h"
@@ -172,8 +173,8 @@ void RtDirHistLib::load()
         clear();
         return;
     }
-    std::ifstream in(path);
-    if (!in) {
+    RtInFile in(path, &RtGlobalStatus, RtInFile::TypeOnly);
+    if (!in.is_open()) {
         RtGlobalError("Unable to open \"%s\".", path);
         clear();
         return;
@@ -207,15 +208,14 @@ bool RtDirHistLib::save()
     if (RtFileExists(path) && !RtFileIsWritable(path))
         return true;
 
-    RtOFStream out(path, std::ios::out | std::ios::trunc);
-    if (!out) {
+    // The old file stays until a complete new one replaces it.
+    RtSaveFile out;
+    if (!out.open(path, &RtGlobalStatus)) {
         RtGlobalWarning("Unable to save file \"%s\".", path);
         RtReportGlobalStatus();
         return false;
     }
-    bool ok = write(out);
-    out.close();
-    if (!ok || out.fail()) {
+    if (!write(out.stream()) || !out.commit()) {
         RtGlobalError("Unable to save file \"%s\".", path);
         return false;
     }

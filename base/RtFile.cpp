@@ -562,15 +562,14 @@ bool RtCopyFile(const RtStr& from, const RtStr& to, RtStatus* status)
 int64_t RtFileModTime(const RtStr& path, bool compressed)
 {
     RtStr resolved = compressed ? RtFindCompressedVariant(path) : path;
-    const char* p = textOf(resolved);
-    FILE* f = fopen(p, "r");
-    if (!f)
+    RtStatus ignored;
+    int fd = RtOpenRegularFile(textOf(resolved), &ignored);
+    if (fd < 0)
         return 0;
-    fclose(f);
     struct stat st;
-    if (stat(p, &st) != 0)
-        return 0;
-    return static_cast<int64_t>(st.st_mtime);
+    int rc = fstat(fd, &st);
+    close(fd);
+    return rc == 0 ? static_cast<int64_t>(st.st_mtime) : 0;
 }
 
 void RtSetFileCreationMode(int mode) { gFileCreationMode = mode; }
@@ -591,30 +590,94 @@ bool RtPath::isModified(bool compressed) const
 
 // ---- Checks before reading and writing ----
 
-bool RtCheckReadableFile(const char* path, RtStatus* status)
+namespace {
+
+enum ReadOpen { Opened, Refused, OpenFailed };
+
+// The reader's open: links followed, never waiting (O_NONBLOCK keeps a FIFO
+// without writer from blocking), judged by the descriptor. A path that is
+// plainly no regular file is refused without being opened, so a device
+// never sees an open. OpenFailed: the open failed for a reason the checks
+// do not name (errno tells it); nothing is pushed then.
+ReadOpen openForReading(const char* p, RtStatus* status, int* fdOut, bool* wrongType)
 {
-    const char* p = path ? path : "";
-    FILE* f = fopen(p, "r");
-    if (f) {
-        fclose(f);
-        if (!RtIsDirectory(p, true))
-            return true;
-        RtAddError(status, RtStr(p) + " is a directory.");
-        return false;
+    *fdOut = -1;
+    struct stat st;
+    bool known = stat(p, &st) == 0;
+    int fd = -1;
+    if (!known || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))
+        fd = open(p, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0) {
+        known = fstat(fd, &st) == 0;
+        if (known && S_ISREG(st.st_mode)) {
+            int flags = fcntl(fd, F_GETFL);
+            if (flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) {
+                *fdOut = fd;
+                return Opened;
+            }
+        }
+        int failure = errno;
+        close(fd);
+        if (known && !S_ISREG(st.st_mode)) {
+            *wrongType = true;
+            const char* why = S_ISDIR(st.st_mode) ? " is a directory." : " is not a regular file.";
+            RtAddError(status, RtStr(p) + why);
+            return Refused;
+        }
+        errno = failure;
+        return OpenFailed;
     }
+    if (known && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        *wrongType = true;
+        RtAddError(status, RtStr(p) + " is not a regular file.");
+        return Refused;
+    }
+    int openErrno = errno;
     if (!RtFileExists(p)) {
         RtAddError(status, "File does not exist.");
         RtError(status, "Unable to open \"%s\".", p);
-        return false;
+        return Refused;
     }
-    if (!RtFileIsReadable(p))
+    if (!RtFileIsReadable(p)) {
         RtAddError(status, "Insufficient access to read file.  Check permissions.");
-    else if (RtIsDirectory(p, true))
+    } else if (RtIsDirectory(p, true)) {
+        *wrongType = true;
         RtAddError(status, "File is a directory.");
-    else
-        return true;
+    } else {
+        errno = openErrno;
+        return OpenFailed;
+    }
     RtError(status, "Unable to read \"%s\".", p);
-    return false;
+    return Refused;
+}
+
+} // namespace
+
+bool RtCheckReadableFile(const char* path, RtStatus* status)
+{
+    int fd;
+    bool wrongType = false;
+    ReadOpen r = openForReading(path ? path : "", status, &fd, &wrongType);
+    if (fd >= 0)
+        close(fd);
+    // A file that exists, may be read and is no directory passes even when
+    // this one open failed (no descriptor left, say).
+    return r != Refused;
+}
+
+int RtOpenRegularFile(const char* path, RtStatus* status, bool* wrongType)
+{
+    const char* p = path ? path : "";
+    int fd;
+    bool refusedType = false;
+    ReadOpen r = openForReading(p, status, &fd, &refusedType);
+    if (wrongType)
+        *wrongType = refusedType;
+    if (r == OpenFailed) {
+        RtAddSystemError(status, errno);
+        RtError(status, "Unable to read \"%s\".", p);
+    }
+    return fd;
 }
 
 bool RtCheckReadableFile(const char* path)
@@ -700,6 +763,13 @@ char* RtErrorText(int errorNumber)
         abort();
     }
     return copy;
+}
+
+void RtAddSystemError(RtStatus* status, int errorNumber)
+{
+    char* text = RtErrorText(errorNumber);
+    RtAddError(status, text);
+    free(text);
 }
 
 int RtProcessorCount()

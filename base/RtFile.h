@@ -122,11 +122,23 @@ public:
 // ---- Checks before reading and writing ----
 // They push the reason first and a summary last. A null status, and the
 // forms without one, use RtGlobalStatus.
+//
+// Readers take only regular files (symbolic links followed): a FIFO, a
+// device or a socket is refused with "<path> is not a regular file." and a
+// directory with "<path> is a directory.". Nothing here ever blocks: a file
+// is opened without waiting (a FIFO without writer) and judged by the
+// descriptor it gave.
 
 bool RtCheckReadableFile(const char* path, RtStatus* status);
 bool RtCheckReadableFile(const char* path);
 bool RtCheckReadableFile(const RtStr& path, RtStatus* status);
 bool RtCheckReadableFile(const RtStr& path);
+
+// Opens a file for reading as RtCheckReadableFile judges it, in one open.
+// Answers the descriptor (blocking, close-on-exec; the caller closes it),
+// or -1 after the reasons were pushed. *wrongType, when given, tells whether
+// the file was refused for its type (a directory, FIFO, device, socket).
+int RtOpenRegularFile(const char* path, RtStatus* status, bool* wrongType = nullptr);
 bool RtCheckWritableFile(const char* path, RtStatus* status);
 bool RtCheckWritableFile(const char* path);
 bool RtCheckWritableFile(const RtStr& path, RtStatus* status);
@@ -137,6 +149,8 @@ bool RtCheckWritableFile(const RtStr& path);
 RtStr RtTempDir();
 // malloc copy of the system's message for the error number.
 char* RtErrorText(int errorNumber);
+// Pushes the system's message for the error number as an error.
+void RtAddSystemError(RtStatus* status, int errorNumber);
 int RtProcessorCount();
 
 #endif

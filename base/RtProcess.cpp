@@ -114,8 +114,9 @@ void RtSignalHandler(int signalNumber)
 void RtInstallSignalHandlers(bool fatalOnly)
 {
     static const int fatal[] = {SIGQUIT, SIGILL, SIGABRT, SIGFPE, SIGBUS, SIGSEGV};
-    static const int others[] = {SIGHUP,  SIGINT,  SIGPIPE, SIGALRM, SIGTERM, SIGUSR1,
-                                 SIGUSR2, SIGCHLD, SIGCONT, SIGTSTP, SIGTTIN, SIGTTOU};
+    // A child that ends (SIGCHLD) and job control (SIGTSTP, SIGTTIN,
+    // SIGTTOU, SIGCONT) are part of normal work: they keep their defaults.
+    static const int others[] = {SIGHUP, SIGINT, SIGPIPE, SIGALRM, SIGTERM, SIGUSR1, SIGUSR2};
     for (int sig : fatal)
         signal(sig, RtSignalHandler);
     if (!fatalOnly)
@@ -287,6 +288,19 @@ void closeAll(const std::vector<int>& fds)
         close(fd);
 }
 
+// In the child: every descriptor above standard error goes at exec, so a
+// command inherits nothing the program had open (files, pipes of other
+// commands). Marked close-on-exec rather than closed, so that the report
+// pipe stays usable until the exec succeeds. maxFd is for kernels without
+// close_range.
+void closeOnExecAboveStandardError(long maxFd)
+{
+    if (close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0)
+        return;
+    for (long fd = 3; fd < maxFd; ++fd)
+        fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
+}
+
 [[noreturn]] void childFailed(int reportFd)
 {
     int e = errno;
@@ -345,6 +359,7 @@ pid_t startChild(const RtDArray<RtStr>& argv, int stdinFd, int stdoutFd, bool de
         return -1;
     }
 
+    const long maxFd = sysconf(_SC_OPEN_MAX);
     pid_t pid = fork();
     if (pid == 0) {
         if (detached) {
@@ -362,6 +377,7 @@ pid_t startChild(const RtDArray<RtStr>& argv, int stdinFd, int stdoutFd, bool de
             childFailed(report[1]);
         if (out >= 0 && dup2(out, 1) < 0)
             childFailed(report[1]);
+        closeOnExecAboveStandardError(maxFd);
         execv(program.c_str(), args.data());
         childFailed(report[1]);
     }
@@ -400,13 +416,6 @@ pid_t startChild(const RtDArray<RtStr>& argv, int stdinFd, int stdoutFd, bool de
 int openForOutput(const char* path)
 {
     return open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-}
-
-void pushSystemError(RtStatus* status, int errorNumber)
-{
-    char* text = RtErrorText(errorNumber);
-    RtAddError(status, text);
-    free(text);
 }
 
 } // namespace
@@ -453,7 +462,7 @@ bool RtRunCommand(const RtDArray<RtStr>& argv, const RtStr& inputPath, const RtS
     if (!inputPath.isNull()) {
         in = open(inputPath.c_str(), O_RDONLY | O_CLOEXEC);
         if (in < 0) {
-            pushSystemError(status, errno);
+            RtAddSystemError(status, errno);
             RtError(status, "Unable to open \"%s\".", inputPath.c_str());
             return false;
         }
@@ -461,7 +470,7 @@ bool RtRunCommand(const RtDArray<RtStr>& argv, const RtStr& inputPath, const RtS
     if (!outputPath.isNull()) {
         out = openForOutput(outputPath.c_str());
         if (out < 0) {
-            pushSystemError(status, errno);
+            RtAddSystemError(status, errno);
             RtError(status, "Unable to create \"%s\".", outputPath.c_str());
             if (in >= 0)
                 close(in);
@@ -479,7 +488,7 @@ bool RtRunCommand(const RtDArray<RtStr>& argv, const RtStr& inputPath, const RtS
             RtError(status, "Cannot find command '%s'.\nThis command needs to be in your path.",
                     command);
         } else {
-            pushSystemError(status, err);
+            RtAddSystemError(status, err);
             RtError(status, "Unable to run command '%s'.", command);
         }
         return false;
@@ -494,7 +503,7 @@ bool RtRunCommand(const RtDArray<RtStr>& argv, const RtStr& inputPath, const RtS
         return false;
     }
     if (result.kind == RtProcessStatus::Unknown) {
-        pushSystemError(status, result.code);
+        RtAddSystemError(status, result.code);
         RtError(status, "Unable to learn how command '%s' ended.", command);
         return false;
     }

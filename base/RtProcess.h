@@ -86,7 +86,8 @@ public:
 // ---- Signals ----
 
 // fatalOnly: SIGQUIT, SIGILL, SIGABRT, SIGFPE, SIGBUS and SIGSEGV; otherwise
-// also the job-control, terminal, timer and user signals.
+// also SIGHUP, SIGINT, SIGPIPE, SIGALRM, SIGTERM, SIGUSR1 and SIGUSR2.
+// SIGCHLD and the job-control signals are left at their defaults.
 void RtInstallSignalHandlers(bool fatalOnly);
 // Reports the signal on standard error and aborts; never returns.
 void RtSignalHandler(int signalNumber);
@@ -125,8 +126,10 @@ struct RtProcessStatus {
 
 // Starts argv[0] with the arguments (no shell). A program name without '/'
 // is looked up on PATH first. Standard input and output go to the given
-// descriptors (-1: inherited). Answers the child's id, or -1 with the error
-// number in *errorNumber (ENOENT when the program is not found).
+// descriptors (-1: inherited); standard error is inherited, and no other
+// descriptor of the program reaches the child. Answers the child's id, or
+// -1 with the error number in *errorNumber (ENOENT when the program is not
+// found).
 pid_t RtStartProcess(const RtDArray<RtStr>& argv, int stdinFd, int stdoutFd,
                      int* errorNumber = nullptr);
 // As RtStartProcess, with standard input from /dev/null, and nobody waits

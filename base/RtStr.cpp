@@ -37,9 +37,10 @@ RtStr::Rep::Rep(const char* text) : Rep(text, std::strlen(text))
 {
 }
 
-RtStr::Rep::Rep(const char* text, uint64_t n) : m_data(nullptr), m_size(n + 1), m_refs(0)
+RtStr::Rep::Rep(const char* text, uint64_t n)
+    : m_data(nullptr), m_size(n + 1), m_refs(0), m_capacity(capacityFor(n + 1))
 {
-    m_data = new char[capacityFor(m_size)];
+    m_data = new char[m_capacity];
     if (n > 0)
         std::memcpy(m_data, text, n);
     m_data[n] = '\0';
@@ -50,14 +51,10 @@ RtStr::Rep::~Rep()
     delete[] m_data;
 }
 
-void RtStr::Rep::resize(uint64_t newSize)
+void RtStr::Rep::reallocate(uint64_t capacity, uint64_t newSize)
 {
-    uint64_t oldSize = m_size;
-    m_size = newSize;
-    if (capacityFor(newSize) == capacityFor(oldSize) && m_data)
-        return;
-    char* fresh = new char[capacityFor(newSize)];
-    uint64_t oldLen = oldSize > 0 ? oldSize - 1 : 0;
+    char* fresh = new char[capacity];
+    uint64_t oldLen = m_size > 0 ? m_size - 1 : 0;
     uint64_t keep = newSize > 0 ? newSize - 1 : 0;
     if (oldLen < keep)
         keep = oldLen;
@@ -67,6 +64,19 @@ void RtStr::Rep::resize(uint64_t newSize)
         fresh[keep] = '\0';
     delete[] m_data;
     m_data = fresh;
+    m_capacity = capacity;
+}
+
+void RtStr::Rep::resize(uint64_t newSize)
+{
+    const uint64_t needed = capacityFor(newSize);
+    if (!m_data || needed > m_capacity) {
+        uint64_t doubled = m_data ? 2 * m_capacity : 0;
+        reallocate(needed > doubled ? needed : doubled, newSize);
+    } else if (needed <= m_capacity / 4) {
+        reallocate(needed, newSize);
+    }
+    m_size = newSize;
 }
 
 void RtStr::Rep::extend(uint64_t n)
@@ -89,6 +99,7 @@ void RtStr::Rep::assign(const char* text)
     delete[] m_data;
     m_data = fresh;
     m_size = n + 1;
+    m_capacity = capacityFor(n + 1);
 }
 
 void RtStr::Rep::freeData()
@@ -96,6 +107,7 @@ void RtStr::Rep::freeData()
     delete[] m_data;
     m_data = nullptr;
     m_size = 0;
+    m_capacity = 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -527,11 +539,16 @@ std::istream& RtStr::readLine(std::istream& in)
         }
         if (next == '\r') {
             in.get();
-            if (in.peek() == '\n')
+            if (in.peek() == '\n') {
                 in.get();
-            else
+                return in;
+            }
+            if (in.peek() == eof) {
                 in.clear();
-            return in;
+                return in;
+            }
+            // A carriage return that the line goes on after is text.
+            insertRaw(length(), "\r", 1);
         }
         if (next == eof)
             return in;

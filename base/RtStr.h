@@ -42,8 +42,10 @@ public:
         void addRef() { ++m_refs; }
         int32_t dropRef() { return --m_refs; }     // returns the refs left
 
-        // Sets the size; reallocates only when the rounded capacity changes.
-        // The caller writes the terminating NUL where it needs it.
+        // Sets the size. Growing past the storage at least doubles it, so a
+        // text built piece by piece costs time in proportion to its length;
+        // shrinking to a quarter of the storage or less gives it back. The caller
+        // writes the terminating NUL where it needs it.
         void resize(uint64_t newSize);
         void grow(uint64_t n) { resize(m_size + n); }
         void extend(uint64_t n);                   // grow and NUL at the new end
@@ -51,12 +53,16 @@ public:
         void assign(const char* text);
         void freeData();
 
+        uint64_t capacity() const { return m_capacity; }
         static uint64_t capacityFor(uint64_t size) { return (size + 3) & ~uint64_t(3); }
 
     private:
+        void reallocate(uint64_t capacity, uint64_t newSize);
+
         char* m_data;
         uint64_t m_size;
         int32_t m_refs;
+        uint64_t m_capacity;
     };
 
     RtStr() : m_rep(nullptr), m_offset(0) {}

@@ -2,24 +2,22 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 
 #include "base/RtDataFileHeader.h"
 #include "base/RtFile.h"
+#include "base/RtInFile.h"
 #include "base/RtRandom.h"
 #include "base/RtReadTag.h"
+#include "base/RtSaveFile.h"
 #include "base/RtSStream.h"
 
 const RtStr RhCalFileId("Ryn Camera Calibration File");
+const int64_t RhMaxCalibrationFrames = 1000000;
 
 namespace {
 
 const float kVersion = 1.0f;
-
-// A jump to a larger frame number fills every frame before it, so an absurd
-// number would exhaust memory; no real animation comes near this.
-const int kMaxFrameId = 1000000;
 
 const char* textOf(const RtStr& s)
 {
@@ -157,7 +155,7 @@ void writeName(std::ostream& os, const RtStr& name)
 // ---------------------------------------------------------------------------
 // Construction and access
 
-RhCalFile_t::RhCalFile_t() : cameraCount(0)
+RhCalFile_t::RhCalFile_t() : cameraCount(0), framesBefore_(0)
 {
 }
 
@@ -353,16 +351,14 @@ void RhCalFile_t::write(const char* path) const
 {
     if (!RtCheckWritableFile(path, &RtGlobalStatus))
         return;
-    RtOFStream out(path, std::ios::out | std::ios::trunc);
-    if (!out) {
+    // The old file stays until a complete new one replaces it.
+    RtSaveFile out;
+    if (!out.open(path, &RtGlobalStatus)) {
         RtAddGlobalError(RtStr("Cannot write calibration data file '") + path + "'.");
         return;
     }
-    write(out);
-    // A full disk shows only when the buffered text is flushed.
-    out.flush();
-    out.close();
-    if (out.fail() || RtGlobalStatus.newestIsError())
+    write(out.stream());
+    if (!out.commit() || RtGlobalStatus.newestIsError())
         RtAddGlobalError(RtStr("Unable to write calibration file '") + path + "'.");
 }
 
@@ -372,8 +368,8 @@ void RhCalFile_t::write(const char* path) const
 void RhCalFile_t::read(const char* path)
 {
     const char* p = path ? path : "";
-    std::ifstream in(p);
-    if (!in) {
+    RtInFile in(p, &RtGlobalStatus, RtInFile::TypeOnly);
+    if (!in.is_open()) {
         RtAddGlobalError(RtStr("Cannot open calibration data file '") + p + "'.");
         return;
     }
@@ -398,6 +394,7 @@ void RhCalFile_t::readBody(std::istream& in)
         dlt[j].freeAll();
     extras.freeAll();
     frames.freeAll();
+    framesBefore_ = 0;
 
     RtReadDataFileHeader(in, RhCalFileId, &RtGlobalStatus, kVersion);
     if (RtGlobalStatus.newestIsError())
@@ -431,6 +428,7 @@ void RhCalFile_t::readBody(std::istream& in)
             RtGlobalError("A camera cannot have both K and DISTORTION values\n");
             return;
         }
+        framesBefore_ += frames[n].count;
         ++n;
     }
 }
@@ -557,7 +555,7 @@ bool RhCalFile_t::readFrame(std::istream& block, int camera)
                 RtGlobalError("Error reading FRAME_ID.");
                 return false;
             }
-            if (id <= 0 || id > kMaxFrameId) {
+            if (id <= 0 || id > RhMaxCalibrationFrames - framesBefore_) {
                 RtGlobalError("Invalid value for FRAME_ID.");
                 return false;
             }

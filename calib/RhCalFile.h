@@ -16,6 +16,12 @@
 // "Ryn Camera Calibration File".
 extern const RtStr RhCalFileId;
 
+// A jump to a larger frame number fills every frame before it, so absurd
+// numbers would exhaust memory. The bound holds for all cameras of a
+// calibration together (about 100 MB of frames); no real animated
+// calibration comes near it.
+extern const int64_t RhMaxCalibrationFrames;
+
 class RhCalFile_t {
 public:
     enum { CoefficientCount = 11 };
@@ -73,6 +79,10 @@ public:
 
 private:
     void appendDefaultCamera();
+
+    // While reading: the frames of the cameras before the one being read,
+    // so that the frames of a whole calibration stay within their bound.
+    int64_t framesBefore_;
     void writeDlt(std::ostream& os, const float* c, const RtStr& indent) const;
 };
 

@@ -2,12 +2,13 @@
 
 #include <cctype>
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <set>
 #include <utility>
 
 #include "base/RtFile.h"
+#include "base/RtInFile.h"
+#include "base/RtSaveFile.h"
 #include "base/RtSStream.h"
 #include "base/RtStr.h"
 
@@ -106,13 +107,11 @@ void RhCalibParams::clear()
 
 void RhCalibParams::read(const char* path)
 {
-    if (!RtCheckReadableFile(path))
+    // Checked and opened in one step: the reasons are those of the
+    // readable check.
+    RtInFile in(path, &RtGlobalStatus);
+    if (!in.is_open())
         return;
-    std::ifstream in(path ? path : "");
-    if (!in.is_open()) {
-        RtAddGlobalError(quotedPath("Unable to open ", path));
-        return;
-    }
     parse(in);
     if (RtGlobalStatus.newestIsError())
         RtAddGlobalError(quotedPath("Unable to read ", path));
@@ -160,6 +159,13 @@ void RhCalibParams::parse(std::istream& in)
 bool RhCalibParams::parseParams(std::istream& in, RtStatus* status, RtNullable<int> maxPoints)
 {
     std::set<std::pair<char, int>> coordinates;
+    // Pairs in the order given: the reversed pair is another one.
+    std::set<std::pair<int, int>> distances;
+    for (int i = 0; i < params.count; ++i)
+        if (params[i]->isDist()) {
+            const RhCalibDistParam* d = static_cast<const RhCalibDistParam*>(params[i]);
+            distances.insert(std::make_pair(d->first, d->second));
+        }
     for (;;) {
         char c;
         if (!(in >> c))
@@ -175,21 +181,28 @@ bool RhCalibParams::parseParams(std::istream& in, RtStatus* status, RtNullable<i
             char a = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             int id = 0;
             float value = 0.0f;
-            // Decided by this entry's own errors, not by older records the
-            // chain may already hold.
-            bool failed = true;
-            if (!(in >> id))
+            // Each step records its own error and the entry is judged after
+            // all four, so a bad id does not hide a bad value. Decided by
+            // this entry's errors, not by older records the chain may hold.
+            bool failed = false;
+            if (!(in >> id)) {
                 RtError(status, "Error reading point id for %c parameter.", a);
-            else if (id < 1)
+                failed = true;
+            }
+            if (id < 1) {
                 RtError(status, "Invalid point id (%d) for %c parameter.", id, a);
-            else if (maxPoints.isSet() && id > maxPoints.value)
+                failed = true;
+            }
+            if (maxPoints.isSet() && id > maxPoints.value) {
                 RtError(status,
                         "Point id (%d) for %c parameter is greater than the stated number of points (%d).",
                         id, a, maxPoints.value);
-            else if (!readValue(in, value))
+                failed = true;
+            }
+            if (!readValue(in, value)) {
                 RtError(status, "Error reading value for %c parameter.", a);
-            else
-                failed = false;
+                failed = true;
+            }
             if (failed)
                 return false;
             std::pair<char, int> key(a, id);
@@ -240,16 +253,9 @@ bool RhCalibParams::parseParams(std::istream& in, RtStatus* status, RtNullable<i
                 RtGlobalError("Invalid value %f for distance parameter.", static_cast<double>(distance));
                 return false;
             }
-            for (int i = 0; i < params.count; ++i) {
-                if (!params[i]->isDist())
-                    continue;
-                const RhCalibDistParam* d = static_cast<const RhCalibDistParam*>(params[i]);
-                if (d->first == ids[0] && d->second == ids[1]) {
-                    RtWarning(status, "Duplicate distance parameter between point %d and point %d.",
-                              ids[0], ids[1]);
-                    break;
-                }
-            }
+            if (!distances.insert(std::make_pair(ids[0], ids[1])).second)
+                RtWarning(status, "Duplicate distance parameter between point %d and point %d.",
+                          ids[0], ids[1]);
             params.append(new RhCalibDistParam(ids[0], ids[1], distance));
             break;
         }
@@ -275,15 +281,14 @@ void RhCalibParams::write(const char* path) const
 {
     if (!RtCheckWritableFile(path))
         return;
-    RtOFStream out(path ? path : "", std::ios::out | std::ios::trunc);
-    if (!out.is_open()) {
+    // The old file stays until a complete new one replaces it.
+    RtSaveFile out;
+    if (!out.open(path ? path : "", &RtGlobalStatus)) {
         RtAddGlobalError(quotedPath("Unable to open ", path));
         return;
     }
-    writeBody(out);
-    out.flush();
-    out.close();
-    if (out.fail() || RtGlobalStatus.newestIsError())
+    writeBody(out.stream());
+    if (!out.commit() || RtGlobalStatus.newestIsError())
         RtAddGlobalError(quotedPath("Unable to write ", path));
 }
 

@@ -1,9 +1,10 @@
 #include "calib/RhCalibrationData.h"
 
 #include <cmath>
-#include <fstream>
 
 #include "base/RtFile.h"
+#include "base/RtInFile.h"
+#include "base/RtSaveFile.h"
 #include "base/RtSStream.h"
 #include "base/RtStatus.h"
 #include "calib/RhCalFile.h"
@@ -292,16 +293,14 @@ void RhCalibrationData::save(const char* path) const
     const char* p = path ? path : "";
     if (!RtCheckWritableFile(p, &RtGlobalStatus))
         return;
-    RtOFStream out(p, std::ios::out | std::ios::trunc);
-    if (!out) {
+    // The old file stays until a complete new one replaces it.
+    RtSaveFile out;
+    if (!out.open(p, &RtGlobalStatus)) {
         RtGlobalError("Cannot create calibration file '%s'.", p);
         return;
     }
-    writeTo(out);
-    // A full disk shows only once the buffered text is flushed.
-    out.flush();
-    out.close();
-    if (out.fail())
+    writeTo(out.stream());
+    if (!out.commit())
         RtGlobalError("Unable to write calibration file '%s'.", p);
 }
 
@@ -317,8 +316,8 @@ void RhCalibrationData::read(std::istream& in)
 void RhCalibrationData::read(const char* path)
 {
     const char* p = path ? path : "";
-    std::ifstream in(p);
-    if (!in) {
+    RtInFile in(p, &RtGlobalStatus, RtInFile::TypeOnly);
+    if (!in.is_open()) {
         RtGlobalError("Cannot open calibration file '%s'.", p);
         return;
     }
@@ -355,27 +354,27 @@ void RhCalibrationData::computeCameraPose(int camera, const RtImageRegion& regio
                                           RtCoordSystem& pose, float& fovX, float& fovY) const
 {
     // The double-precision geometry keeps the rays accurate for long lenses.
-    RhDlt_t set;
-    {
-        RhCalFile_t f;
-        toCalFile(f);
-        set.fromCalFile(f);
-    }
-    set.computeCameraGeometry();
+    // It is that of this camera alone, so that a walk over every camera
+    // stays linear.
+    double coefficients[CoefficientCount];
+    for (int j = 0; j < CoefficientCount; ++j)
+        coefficients[j] = dlt[j][camera];
+    RhDlt_t::Double3 geometry[4];
+    RhDltCameraGeometry(coefficients, geometry);
 
     const float L = region.leftEdgeX, R = region.rightEdgeX;
     const float T = region.topEdgeY, B = region.bottomEdgeY;
     const float cx = 0.5f * (L + R), cy = 0.5f * (T + B);
 
-    const RhDlt_t::Double3& pd = set.position[camera];
-    const RhDlt_t::Double3& xd = set.xAxis[camera];
+    const RhDlt_t::Double3& pd = geometry[0];
+    const RhDlt_t::Double3& xd = geometry[1];
     const RtPoint p(static_cast<float>(pd.x), static_cast<float>(pd.y), static_cast<float>(pd.z));
     RtPoint x(static_cast<float>(xd.x), static_cast<float>(xd.y), static_cast<float>(xd.z));
 
-    RtPoint rL = RhDltImageRayDirection(set, camera, L, cy);
-    RtPoint rR = RhDltImageRayDirection(set, camera, R, cy);
-    RtPoint rT = RhDltImageRayDirection(set, camera, cx, T);
-    RtPoint rB = RhDltImageRayDirection(set, camera, cx, B);
+    RtPoint rL = RhDltImageRayDirection(geometry, L, cy);
+    RtPoint rR = RhDltImageRayDirection(geometry, R, cy);
+    RtPoint rT = RhDltImageRayDirection(geometry, cx, T);
+    RtPoint rB = RhDltImageRayDirection(geometry, cx, B);
     normalize(rL);
     normalize(rR);
     normalize(rT);

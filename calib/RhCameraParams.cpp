@@ -4,12 +4,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 
 #include "base/RtDataFileHeader.h"
 #include "base/RtEulerAngles.h"
 #include "base/RtFile.h"
+#include "base/RtInFile.h"
 #include "base/RtReadTag.h"
+#include "base/RtSaveFile.h"
 #include "base/RtSStream.h"
 
 const RtStr RhCameraParamsFileId("Korvo Studios Camera Parameters File");
@@ -28,12 +29,6 @@ namespace {
 
 const float kVersion = 1.0f;
 const float kRadiansPerDegree = 0.017453292f;
-
-// The plain input file stream of the reader; closed by its destructor.
-class TagFileStream : public std::ifstream {
-public:
-    explicit TagFileStream(const char* path) : std::ifstream(path) {}
-};
 
 // Metres per unit; 0 for units that are no length.
 float lengthSize(int code)
@@ -514,12 +509,11 @@ void RhCameraParams::clearFrames()
 
 void RhCameraParams::read(const RtStr& path)
 {
-    TagFileStream in(textOf(path));
-    if (!in.is_open()) {
-        if (RtCheckReadableFile(path))
-            RtAddGlobalError(RtStr("Could not open ") + textOf(path) + ".");
+    // Checked and opened in one step: the reasons are those of the
+    // readable check.
+    RtInFile in(textOf(path), &RtGlobalStatus);
+    if (!in.is_open())
         return;
-    }
     RtReadDataFileHeader(in, RhCameraParamsFileId, &RtGlobalStatus, kVersion);
     if (RtGlobalStatus.newestIsError())
         return;
@@ -656,15 +650,14 @@ void RhCameraParams::write(const RtStr& path) const
 {
     if (!RtCheckWritableFile(path))
         return;
-    RtOFStream out(textOf(path), std::ios::out | std::ios::trunc);
-    if (!out.is_open()) {
+    // The old file stays until a complete new one replaces it.
+    RtSaveFile out;
+    if (!out.open(textOf(path), &RtGlobalStatus)) {
         RtAddGlobalError(RtStr("Could not open ") + textOf(path) + ".");
         return;
     }
-    writeBody(out);
-    out.flush();
-    out.close();
-    if (out.fail())
+    writeBody(out.stream());
+    if (!out.commit())
         RtAddGlobalError(RtStr("Could not write ") + textOf(path) + ".");
 }
 

@@ -3,17 +3,6 @@
 #include "base/RtStatus.h"
 #include "calib/RhCalFile.h"
 
-namespace {
-
-const int kAll[4] = {0, 1, 2, 3};
-
-void setVector(RtDArray<RhDlt_t::Double3>& a, int camera, const double v[4])
-{
-    a[camera] = RhDlt_t::Double3(v[0], v[1], v[2]);
-}
-
-} // namespace
-
 // ---------------------------------------------------------------------------
 // Matrix routines
 
@@ -57,9 +46,58 @@ double RhDltMinor(const double M[16], const int* rows, const int* cols, int r, i
     return RhDltDeterminant(M, subRows, subCols, n - 1);
 }
 
+namespace {
+
+// The cofactor expansion of RhDltDeterminant for fixed sizes, term by term
+// in the same order, so that it gives the same bits without the recursion.
+double determinant2(const double M[16], const int rows[2], const int cols[2])
+{
+    double sum = 0.0;
+    sum += M[4 * rows[0] + cols[0]] * M[4 * rows[1] + cols[1]];
+    sum += -(M[4 * rows[0] + cols[1]] * M[4 * rows[1] + cols[0]]);
+    return sum;
+}
+
+double determinant3(const double M[16], const int rows[3], const int cols[3])
+{
+    const int subRows[2] = {rows[1], rows[2]};
+    const int subCols[3][2] = {{cols[1], cols[2]}, {cols[0], cols[2]}, {cols[0], cols[1]}};
+    double sum = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        const double term = M[4 * rows[0] + cols[i]] * determinant2(M, subRows, subCols[i]);
+        sum += (i % 2 == 0) ? term : -term;
+    }
+    return sum;
+}
+
+// The 3 x 3 minor without row r and column c.
+double minor4(const double M[16], int r, int c)
+{
+    int rows[3], cols[3];
+    for (int i = 0, k = 0; i < 4; ++i)
+        if (i != r)
+            rows[k++] = i;
+    for (int i = 0, k = 0; i < 4; ++i)
+        if (i != c)
+            cols[k++] = i;
+    return determinant3(M, rows, cols);
+}
+
+double determinant4(const double M[16])
+{
+    double sum = 0.0;
+    for (int i = 0; i < 4; ++i) {
+        const double term = M[i] * minor4(M, 0, i);
+        sum += (i % 2 == 0) ? term : -term;
+    }
+    return sum;
+}
+
+} // namespace
+
 void RhDltInvert(double out[16], const double M[16])
 {
-    const double d = RhDltDeterminant(M, kAll, kAll, 4);
+    const double d = determinant4(M);
     double t[16];
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
@@ -67,7 +105,7 @@ void RhDltInvert(double out[16], const double M[16])
     double result[16];
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j) {
-            const double minor = RhDltMinor(t, kAll, kAll, i, j, 4);
+            const double minor = minor4(t, i, j);
             result[4 * i + j] = ((i + j) % 2 == 0 ? minor : -minor) / d;
         }
     for (int i = 0; i < 16; ++i)
@@ -179,51 +217,57 @@ void RhDlt_t::computeCameraGeometry()
 {
     for (int i = 0; i < cameraCount; ++i) {
         double L[CoefficientCount];
-        bool any = false;
-        for (int j = 0; j < CoefficientCount; ++j) {
+        for (int j = 0; j < CoefficientCount; ++j)
             L[j] = dlt[j][i];
-            // A NaN counts as set, like in hasDlt.
-            if (!(L[j] == 0.0))
-                any = true;
-        }
-        if (!any) {
-            position[i] = xAxis[i] = yAxis[i] = lookPoint[i] = Double3();
-            continue;
-        }
-        const double L1 = L[0], L2 = L[1], L3 = L[2], L4 = L[3], L5 = L[4], L6 = L[5];
-        const double L7 = L[6], L8 = L[7], L9 = L[8], L10 = L[9], L11 = L[10];
+        Double3 g[4];
+        RhDltCameraGeometry(L, g);
+        position[i] = g[0];
+        xAxis[i] = g[1];
+        yAxis[i] = g[2];
+        lookPoint[i] = g[3];
+    }
+}
 
-        double m[16] = {
-            L1,        L5,        L9,  0.0,
-            L2,        L6,        L10, 0.0,
-            L3,        L7,        L11, 0.0,
-            10.0 * L4, 10.0 * L8, 1.0, 1.0,
-        };
+void RhDltCameraGeometry(const double L[RhDlt_t::CoefficientCount], RhDlt_t::Double3 out[4])
+{
+    bool any = false;
+    for (int j = 0; j < RhDlt_t::CoefficientCount; ++j)
+        // A NaN counts as set, like in hasDlt.
+        if (!(L[j] == 0.0))
+            any = true;
+    if (!any) {
+        for (int k = 0; k < 4; ++k)
+            out[k] = RhDlt_t::Double3();
+        return;
+    }
+    const double L1 = L[0], L2 = L[1], L3 = L[2], L4 = L[3], L5 = L[4], L6 = L[5];
+    const double L7 = L[6], L8 = L[7], L9 = L[8], L10 = L[9], L11 = L[10];
 
-        // The sign test runs in single precision, like the float camera model.
-        const float a = static_cast<float>(L5 * L10 - L6 * L9);
-        const float b = static_cast<float>(L2 * L9 - L1 * L10);
-        const float c = static_cast<float>(L1 * L6 - L2 * L5);
-        const float d = static_cast<float>(a * L3 + b * L7 + c * L11);
-        if (d > 0.0f)
-            for (int r = 0; r < 4; ++r)
-                for (int k = 0; k < 3; ++k)
-                    m[4 * r + k] = -m[4 * r + k];
+    double m[16] = {
+        L1,        L5,        L9,  0.0,
+        L2,        L6,        L10, 0.0,
+        L3,        L7,        L11, 0.0,
+        10.0 * L4, 10.0 * L8, 1.0, 1.0,
+    };
 
-        double n[16];
-        RhDltInvert(n, m);
+    // The sign test runs in single precision, like the float camera model.
+    const float a = static_cast<float>(L5 * L10 - L6 * L9);
+    const float b = static_cast<float>(L2 * L9 - L1 * L10);
+    const float c = static_cast<float>(L1 * L6 - L2 * L5);
+    const float d = static_cast<float>(a * L3 + b * L7 + c * L11);
+    if (d > 0.0f)
+        for (int r = 0; r < 4; ++r)
+            for (int k = 0; k < 3; ++k)
+                m[4 * r + k] = -m[4 * r + k];
 
-        const double vPos[4] = {0, 0, 0, 1}, vX[4] = {1, 0, 0, 0}, vY[4] = {0, 1, 0, 0};
-        const double vLook[4] = {0, 0, 1, 1};
-        double out[4];
-        RhDltVectorTimesMatrix(out, vPos, n);
-        setVector(position, i, out);
-        RhDltVectorTimesMatrix(out, vX, n);
-        setVector(xAxis, i, out);
-        RhDltVectorTimesMatrix(out, vY, n);
-        setVector(yAxis, i, out);
-        RhDltVectorTimesMatrix(out, vLook, n);
-        setVector(lookPoint, i, out);
+    double n[16];
+    RhDltInvert(n, m);
+
+    const double v[4][4] = {{0, 0, 0, 1}, {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 1}};
+    for (int k = 0; k < 4; ++k) {
+        double r[4];
+        RhDltVectorTimesMatrix(r, v[k], n);
+        out[k] = RhDlt_t::Double3(r[0], r[1], r[2]);
     }
 }
 
@@ -257,12 +301,19 @@ void RhDlt_t::setDltFromGeometry(int camera)
 
 RtPoint RhDltImageRayDirection(const RhDlt_t& set, int camera, float u, float v)
 {
+    const RhDlt_t::Double3 g[4] = {set.position[camera], set.xAxis[camera], set.yAxis[camera],
+                                   set.lookPoint[camera]};
+    return RhDltImageRayDirection(g, u, v);
+}
+
+RtPoint RhDltImageRayDirection(const RhDlt_t::Double3 geometry[4], float u, float v)
+{
     const double du = static_cast<float>(u - 256.0f);
     const double dv = static_cast<float>(256.0f - v);
-    const RhDlt_t::Double3& p = set.position[camera];
-    const RhDlt_t::Double3& l = set.lookPoint[camera];
-    const RhDlt_t::Double3& x = set.xAxis[camera];
-    const RhDlt_t::Double3& y = set.yAxis[camera];
+    const RhDlt_t::Double3& p = geometry[0];
+    const RhDlt_t::Double3& x = geometry[1];
+    const RhDlt_t::Double3& y = geometry[2];
+    const RhDlt_t::Double3& l = geometry[3];
     return RtPoint(static_cast<float>((l.x - p.x) + du * x.x + dv * y.x),
                    static_cast<float>((l.y - p.y) + du * x.y + dv * y.y),
                    static_cast<float>((l.z - p.z) + du * x.z + dv * y.z));

@@ -68,8 +68,14 @@ double RhDltMinor(const double M[16], const int* rows, const int* cols, int r, i
 // Adjugate over the determinant; a zero determinant is not detected.
 void RhDltInvert(double out[16], const double M[16]);
 
+// One camera of computeCameraGeometry: position, xAxis, yAxis and lookPoint
+// from L1..L11, all zero when every coefficient is 0.
+void RhDltCameraGeometry(const double L[RhDlt_t::CoefficientCount], RhDlt_t::Double3 out[4]);
+
 // Direction (not normalised) of the ray from the camera's projection centre
 // through the ideal image point (u, v).
 RtPoint RhDltImageRayDirection(const RhDlt_t& set, int camera, float u, float v);
+// The same from the four vectors of RhDltCameraGeometry.
+RtPoint RhDltImageRayDirection(const RhDlt_t::Double3 geometry[4], float u, float v);
 
 #endif

@@ -8,18 +8,26 @@ function(rt_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# rt_add_test(NAME SOURCES a.cpp ... [DEPS lib ...])
+# rt_add_test(NAME SOURCES a.cpp ... [DEPS lib ...] [GUI])
 #   One GoogleTest executable, its cases discovered by CTest. Tests run in the
 #   folder's tests/ directory so fixtures are found as data/...
+#   GUI: every run (discovery included) goes through scripts/with-xvfb.sh, so
+#   each test process gets an X server of its own and the sanitizer options
+#   for drawing with Mesa.
 function(rt_add_test name)
   if(NOT RT_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     RT_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+  if(ARG_GUI)
+    # gtest_discover_tests puts the emulator in front of every command it runs.
+    set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR
+      ${PROJECT_SOURCE_DIR}/scripts/with-xvfb.sh)
+  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests
     DISCOVERY_TIMEOUT 60

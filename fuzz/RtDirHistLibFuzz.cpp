@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
         // What the writer puts out reads back and is written again unchanged
         // (names and entries the file cannot hold are left out), unless an
-        // entry holds a $NAME reference or a 0x7F byte: reading expands
-        // those again, as it should.
+        // entry holds a $NAME reference: reading expands it again, as it
+        // should.
         RtOSStream os;
         RT_FUZZ_CHECK(history.write(os));
         std::string text(os.c_str());
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         RT_FUZZ_CHECK(back.read(in));
         RtOSStream again;
         RT_FUZZ_CHECK(back.write(again));
-        if (text.find_first_of("$\x7f") == std::string::npos)
+        if (text.find('$') == std::string::npos)
             RT_FUZZ_CHECK(text == again.c_str());
         entries.deleteAll();
 

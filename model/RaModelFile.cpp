@@ -599,14 +599,19 @@ void RaModel::save(const char* path) const
     RtCompOFStream out;
     out.open(path, &RtGlobalStatus, std::ios::out);
     if (!out || RtGlobalStatus.newestIsError()) {
+        out.abandon();
         RtGlobalError("Unable to open '%s'.", shown);
         return;
     }
     write(out);
-    const bool failed = RtGlobalStatus.newestIsError();
-    if (failed)
+    // A writer that gave up may leave the stream good: its half-written
+    // file must never replace the old one.
+    if (RtGlobalStatus.newestIsError()) {
+        out.abandon();
         RtGlobalError("Unable to write '%s'.", shown);
+        return;
+    }
     out.close();
-    if (!failed && (out.fail() || RtGlobalStatus.newestIsError()))
+    if (out.fail() || RtGlobalStatus.newestIsError())
         RtGlobalError("Unable to write '%s'.", shown);
 }

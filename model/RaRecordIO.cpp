@@ -1,5 +1,6 @@
 #include "model/RaRecordIO.h"
 
+#include <cmath>
 #include <string_view>
 
 #include "base/RtNumberText.h"
@@ -179,5 +180,26 @@ bool RaReadCount(std::istream& in, int& count)
     if (!RtExtractNumber(in, n) || n < 0)
         return false;
     count = n;
+    return true;
+}
+
+bool RaReadFileVersion(std::istream& in, double expected, bool skipNewline, double* version)
+{
+    in.get();
+    double found = 0.0;
+    in >> found;
+    if (skipNewline)
+        in.get();
+    if (in.fail()) {
+        RtGlobalError("Unable to read datafile version number.");
+        return false;
+    }
+    if (std::floor(found) != std::floor(expected)) {
+        RtGlobalError("Unsupported datafile version %.2f.  Application uses version %.2f.", found,
+                      expected);
+        return false;
+    }
+    if (version)
+        *version = found;
     return true;
 }

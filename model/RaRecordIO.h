@@ -141,6 +141,12 @@ bool RaReadBodyAndMaterialIds(std::istream& in, int& bodyId, int& materialId);
 // An element count: a failed read or a negative number is refused.
 bool RaReadCount(std::istream& in, int& count);
 
+// The version line of a data file: one character ("v"), the version and,
+// with skipNewline, the line end before binary data. False after
+// "Unable to read datafile version number." or, when its major version is
+// not that of expected, the unsupported-version message, on RtGlobalStatus.
+bool RaReadFileVersion(std::istream& in, double expected, bool skipNewline, double* version);
+
 // Makes index a valid element of a (index < total), growing in doubling
 // steps towards total. A huge count in a short record then fails on the
 // missing data instead of allocating for all of it up front.

@@ -186,7 +186,12 @@ TEST(RtAppDirsTest, ExpandsReferencesAndStopsOnCycles)
         {"$NOPE/x $D", true, "$NOPE/x /d"},
         {"$A.b/c", true, "/dot/c"},
         {"$NEST/y", true, "/d/n/y"},
-        {"a\x7f" "b", true, "a$b"},
+        // DEL used to be the marker of unknown names and came back as '$'.
+        {"a\x7f" "b $NOPE\x7f", true, "a\x7f" "b $NOPE\x7f"},
+        // A name may hold '$'; when it is unknown the next '$' starts one.
+        {"$$D/$D$/x", true, "$/d/$D$/x"},
+        {"$NOPE$D/x", true, "$NOPE/d/x"},
+        {"a$/$D", true, "a$//d"},
         {"$E/z", true, "/z"},
         {"plain", true, "plain"},
         {"", true, ""},

@@ -1,6 +1,9 @@
 #include "base/RtByteBuffer.h"
 
+#include <cerrno>
+#include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -152,6 +155,34 @@ TEST_F(RtByteBufferTest, UnwritablePlaceIsReported)
     EXPECT_FALSE(b.readFile(dir.path().c_str()));
     EXPECT_EQ(contentOf(b), "x");
     EXPECT_TRUE(RtGlobalStatus.newestIsError());
+}
+
+// A FIFO or a device is refused instead of read (a FIFO without writer used
+// to block for ever); a write that fails keeps the old file.
+TEST_F(RtByteBufferTest, OnlyRegularFilesAndWholeSaves)
+{
+    std::string fifo = path("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    RtByteBuffer b;
+    b.append("keep", 4);
+    for (const std::string& p : {fifo, std::string("/dev/zero")}) {
+        RtGlobalStatus.clear();
+        EXPECT_FALSE(b.readFile(p.c_str()));
+        EXPECT_EQ(messages(RtGlobalStatus), (std::vector<std::string>{p + " is not a regular file."}));
+    }
+    EXPECT_EQ(contentOf(b), "keep");
+    RtGlobalStatus.clear();
+
+    std::string p = path("out.bin");
+    ASSERT_TRUE(b.writeFile(p.c_str()));
+    RtByteBuffer big;
+    big.append(std::string(100000, 'z').data(), 100000);
+    {
+        RtTest::FileSizeLimit limit(1000);
+        EXPECT_FALSE(big.writeFile(p.c_str()));
+    }
+    EXPECT_EQ(messages(RtGlobalStatus), (std::vector<std::string>{"Unable to write file.", strerror(EFBIG)}));
+    EXPECT_EQ(readFile(p), "keep");
 }
 
 } // namespace

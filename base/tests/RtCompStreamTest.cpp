@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <istream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +19,7 @@
 
 namespace {
 
+using RtTest::entries;
 using RtTest::exists;
 using RtTest::messages;
 using RtTest::readFile;
@@ -35,18 +36,6 @@ std::string readAll(std::istream& in)
     while (in.get(c))
         text += c;
     return text;
-}
-
-std::vector<std::string> entries(const std::string& dir)
-{
-    std::vector<std::string> names;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d))
-            if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0)
-                names.push_back(e->d_name);
-        closedir(d);
-    }
-    return names;
 }
 
 // Text with some variety, so that compression has work to do.
@@ -431,27 +420,157 @@ TEST_F(RtCompStreamTest, StoppingEarlyIsNoErrorAndLeavesNoChild)
     EXPECT_EQ(ECHILD, errno);
 }
 
-TEST_F(RtCompStreamTest, FailedCompressorIsAnErrorNotACrash)
+// A compressor that fails (here at a file-size limit) is an error, and the
+// file that was there stays: it used to be truncated before the command ran.
+TEST_F(RtCompStreamTest, FailedCompressorKeepsTheOldFile)
 {
-    if (!exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full";
     // Small data: gzip fails only when it writes at the end. Large data: it
     // dies while the stream still writes into the pipe.
     const int sizes[] = {10, 400000};
     for (int lines : sizes) {
         SCOPED_TRACE(lines);
-        std::string target = path("full" + std::to_string(lines) + ".gz");
-        ASSERT_EQ(0, symlink("/dev/full", target.c_str()));
+        std::string target = path("m" + std::to_string(lines) + ".mdl.gz");
+        writeFile(target, "old");
+        RtStatus st;
+        RtCompOFStream out;
+        {
+            RtTest::FileSizeLimit limit(20);
+            out.open(target.c_str(), &st);
+            EXPECT_TRUE(out.good()) << CHAIN(st);
+            out << sampleText(lines);
+            out.close();
+        }
+        EXPECT_TRUE(out.fail());
+        EXPECT_THAT(messages(st), ::testing::Contains(::testing::HasSubstr("Command 'gzip' ")));
+        EXPECT_EQ("Unable to write \"" + target + "\".", messages(st).at(0));
+        EXPECT_EQ("old", readFile(target));
+    }
+    EXPECT_EQ((std::vector<std::string>{"m10.mdl.gz", "m400000.mdl.gz", "pipes"}), entries(dir_));
+}
+
+// The file is opened once and read, or decompressed, from that descriptor:
+// what the name holds afterwards does not matter. An open that fails for a
+// reason the checks do not name (no descriptor left) is reported too; it
+// used to fail without a message.
+TEST_F(RtCompStreamTest, InputIsOpenedOnceAndEveryFailureIsReported)
+{
+    writeFile(path("src"), sampleText(5));
+    compressTo(path("src"), path("m.mdl.gz"), "gzip", nullptr);
+    writeFile(path("p.mdl"), "plain\n");
+    struct Case { const char* name; const char* file; std::string text; } cases[] = {
+        {"p.mdl", "p.mdl", "plain\n"},
+        {"m.mdl", "m.mdl.gz", sampleText(5)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RtStatus st;
+        RtCompIFStream in;
+        in.open(path(c.name).c_str(), &st);
+        ASSERT_TRUE(in.good()) << CHAIN(st);
+        writeFile(path("other"), "other\n");
+        ASSERT_EQ(0, rename(path("other").c_str(), path(c.file).c_str()));
+        EXPECT_EQ(c.text, readAll(in));
+    }
+
+    std::string fifo = path("f.mdl.gz");
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    for (const std::string& name : {fifo, path("f.mdl")}) {
+        SCOPED_TRACE(name);
+        RtStatus st;
+        RtCompIFStream in;
+        in.open(name.c_str(), &st);
+        EXPECT_TRUE(in.fail());
+        EXPECT_EQ(Messages{fifo + " is not a regular file."}, messages(st));
+    }
+
+    writeFile(path("q.mdl"), "plain\n");
+    int lowest = dup(0);
+    ASSERT_GE(lowest, 0);
+    close(lowest);
+    struct rlimit saved, lower;
+    ASSERT_EQ(0, getrlimit(RLIMIT_NOFILE, &saved));
+    lower = saved;
+    lower.rlim_cur = static_cast<rlim_t>(lowest);
+    RtStatus st;
+    RtCompIFStream in;
+    ASSERT_EQ(0, setrlimit(RLIMIT_NOFILE, &lower));
+    in.open(path("q.mdl").c_str(), &st);
+    ASSERT_EQ(0, setrlimit(RLIMIT_NOFILE, &saved));
+    EXPECT_TRUE(in.fail());
+    EXPECT_EQ((Messages{"Unable to read \"" + path("q.mdl") + "\".", strerror(EMFILE)}), messages(st));
+}
+
+// Plain and compressed saves replace the target as a whole: its mode stays,
+// a link planted at its name is replaced, a failed write leaves the old
+// file, and no new file is left behind.
+TEST_F(RtCompStreamTest, OutputReplacesTheTargetOnlyWhenAllWasWritten)
+{
+    for (const char* name : {"p.mdl", "c.mdl.gz"}) {
+        SCOPED_TRACE(name);
+        std::string target = path(name);
+        writeFile(target, "old");
+        ASSERT_EQ(0, chmod(target.c_str(), 0640));
+        RtStatus st;
+        {
+            RtCompOFStream out;
+            out.open(target.c_str(), &st);
+            out << "new\n";
+            EXPECT_EQ("old", readFile(target));
+            out.close();
+            EXPECT_FALSE(out.fail()) << CHAIN(st);
+        }
+        EXPECT_EQ("new\n", std::string(name) == "p.mdl" ? readFile(target) : decompress(target));
+        struct stat sb;
+        ASSERT_EQ(0, stat(target.c_str(), &sb));
+        EXPECT_EQ(0640u, sb.st_mode & 07777);
+
+        std::string victim = path("victim");
+        writeFile(victim, "keep");
+        ASSERT_EQ(0, unlink(target.c_str()));
+        ASSERT_EQ(0, symlink(victim.c_str(), target.c_str()));
+        {
+            RtCompOFStream out(target.c_str());
+            out << "mine\n";
+        }
+        EXPECT_EQ("keep", readFile(victim));
+        ASSERT_EQ(0, lstat(target.c_str(), &sb));
+        EXPECT_TRUE(S_ISREG(sb.st_mode));
+        unlink(victim.c_str());
+        unlink((target + ".out").c_str());
+    }
+
+    std::string target = path("p.mdl");
+    writeFile(target, "old");
+    RtStatus st;
+    RtCompOFStream out;
+    out.open(target.c_str(), &st);
+    {
+        RtTest::FileSizeLimit limit(100);
+        out << sampleText(1000);
+        out.close();
+    }
+    EXPECT_TRUE(out.fail());
+    EXPECT_EQ((Messages{"Unable to write \"" + target + "\".", strerror(EFBIG)}), messages(st));
+    EXPECT_EQ("old", readFile(target));
+    EXPECT_EQ((std::vector<std::string>{"c.mdl.gz", "p.mdl", "pipes"}), entries(dir_));
+}
+
+TEST_F(RtCompStreamTest, AbandonedOutputKeepsTheOldFileQuietly)
+{
+    for (const char* name : {"p.mdl", "c.mdl.gz"}) {
+        SCOPED_TRACE(name);
+        std::string target = path(name);
+        writeFile(target, "old");
         RtStatus st;
         RtCompOFStream out;
         out.open(target.c_str(), &st);
-        ASSERT_TRUE(out.good()) << CHAIN(st);
-        out << sampleText(lines);
-        out.close();
+        out << sampleText(1000);
+        out.abandon();
         EXPECT_TRUE(out.fail());
-        EXPECT_THAT(messages(st), ::testing::Contains(::testing::HasSubstr(
-                                      "Command 'gzip' failed with exit status")));
+        EXPECT_FALSE(st.hasRecords()) << CHAIN(st);
+        EXPECT_EQ("old", readFile(target));
     }
+    EXPECT_EQ((std::vector<std::string>{"c.mdl.gz", "p.mdl", "pipes"}), entries(dir_));
 }
 
 TEST_F(RtCompStreamTest, PipeCreationFailureFailsTheOpen)

@@ -23,6 +23,28 @@ std::string rest(std::istream& is)
     return s;
 }
 
+// A start, then one character repeated without end (as /dev/zero would
+// give).
+class EndlessBuf : public std::streambuf {
+public:
+    EndlessBuf(const std::string& start, char repeated)
+        : start_(start), block_(4096, repeated)
+    {
+        setg(&start_[0], &start_[0], &start_[0] + start_.size());
+    }
+
+protected:
+    int_type underflow() override
+    {
+        setg(&block_[0], &block_[0], &block_[0] + block_.size());
+        return traits_type::to_int_type(block_[0]);
+    }
+
+private:
+    std::string start_;
+    std::string block_;
+};
+
 } // namespace
 
 TEST(RtDataFileHeaderTest, WriteUsesTwoDecimalsAndKeepsTheStreamFormat)
@@ -124,4 +146,60 @@ TEST(RtDataFileHeaderTest, NullStatusReportsOnTheGlobalChain)
     RtReadDataFileHeader(is, RtStr(kId), nullptr, 1.0f);
     EXPECT_EQ(2u, messages(RtGlobalStatus).size());
     RtGlobalStatus.clear();
+}
+
+// An endless line (blank lines, blanks, digits) used to keep the check
+// reading for ever, and an endless number grew without bound.
+TEST(RtDataFileHeaderTest, AnEndlessLineEndsTheCheck)
+{
+    const std::string head = std::string(kId) + "\n";
+    struct Case { std::string start; char repeated; } cases[] = {
+        {head, ' '},
+        {head, '\n'},
+        {head + "v", '1'},
+        {head + "v1.", '0'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start + c.repeated);
+        EndlessBuf buf(c.start, c.repeated);
+        std::istream is(&buf);
+        RtStatus status;
+        RtReadDataFileHeader(is, RtStr(kId), &status, 1.0f);
+        EXPECT_EQ(std::vector<std::string>{"Data file header line is longer than 4096 characters."},
+                  messages(status));
+        EXPECT_TRUE(is.fail());
+    }
+
+    // Just within the bound the header is read as before.
+    std::string text = head + std::string(4000, '\n') + "v1.50\nbody";
+    std::istringstream is(text);
+    RtStatus status;
+    RtReadDataFileHeader(is, RtStr(kId), &status, 1.0f);
+    EXPECT_FALSE(status.hasRecords());
+    EXPECT_EQ("body", rest(is));
+}
+
+TEST(RtDataFileHeaderTest, AnEndlessLineEndsTheDirectoryFileCheck)
+{
+    const char* id = "Korvo Studios Directory History File";
+    struct Case { std::string start; char repeated; } cases[] = {
+        {"", 'x'},
+        {std::string(id) + " and more", 'x'},
+        {std::string(id) + "\nv", '1'},
+        {std::string(id) + "\nv1.00", ' '},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start + c.repeated);
+        RtGlobalStatus.clear();
+        EndlessBuf buf(c.start, c.repeated);
+        std::istream is(&buf);
+        EXPECT_FALSE(RtReadDirDataFileHeader(is, id, 1.0));
+        EXPECT_EQ(std::vector<std::string>{"Data file header line is longer than 4096 characters."},
+                  messages(RtGlobalStatus));
+    }
+    RtGlobalStatus.clear();
+    std::istringstream is(std::string(id) + std::string(3000, '-') + "\nv1.00" + std::string(3000, ' ') + "\nbody");
+    EXPECT_TRUE(RtReadDirDataFileHeader(is, id, 1.0));
+    EXPECT_FALSE(RtGlobalStatus.hasRecords());
+    EXPECT_EQ("body", rest(is));
 }

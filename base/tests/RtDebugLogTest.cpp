@@ -44,8 +44,8 @@ protected:
         savedBackup = RtLogBackupFileName();
         dir = tmp.path();
         RtDebugLogInternal::setDirectory(dir.c_str());
-        log = dir + "/default.log";
-        backup = dir + "/default.last_log";
+        log = dir + "/default." + std::to_string(geteuid()) + ".log";
+        backup = dir + "/default." + std::to_string(geteuid()) + ".last_log";
         victim = dir + "/victim";
     }
 
@@ -62,10 +62,11 @@ protected:
     std::string dir, log, backup, victim;
 };
 
-TEST(RtDebugLogDefaults, NamesLiveInVarTmp)
+TEST(RtDebugLogDefaults, NamesLiveInVarTmpOnePerUser)
 {
-    EXPECT_STREQ(RtLogFileName().c_str(), "/var/tmp/default.log");
-    EXPECT_STREQ(RtLogBackupFileName().c_str(), "/var/tmp/default.last_log");
+    const std::string uid = std::to_string(geteuid());
+    EXPECT_EQ(RtTest::show(RtLogFileName()), "/var/tmp/default." + uid + ".log");
+    EXPECT_EQ(RtTest::show(RtLogBackupFileName()), "/var/tmp/default." + uid + ".last_log");
     EXPECT_EQ(RtLogMaxSize(), 100000);
     EXPECT_TRUE(RtLogProgramName().isNull());
 }
@@ -156,7 +157,8 @@ TEST_F(RtDebugLogTest, MissingDirectoryReportsBothMessagesAndDropsTheLine)
     testing::internal::CaptureStderr();
     RtLogPrintf("lost");
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "Unable to create \"" + dir + "/missing/default.log\".\nUnable to create log file.\n");
+    EXPECT_EQ(err, "Unable to create \"" + dir + "/missing/default." + std::to_string(geteuid()) +
+                       ".log\".\nUnable to create log file.\n");
 }
 
 TEST_F(RtDebugLogTest, RemoveFilesDeletesLogAndBackup)
@@ -235,6 +237,20 @@ TEST_F(RtDebugLogTest, LogOwnedBySomeoneElseIsRefused)
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(RtTest::readFile(log), "theirs\n");
     EXPECT_EQ(err, "Unable to open log file.\n");
+}
+
+// What another user keeps at a common name (here a link to their file) used
+// to take all our lines; each user now has a log of their own.
+TEST_F(RtDebugLogTest, AnotherUsersFileAtTheCommonNameTakesNothing)
+{
+    RtTest::writeFile(victim, "theirs\n");
+    ASSERT_EQ(symlink(victim.c_str(), (dir + "/default.log").c_str()), 0);
+    testing::internal::CaptureStderr();
+    RtLogPrintf("mine");
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "");
+    EXPECT_NE(RtTest::readFile(log).find(") mine\n"), std::string::npos);
+    EXPECT_EQ(RtTest::readFile(victim), "theirs\n");
 }
 
 TEST_F(RtDebugLogTest, FifoAtLogNameDoesNotBlock)

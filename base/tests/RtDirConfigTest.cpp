@@ -250,13 +250,53 @@ TEST_F(RtDirConfigTest, FailedWritesAreErrors)
         EXPECT_EQ(RtTest::messages(RtGlobalStatus), (std::vector<std::string>{"Unable to write data file id."}));
         RtGlobalStatus.clear();
     }
-    // A full device: the file's name leads there.
-    ASSERT_EQ(symlink("/dev/full", file.c_str()), 0);
+}
+
+// A failed save used to leave the file truncated; now the old one stays.
+TEST_F(RtDirConfigTest, AFailedSaveKeepsTheOldFile)
+{
+    RtDirConfig c;
+    c.setHidden("a", true);
+    ASSERT_TRUE(c.save(dir.c_str()));
+    std::string old = RtTest::readFile(file);
+    c.setHidden("b", true);
+    {
+        // Not captured: the reasons printed to a file would meet the limit.
+        RtTest::FileSizeLimit limit(10);
+        EXPECT_FALSE(c.save(dir.c_str()));
+    }
+    EXPECT_EQ(old, RtTest::readFile(file));
+    EXPECT_FALSE(RtGlobalStatus.hasRecords());
+}
+
+// In a directory others may write to, a link planted at the file's name
+// must not make the save write into the file it points to.
+TEST_F(RtDirConfigTest, SaveReplacesAPlantedLink)
+{
+    std::string victim = dir + "/victim";
+    RtTest::writeFile(victim, "not yours\n");
+    ASSERT_EQ(symlink(victim.c_str(), file.c_str()), 0);
+    RtDirConfig c;
+    c.setHidden("a", true);
+    ASSERT_TRUE(c.save(dir.c_str()));
+    EXPECT_EQ("not yours\n", RtTest::readFile(victim));
+    EXPECT_FALSE(RtTest::isSymlink(file));
+    RtDirConfig back;
+    back.load(dir.c_str());
+    EXPECT_EQ(names(back), (std::vector<std::string>{"a"}));
+}
+
+// A FIFO or device at the file's name is reported, never waited on.
+TEST_F(RtDirConfigTest, LoadRefusesWhatIsNoRegularFile)
+{
+    ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+    RtDirConfig c;
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(c.save(dir.c_str()));
+    c.load(dir.c_str());
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("Unable to write data file id."), std::string::npos) << err;
-    EXPECT_NE(err.find("Unable to save file \"" + file + "\"."), std::string::npos) << err;
+    EXPECT_NE(err.find(file + " is not a regular file."), std::string::npos) << err;
+    EXPECT_TRUE(names(c).empty());
+    EXPECT_FALSE(RtGlobalStatus.hasRecords());
 }
 
 TEST_F(RtDirConfigTest, SaveIntoMissingDirectoryGivesTheReason)

@@ -353,6 +353,38 @@ TEST_F(RtDirHistLibTest, FailedWritesAreErrors)
               (Strings{"Unable to save file \"/dev/full\".", "Unable to write data file id."}));
 }
 
+// A failed save used to truncate the history; now the old file stays, and
+// a saved file keeps its mode. A FIFO at the name is refused, not waited on.
+TEST_F(RtDirHistLibTest, SaveKeepsTheOldFileAndLoadRefusesAFifo)
+{
+    std::string path = dir + "/dir_history";
+    RtDirHistLib h;
+    h.setFilePath(path.c_str());
+    h.addEntry("Default", "/a");
+    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+    std::string old = RtTest::readFile(path);
+    {
+        RtTest::FileSizeLimit limit(60);
+        h.addEntry("Default", "/b");
+    }
+    EXPECT_EQ(RtTest::messages(RtGlobalStatus).at(0), "Unable to save file \"" + path + "\".");
+    RtGlobalStatus.clear();
+    EXPECT_EQ(old, RtTest::readFile(path));
+    h.addEntry("Default", "/c");
+    EXPECT_NE(RtTest::readFile(path).find("    /c\n    /b\n    /a\n"), std::string::npos);
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+    std::string fifo = dir + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    RtDirHistLib f;
+    f.setFilePath(fifo.c_str());
+    f.load();
+    EXPECT_EQ(RtTest::messages(RtGlobalStatus),
+              (Strings{"Unable to open \"" + fifo + "\".", fifo + " is not a regular file."}));
+}
+
 // A file that cannot be opened is a warning, printed and cleared at once.
 TEST_F(RtDirHistLibTest, UnopenableFileIsReportedAsWarning)
 {

@@ -18,11 +18,6 @@ namespace {
 using RtTest::messages;
 using RtTest::show;
 
-bool runningAsRoot()
-{
-    return geteuid() == 0;
-}
-
 class RtFileTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -304,18 +299,18 @@ TEST_F(RtFileTest, MakeDirPathCreatesParents)
     EXPECT_TRUE(RtIsDirectory(path("rel/one").c_str(), true));
 }
 
-TEST_F(RtFileTest, MakeDirPathInAReadOnlyDirectory)
+TEST(RtFilePermissionTest, MakeDirPathInAReadOnlyDirectory)
 {
-    if (runningAsRoot())
-        GTEST_SKIP() << "permissions do not bind root";
-    std::string ro = path("ro");
-    ASSERT_EQ(0, mkdir(ro.c_str(), 0555));
-    RtStr message;
-    EXPECT_FALSE(RtMakeDirPath(RtStr((ro + "/x").c_str()), &message));
-    EXPECT_EQ(ro + " is not writable.", show(message));
-    RtMakeDirResult r = RtMakeDir(RtStr((ro + "/y").c_str()));
-    EXPECT_EQ(RtMakeDirResult::NoPermission, r.code);
-    EXPECT_TRUE(r.message.isNull());
+    RtTest::asPlainUser([](const std::string& dir) {
+        std::string ro = dir + "/ro";
+        ASSERT_EQ(0, mkdir(ro.c_str(), 0555));
+        RtStr message;
+        EXPECT_FALSE(RtMakeDirPath(RtStr((ro + "/x").c_str()), &message));
+        EXPECT_EQ(ro + " is not writable.", show(message));
+        RtMakeDirResult r = RtMakeDir(RtStr((ro + "/y").c_str()));
+        EXPECT_EQ(RtMakeDirResult::NoPermission, r.code);
+        EXPECT_TRUE(r.message.isNull());
+    });
 }
 
 TEST_F(RtFileTest, CopyFile)
@@ -457,17 +452,77 @@ TEST_F(RtFileTest, CheckReadableFile)
     EXPECT_EQ(2u, messages(status).size());
 }
 
-TEST_F(RtFileTest, CheckReadableFileWithoutPermission)
+// Readers take regular files only and never wait while opening: a FIFO
+// without writer used to block the check for ever, and a device passed it.
+TEST_F(RtFileTest, ReadersRefuseWhatIsNoRegularFile)
 {
-    if (runningAsRoot())
-        GTEST_SKIP() << "permissions do not bind root";
+    std::string fifo = path("fifo");
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    std::string toFifo = path("to-fifo");
+    ASSERT_EQ(0, symlink(fifo.c_str(), toFifo.c_str()));
     std::string file = write("f");
-    ASSERT_EQ(0, chmod(file.c_str(), 0200));
+    std::string toFile = path("to-file");
+    ASSERT_EQ(0, symlink(file.c_str(), toFile.c_str()));
+    setTimes(file, 1000, 2000);
+
+    struct Case { std::string path; std::string message; } refused[] = {
+        {fifo, fifo + " is not a regular file."},
+        {toFifo, toFifo + " is not a regular file."},
+        {"/dev/zero", "/dev/zero is not a regular file."},
+        {dir_, dir_ + " is a directory."},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.path);
+        RtStatus status;
+        EXPECT_FALSE(RtCheckReadableFile(c.path.c_str(), &status));
+        EXPECT_EQ(std::vector<std::string>{c.message}, messages(status));
+        status.clear();
+        bool wrongType = false;
+        EXPECT_EQ(-1, RtOpenRegularFile(c.path.c_str(), &status, &wrongType));
+        EXPECT_TRUE(wrongType);
+        EXPECT_EQ(std::vector<std::string>{c.message}, messages(status));
+        EXPECT_EQ(0, RtFileModTime(RtStr(c.path.c_str())));
+    }
+
     RtStatus status;
-    EXPECT_FALSE(RtCheckReadableFile(file.c_str(), &status));
-    EXPECT_EQ((std::vector<std::string>{"Unable to read \"" + file + "\".",
-                                        "Insufficient access to read file.  Check permissions."}),
+    EXPECT_TRUE(RtCheckReadableFile(toFile.c_str(), &status));
+    bool wrongType = true;
+    int fd = RtOpenRegularFile(toFile.c_str(), &status, &wrongType);
+    ASSERT_GE(fd, 0);
+    EXPECT_FALSE(wrongType);
+    EXPECT_FALSE(status.hasRecords());
+    // Blocking again and not inherited by child processes.
+    EXPECT_EQ(0, fcntl(fd, F_GETFL) & O_NONBLOCK);
+    EXPECT_NE(0, fcntl(fd, F_GETFD) & FD_CLOEXEC);
+    char c[4] = {};
+    EXPECT_EQ(4, read(fd, c, 4));
+    EXPECT_EQ(std::string("data"), std::string(c, 4));
+    close(fd);
+    EXPECT_EQ(2000, RtFileModTime(RtStr(toFile.c_str())));
+
+    std::string missing = path("missing");
+    wrongType = true;
+    EXPECT_EQ(-1, RtOpenRegularFile(missing.c_str(), &status, &wrongType));
+    EXPECT_FALSE(wrongType);
+    EXPECT_EQ((std::vector<std::string>{"Unable to open \"" + missing + "\".", "File does not exist."}),
               messages(status));
+}
+
+TEST(RtFilePermissionTest, CheckReadableFileWithoutPermission)
+{
+    RtTest::asPlainUser([](const std::string& dir) {
+        std::string file = dir + "/f";
+        RtTest::writeFile(file, "data");
+        ASSERT_EQ(0, chmod(file.c_str(), 0200));
+        RtStatus status;
+        EXPECT_FALSE(RtCheckReadableFile(file.c_str(), &status));
+        const std::vector<std::string> expected{"Unable to read \"" + file + "\".",
+                                                "Insufficient access to read file.  Check permissions."};
+        EXPECT_EQ(expected, messages(status));
+        status.clear();
+        EXPECT_EQ(-1, RtOpenRegularFile(file.c_str(), &status));
+        EXPECT_EQ(expected, messages(status));
+    });
 }
 
 TEST_F(RtFileTest, CheckWritableFile)
@@ -501,26 +556,27 @@ TEST_F(RtFileTest, CheckWritableFile)
               messages(status));
 }
 
-TEST_F(RtFileTest, CheckWritableFileWithoutPermission)
+TEST(RtFilePermissionTest, CheckWritableFileWithoutPermission)
 {
-    if (runningAsRoot())
-        GTEST_SKIP() << "permissions do not bind root";
-    std::string file = write("f");
-    ASSERT_EQ(0, chmod(file.c_str(), 0444));
-    std::string ro = path("ro");
-    ASSERT_EQ(0, mkdir(ro.c_str(), 0555));
-    RtStatus status;
-    EXPECT_FALSE(RtCheckWritableFile(file.c_str(), &status));
-    EXPECT_EQ((std::vector<std::string>{
-                  "File \"" + file + "\" is unwritable.",
-                  "Insufficient access to write to existing file.  Check permissions."}),
-              messages(status));
-    status.clear();
-    EXPECT_FALSE(RtCheckWritableFile((ro + "/x").c_str(), &status));
-    EXPECT_EQ((std::vector<std::string>{
-                  "File \"" + ro + "/x\" is unwritable.",
-                  "Insufficient access to create file in \"" + ro + "\".  Check permissions."}),
-              messages(status));
+    RtTest::asPlainUser([](const std::string& dir) {
+        std::string file = dir + "/f";
+        RtTest::writeFile(file, "data");
+        ASSERT_EQ(0, chmod(file.c_str(), 0444));
+        std::string ro = dir + "/ro";
+        ASSERT_EQ(0, mkdir(ro.c_str(), 0555));
+        RtStatus status;
+        EXPECT_FALSE(RtCheckWritableFile(file.c_str(), &status));
+        EXPECT_EQ((std::vector<std::string>{
+                      "File \"" + file + "\" is unwritable.",
+                      "Insufficient access to write to existing file.  Check permissions."}),
+                  messages(status));
+        status.clear();
+        EXPECT_FALSE(RtCheckWritableFile((ro + "/x").c_str(), &status));
+        EXPECT_EQ((std::vector<std::string>{
+                      "File \"" + ro + "/x\" is unwritable.",
+                      "Insufficient access to create file in \"" + ro + "\".  Check permissions."}),
+                  messages(status));
+    });
 }
 
 TEST_F(RtFileTest, ChecksWithoutAStatusUseTheGlobalChain)

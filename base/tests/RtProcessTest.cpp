@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sstream>
 #include <stdexcept>
@@ -124,7 +125,7 @@ TEST(RtSignalHandlerDeathTest, ReportsTheSignalAndAborts)
     const Case cases[] = {
         {SIGUSR1, false, "^signal caught: \nUser Signal 1\n$"},
         {SIGTERM, false, "^signal caught: \nTerminated\n$"},
-        {SIGTTOU, false, "^signal caught: \nStopped\n$"},
+        {SIGHUP, false, "^signal caught: \nhangup\n$"},
         {SIGSEGV, true, "^signal caught: \nSegmentation Fault\n$"},
         {SIGABRT, true, "^signal caught: \nAbort\n$"},
         {SIGBUS, true, "^signal caught: \n$"},
@@ -145,6 +146,33 @@ TEST(RtSignalHandlerDeathTest, ReportsTheSignalAndAborts)
             raise(SIGUSR1);
         },
         ::testing::KilledBySignal(SIGUSR1), "^$");
+    EXPECT_EXIT(RtSignalHandler(SIGTTOU), ::testing::KilledBySignal(SIGABRT),
+                "^signal caught: \nStopped\n$");
+}
+
+// A child's end (SIGCHLD) and job control (Ctrl-Z, a background read or
+// write, going on again) are no faults: with every handler installed the
+// first compressor that ended used to abort the program.
+TEST(RtSignalHandlerDeathTest, ChildrenAndJobControlKeepTheirDefaults)
+{
+    EXPECT_EXIT(
+        {
+            RtInstallSignalHandlers(false);
+            for (int sig : {SIGCHLD, SIGCONT, SIGTSTP, SIGTTIN, SIGTTOU}) {
+                struct sigaction now;
+                sigaction(sig, nullptr, &now);
+                if (now.sa_handler != SIG_DFL)
+                    _exit(10 + sig);
+            }
+            struct sigaction hup;
+            sigaction(SIGHUP, nullptr, &hup);
+            if (hup.sa_handler != RtSignalHandler)
+                _exit(2);
+            RtStatus status;
+            RtDArray<RtStr> argv{RtStr("true")};
+            _exit(RtRunCommand(argv, RtStr(), RtStr(), &status) ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // ---- Programs ----
@@ -362,6 +390,40 @@ TEST_F(RtProcessTest, StartProcessReportsAFailedExec)
     pid_t pid = RtStartProcess(RtDArray<RtStr>{path("noexec").c_str()}, -1, -1, &err);
     ASSERT_GT(pid, 0);
     EXPECT_TRUE(RtWaitProcess(pid).succeeded());
+}
+
+// A child gets standard input, output and error and nothing else: an
+// unrelated open file used to reach the compressor.
+TEST_F(RtProcessTest, ChildrenInheritNoOtherDescriptor)
+{
+    int file = open(path("open-file").c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(file, 0);
+    const int kept = 57;
+    ASSERT_EQ(kept, dup2(file, kept)); // not close-on-exec
+    close(file);
+    RtStatus status;
+    const std::string probe = "for fd in 3 4 5 " + std::to_string(kept) +
+                              "; do [ -e /proc/self/fd/$fd ] && echo open $fd; done; echo done";
+    RtDArray<RtStr> argv{RtStr("sh"), RtStr("-c"), RtStr(probe.c_str())};
+    EXPECT_TRUE(RtRunCommand(argv, RtStr(), path("out").c_str(), &status)) << messages(status)[0];
+    EXPECT_EQ("done\n", readFile(path("out")));
+    for (bool detached : {false, true}) {
+        SCOPED_TRACE(detached);
+        unlink(path("out2").c_str());
+        const std::string toFile = "(" + probe + ") > '" + path("out2.tmp") + "'; mv '" + path("out2.tmp") +
+                                   "' '" + path("out2") + "'";
+        RtDArray<RtStr> args{RtStr("sh"), RtStr("-c"), RtStr(toFile.c_str())};
+        if (detached) {
+            ASSERT_TRUE(RtStartDetachedProcess(args));
+        } else {
+            pid_t pid = RtStartProcess(args, -1, -1);
+            ASSERT_GT(pid, 0);
+            EXPECT_TRUE(RtWaitProcess(pid).succeeded());
+        }
+        ASSERT_TRUE(waitForFile(path("out2")));
+        EXPECT_EQ("done\n", readFile(path("out2")));
+    }
+    close(kept);
 }
 
 TEST_F(RtProcessTest, UserHostAndProcessQueries)

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -116,19 +117,34 @@ TEST(RtStrTest, AssigningOwnSuffixMovesTheStartOnly)
     EXPECT_NE(crep, c.rep());
 }
 
-TEST(RtStrTest, CapacityIsRoundedToFourBytes)
+// Appending used to reallocate to the exact size (rounded to four bytes),
+// so a text built piece by piece cost the square of its length; the storage
+// now at least doubles when it is outgrown.
+TEST(RtStrTest, CapacityGrowsGeometrically)
 {
     RtStr s("");
     std::string expected;
     const char* before = s.c_str();
-    for (int len = 1; len <= 10; ++len) {
+    std::vector<int> movedAt;
+    for (int len = 1; len <= 100000; ++len) {
         s.append("x");
         expected += 'x';
-        bool moved = s.c_str() != before;
-        EXPECT_EQ(len == 4 || len == 8, moved) << "length " << len;
+        if (s.c_str() != before)
+            movedAt.push_back(len);
         before = s.c_str();
     }
     EXPECT_EQ(expected, s.c_str());
+    EXPECT_EQ((std::vector<int>{4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096, 8192, 16384,
+                                32768, 65536}),
+              movedAt);
+    EXPECT_EQ(131072u, s.rep()->capacity());
+
+    // A long line read in pieces grows the same way.
+    std::istringstream in(std::string(1 << 20, 'a') + "\n");
+    RtStr line;
+    line.readLine(in);
+    EXPECT_EQ(1 << 20, line.length());
+    EXPECT_LE(line.rep()->capacity(), uint64_t(1) << 21);
 
     // Shrinking gives storage back.
     const char* wide = s.c_str();
@@ -399,6 +415,14 @@ TEST(RtStrTest, ReadLineAtPieceBoundaries)
     EXPECT_EQ(RtStr("next"), s);
     s.readLine(in);
     EXPECT_TRUE(s.isNull());
+
+    // A carriage return right after a full piece is text too.
+    std::string crAfterPiece = std::string(255, 'c') + "\r" + "tail";
+    std::istringstream inCr(crAfterPiece + "\nz");
+    s.readLine(inCr);
+    EXPECT_EQ(crAfterPiece, s.c_str());
+    s.readLine(inCr);
+    EXPECT_EQ(RtStr("z"), s);
 
     // A carriage return inside a long line is text, even at a piece end.
     std::string withCr = std::string(254, 'b') + "\r" + "tail";

@@ -2,15 +2,26 @@
 #ifndef RT_TEST_SUPPORT_H
 #define RT_TEST_SUPPORT_H
 
+#include <dirent.h>
 #include <ftw.h>
+#include <grp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "base/RtStatus.h"
 
@@ -63,6 +74,26 @@ inline bool exists(const std::string& path)
     return lstat(path.c_str(), &st) == 0;
 }
 
+// The names in a directory, sorted, without "." and "..".
+inline std::vector<std::string> entries(const std::string& dir)
+{
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (struct dirent* e = readdir(d))
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                names.push_back(e->d_name);
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+inline bool isSymlink(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 // A private directory, removed with all it holds when the object goes.
 class TempDir
 {
@@ -103,6 +134,68 @@ private:
 
     std::string m_path;
 };
+
+// Lowers the soft file-size limit for its lifetime: writes past it fail
+// with EFBIG, as on a full disk. SIGXFSZ is ignored meanwhile, so that a
+// write of the test itself (captured output, say) cannot end the process;
+// child processes inherit both.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_handler = signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        struct rlimit lower = m_saved;
+        lower.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lower);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        signal(SIGXFSZ, m_handler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    struct rlimit m_saved;
+    void (*m_handler)(int);
+};
+
+// Runs body where file permissions bind: directly for an ordinary user;
+// under root (as CI runs) in a forked child that drops to uid and gid 65534
+// first. The body gets a fresh directory that it owns. Failures in the
+// child are printed there and fail the test here.
+inline void asPlainUser(const std::function<void(const std::string& dir)>& body)
+{
+    TempDir dir("plain");
+    ASSERT_TRUE(dir.ok());
+    if (geteuid() != 0) {
+        body(dir.path());
+        return;
+    }
+    const uid_t nobody = 65534;
+    ASSERT_EQ(0, chown(dir.path().c_str(), nobody, nobody));
+    std::fflush(stdout);
+    std::fflush(stderr);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0) {
+            std::fprintf(stderr, "cannot become uid %d\n", int(nobody));
+            _exit(2);
+        }
+        body(dir.path());
+        std::fflush(stdout);
+        std::fflush(stderr);
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(pid, waitpid(pid, &status, 0));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the checks as uid " << nobody << " failed (status " << status << "), see above";
+}
 
 } // namespace RtTest
 

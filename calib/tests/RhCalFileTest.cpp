@@ -191,8 +191,8 @@ TEST_F(RhCalFileTest, FailedWriteIsReported)
     RhCalFile_t cal;
     buildLayoutCalibration(cal);
     cal.write("/dev/full");
-    EXPECT_EQ(globalMessages(),
-              std::vector<std::string>{"Unable to write calibration file '/dev/full'."});
+    EXPECT_EQ(globalMessages(), (std::vector<std::string>{"Unable to write calibration file '/dev/full'.",
+                                                          strerror(ENOSPC)}));
     EXPECT_TRUE(RtGlobalStatus.newestIsError());
 }
 
@@ -491,6 +491,32 @@ TEST_F(RhCalFileTest, ReaderErrors)
         EXPECT_EQ(globalWarnings(), 0);
         EXPECT_EQ(cal.cameraCount, 0);
     }
+}
+
+// Gap filling makes a small file hold many frames; a million frames bound
+// the calibration as a whole, not each camera (a 4 KB file of cameras at
+// FRAME_ID 1000000 used to take gigabytes).
+TEST_F(RhCalFileTest, FramesAreBoundedForTheWholeCalibration)
+{
+    const std::string frameDlt = dltBlock(kElevenNumbers, "    ");
+    auto camera = [&](int id) {
+        return "CAMERA {\n  FRAME {\n    FRAME_ID: " + std::to_string(id) + "\n" + frameDlt + "  }\n}\n";
+    };
+    RhCalFile_t cal;
+    readText(cal, kHeader + camera(600000) + camera(400001) + camera(1));
+    EXPECT_EQ(globalMessages(), (std::vector<std::string>{
+                                    "Unable to read calibration file '" + dir + "/in.cal'.",
+                                    "Error reading FRAME parameters in camera 2.",
+                                    "Invalid value for FRAME_ID."}));
+    EXPECT_EQ(cal.frames[0].count, 600000);
+    EXPECT_EQ(cal.frames[1].count, 0);
+
+    RtGlobalStatus.clear();
+    RhCalFile_t within;
+    readText(within, kHeader + camera(600000) + camera(399999) + camera(1));
+    EXPECT_FALSE(RtGlobalStatus.hasRecords());
+    EXPECT_EQ(within.cameraCount, 3);
+    EXPECT_EQ(within.frames[1].count, 399999);
 }
 
 TEST_F(RhCalFileTest, CannotOpen)

@@ -71,7 +71,16 @@ TEST_F(CalibParamsTest, ParseMessagesNameTheirCause)
         {"id above the count", "3\nx 4 1.0\n",
          {"Point id (4) for x parameter is greater than the stated number of points (3)."}, 0},
         {"id zero", "3\nY 0 1.0\n", {"Invalid point id (0) for y parameter."}, 0},
-        {"unreadable id", "3\nz one 1.0\n", {"Error reading point id for z parameter."}, 0},
+        // Each step of a coordinate records its error; one error used to
+        // hide the next.
+        {"unreadable id", "3\nz one 1.0\n",
+         {"Error reading point id for z parameter.", "Invalid point id (0) for z parameter.",
+          "Error reading value for z parameter."}, 0},
+        {"id zero and no value", "3\nY 0 v\n",
+         {"Invalid point id (0) for y parameter.", "Error reading value for y parameter."}, 0},
+        {"id above the count and no value", "3\nx 4\n",
+         {"Point id (4) for x parameter is greater than the stated number of points (3).",
+          "Error reading value for x parameter."}, 0},
         {"unreadable value", "3\nx 1 one\n", {"Error reading value for x parameter."}, 0},
         {"value beyond float", "1\nx 1 1e60\n", {"Error reading value for x parameter."}, 0},
         {"duplicate coordinate", "2\nX 2 1.5\nX 2 1.5\nd 1 2 1\n",
@@ -227,7 +236,7 @@ TEST_F(CalibParamsTest, WriteToFullDeviceIsAnError)
     p.pointCount = 1;
     p.params.append(new RhCalibXParam(1, 2.0f));
     p.write("/dev/full");
-    EXPECT_EQ(globalMessages(), std::vector<std::string>{"Unable to write \"/dev/full\"."});
+    EXPECT_EQ(globalMessages(), (std::vector<std::string>{strerror(ENOSPC), "Unable to write \"/dev/full\"."}));
 }
 
 TEST_F(CalibParamsTest, WriteIntoMissingDirectoryGivesOnlyTheCheckReasons)

@@ -367,7 +367,7 @@ TEST_F(CameraParamsTest, WriteToFullDeviceIsAnError)
     RhCameraParams p;
     p.translation.set(RtPoint(1, 2, 3));
     p.write("/dev/full");
-    EXPECT_EQ(globalMessages(), std::vector<std::string>{"Could not write /dev/full."});
+    EXPECT_EQ(globalMessages(), (std::vector<std::string>{strerror(ENOSPC), "Could not write /dev/full."}));
 }
 
 TEST_F(CameraParamsTest, WriteIntoMissingDirectoryGivesTheCheckReasons)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -77,6 +78,30 @@ TEST_F(RhDltTest, MatrixRoutinesInvertByCofactors)
                 s += m[4 * r + k] * inv[4 * k + c];
             EXPECT_NEAR(s, r == c ? 1.0 : 0.0, 1e-12) << r << "," << c;
         }
+
+    // The inverse is the adjugate of the general cofactor routines over the
+    // determinant, to the bit, for matrices of every kind of element.
+    const double awkward[3][16] = {
+        {0.512, 0, 0, 0, 0, 0.512, 0, 0, 0, 0, -0.002, 0, -1e-300, 3e300, 1, 1},
+        {1.0 / 3, -2.0 / 7, 5.5e-9, 0, 11.25, 1e5, -0.1, 0, 0.3, 0.7, 1.1, 0, -5, 13, 1, 1},
+        {-0.0, 1, 2, 3, 4, -5, 6, 7, 8, 9, -10, 11, 12, 13, 14, -15},
+    };
+    for (const double* a : awkward) {
+        double t[16];
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                t[4 * r + c] = a[4 * c + r];
+        const double d = RhDltDeterminant(a, all, all, 4);
+        RhDltInvert(inv, a);
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j) {
+                const double minor = RhDltMinor(t, all, all, i, j, 4);
+                const double expected = ((i + j) % 2 == 0 ? minor : -minor) / d;
+                EXPECT_TRUE(std::memcmp(&inv[4 * i + j], &expected, sizeof expected) == 0 ||
+                            (std::isnan(expected) && std::isnan(inv[4 * i + j])))
+                    << i << "," << j << ": " << inv[4 * i + j] << " " << expected;
+            }
+    }
 
     double out[4];
     const double v[4] = {1, 2, 3, 4};

@@ -1,64 +1,77 @@
-// Shared by the model benchmarks: bytes per second, and the ratios of a
-// reader or writer to the bare loop over the same numbers, printed after
-// the run from the shortest CPU time of each benchmark over its repetitions
-// (--benchmark_repetitions): on a busy machine the least disturbed run is
-// the one to compare.
+// Shared by the model benchmarks: an output block that writers fill, so
+// that they pay for their formatting and not for a growing buffer; and the
+// bare loops over the numbers of frames in the text form (each value with
+// 8 significant digits and its id), which the readers and writers of the
+// frame and motion files are measured against.
 #ifndef RA_BENCH_SUPPORT_H
 #define RA_BENCH_SUPPORT_H
 
-#include <benchmark/benchmark.h>
-
-#include <cstdint>
-#include <cstdio>
-#include <map>
+#include <charconv>
+#include <streambuf>
 #include <string>
-#include <utility>
 #include <vector>
+
+#include "model/RaFrame.h"
 
 namespace RaBench {
 
-inline void setBytes(benchmark::State& state, size_t bytes)
-{
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
-}
-
-class RatioReporter : public benchmark::ConsoleReporter {
+class BlockSink : public std::streambuf {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs) {
-            if (r.run_type != Run::RT_Iteration)
-                continue;
-            auto it = times_.find(r.run_name.function_name);
-            const double t = r.GetAdjustedCPUTime();
-            if (it == times_.end() || t < it->second)
-                times_[r.run_name.function_name] = t;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void printRatio(const char* a, const char* b) const
-    {
-        auto x = times_.find(a), y = times_.find(b);
-        if (x != times_.end() && y != times_.end() && y->second > 0)
-            std::printf("%-16s / %-24s %6.2f\n", a, b, x->second / y->second);
-    }
+    explicit BlockSink(size_t size) : block_(size) { rewind(); }
+    void rewind() { setp(block_.data(), block_.data() + block_.size()); }
+    size_t written() const { return size_t(pptr() - pbase()); }
+    const char* data() const { return block_.data(); }
 
 private:
-    std::map<std::string, double> times_;
+    std::vector<char> block_;
 };
 
-// Runs the benchmarks and prints the ratios of the named pairs.
-inline int runAndPrintRatios(int argc, char** argv, const std::vector<std::pair<const char*, const char*>>& pairs)
+// The value lines of a frame through to_chars; returns where they end.
+// The block must have room.
+inline char* toCharsValues(char* p, char* end, const RaFrame& frame)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const auto& p : pairs)
-        reporter.printRatio(p.first, p.second);
-    return 0;
+    for (int v = 0; v < frame.count; ++v) {
+        p = std::to_chars(p, end, float(frame[v]), std::chars_format::general, 8).ptr;
+        *p++ = ' ';
+        p = std::to_chars(p, end, v + 1).ptr;
+        *p++ = '\n';
+    }
+    return p;
 }
 
-}  // namespace RaBench
+inline const RaFrame& frameOf(const RaFrame& f) { return f; }
+inline const RaFrame& frameOf(const RaFrame* f) { return *f; }
+
+// The numbers of the frames' value lines as text; frames holds frames or
+// pointers to them.
+template <class Frames>
+std::string valuesText(const Frames& frames)
+{
+    std::string out;
+    std::vector<char> buf;
+    for (const auto& item : frames) {
+        const RaFrame& f = frameOf(item);
+        buf.resize(size_t(f.count) * 40 + 1);
+        out.append(buf.data(), toCharsValues(buf.data(), buf.data() + buf.size(), f));
+    }
+    return out;
+}
+
+// Reads the pairs of valuesText back through from_chars.
+inline void fromCharsValues(const std::string& text, std::vector<float>& values)
+{
+    const char* p = text.data();
+    const char* end = text.data() + text.size();
+    for (float& value : values) {
+        double d = 0;
+        int id = 0;
+        p = std::from_chars(p, end, d).ptr + 1;
+        p = std::from_chars(p, end, id).ptr + 1;
+        value = float(d);
+        benchmark::DoNotOptimize(id);
+    }
+}
+
+} // namespace RaBench
 
 #endif

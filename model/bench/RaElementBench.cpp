@@ -8,7 +8,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,8 +15,8 @@
 #include <unistd.h>
 
 #include "base/RtSStream.h"
-#include "model/bench/RaBenchSupport.h"
 #include "base/RtStatus.h"
+#include "base/bench/RtBenchRatio.h"
 #include "model/RaPolygon.h"
 #include "model/RaTMesh.h"
 
@@ -67,6 +66,11 @@ std::string textOf(const T& record)
     return std::string(os.c_str(), size_t(os.length()));
 }
 
+void setBytes(benchmark::State& state, size_t bytes)
+{
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+}
+
 template <class T>
 void readRecord(benchmark::State& state, const T& source)
 {
@@ -81,7 +85,7 @@ void readRecord(benchmark::State& state, const T& source)
         }
         benchmark::DoNotOptimize(r.vertices.data);
     }
-    RaBench::setBytes(state, text.size());
+    setBytes(state, text.size());
 }
 
 // Into a string stream, whose buffer grows geometrically, so that the time
@@ -96,7 +100,7 @@ void writeRecord(benchmark::State& state, const T& source)
         bytes = size_t(os.tellp());
         benchmark::DoNotOptimize(os.rdbuf());
     }
-    RaBench::setBytes(state, bytes);
+    setBytes(state, bytes);
 }
 
 // Into a file, as a model is saved.
@@ -114,7 +118,7 @@ void BM_WriteMeshFile(benchmark::State& state)
         mesh().write(out);
         bytes = size_t(out.tellp());
     }
-    RaBench::setBytes(state, bytes);
+    setBytes(state, bytes);
     std::remove(path.c_str());
     rmdir(dir);
 }
@@ -145,7 +149,7 @@ void BM_FromCharsMeshNumbers(benchmark::State& state)
         }
         benchmark::DoNotOptimize(sum);
     }
-    RaBench::setBytes(state, text.size());
+    setBytes(state, text.size());
 }
 
 // The same numbers written into one buffer: the floats with six decimals,
@@ -179,7 +183,7 @@ void BM_ToCharsMeshNumbers(benchmark::State& state)
         bytes = size_t(p - buffer.data());
         benchmark::DoNotOptimize(buffer.data());
     }
-    RaBench::setBytes(state, bytes);
+    setBytes(state, bytes);
 }
 
 BENCHMARK(BM_ReadMesh)->Unit(benchmark::kMillisecond);
@@ -194,10 +198,12 @@ BENCHMARK(BM_WritePolygon)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    return RaBench::runAndPrintRatios(argc, argv,
-                                      {{"BM_ReadMesh", "BM_FromCharsMeshNumbers"},
-                                       {"BM_ReadPolygon", "BM_FromCharsMeshNumbers"},
-                                       {"BM_WriteMesh", "BM_ToCharsMeshNumbers"},
-                                       {"BM_WriteMeshFile", "BM_ToCharsMeshNumbers"},
-                                       {"BM_WritePolygon", "BM_ToCharsMeshNumbers"}});
+    RtBenchRunWithRatios(argc, argv, {
+        {"read mesh / from_chars", "BM_ReadMesh", "BM_FromCharsMeshNumbers"},
+        {"read polygon / from_chars", "BM_ReadPolygon", "BM_FromCharsMeshNumbers"},
+        {"write mesh / to_chars", "BM_WriteMesh", "BM_ToCharsMeshNumbers"},
+        {"write mesh file / to_chars", "BM_WriteMeshFile", "BM_ToCharsMeshNumbers"},
+        {"write polygon / to_chars", "BM_WritePolygon", "BM_ToCharsMeshNumbers"},
+    });
+    return 0;
 }

@@ -25,7 +25,6 @@
 #include "model/RaMaterial.h"
 #include "model/RaModel.h"
 #include "model/RaPolygon.h"
-#include "model/bench/RaBenchSupport.h"
 
 namespace {
 
@@ -199,6 +198,11 @@ size_t toCharsNumbers()
     return size_t(p - buffer.data());
 }
 
+void setBytes(benchmark::State& state, size_t bytes)
+{
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+}
+
 // The model, its text and the output buffer are made before any timing.
 void prepare()
 {
@@ -223,7 +227,7 @@ void BM_ReadModel(benchmark::State& state)
             break;
         }
     }
-    RaBench::setBytes(state, modelText().size());
+    setBytes(state, modelText().size());
 }
 
 void BM_FromCharsModelNumbers(benchmark::State& state)
@@ -235,7 +239,7 @@ void BM_FromCharsModelNumbers(benchmark::State& state)
         state.ResumeTiming();
         benchmark::DoNotOptimize(fromCharsNumbers());
     }
-    RaBench::setBytes(state, modelText().size());
+    setBytes(state, modelText().size());
 }
 
 void BM_WriteModel(benchmark::State& state)
@@ -250,7 +254,7 @@ void BM_WriteModel(benchmark::State& state)
             break;
         }
     }
-    RaBench::setBytes(state, modelText().size());
+    setBytes(state, modelText().size());
 }
 
 void BM_ToCharsModelNumbers(benchmark::State& state)
@@ -263,7 +267,7 @@ void BM_ToCharsModelNumbers(benchmark::State& state)
         state.ResumeTiming();
         bytes = toCharsNumbers();
     }
-    RaBench::setBytes(state, bytes);
+    setBytes(state, bytes);
 }
 
 // Seconds that f takes, the caches evicted first.
@@ -313,13 +317,40 @@ BENCHMARK(BM_WriteModel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ToCharsModelNumbers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pairs)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// Keeps the shortest CPU time of each benchmark over its repetitions
+// (--benchmark_repetitions), for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs) {
+            if (r.run_type != Run::RT_Iteration)
+                continue;
+            auto it = times.find(r.run_name.function_name);
+            const double t = r.GetAdjustedCPUTime();
+            if (it == times.end() || t < it->second)
+                times[r.run_name.function_name] = t;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const int status = RaBench::runAndPrintRatios(
-        argc, argv, {{"BM_ReadModel", "BM_FromCharsModelNumbers"}, {"BM_WriteModel", "BM_ToCharsModelNumbers"}});
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto ratio = [&](const char* a, const char* b) {
+        auto x = reporter.times.find(a), y = reporter.times.find(b);
+        if (x != reporter.times.end() && y != reporter.times.end() && y->second > 0)
+            std::printf("%-14s / %-24s %6.2f\n", a, b, x->second / y->second);
+    };
+    ratio("BM_ReadModel", "BM_FromCharsModelNumbers");
+    ratio("BM_WriteModel", "BM_ToCharsModelNumbers");
     for (const auto& r : pairRatios)
         std::printf("%-5s ratio, median of pairs %6.2f\n", r.first.c_str(), r.second);
-    return status;
+    return 0;
 }

@@ -574,6 +574,24 @@ TEST_F(RaModelFileTest, SavingPlainAndCompressed)
     EXPECT_FLOAT_EQ(version, 1.3f);
     EXPECT_TRUE(chain().empty());
 
+    // A save that fails keeps the old file, plain or compressed: on a full
+    // disk, and when an error already on the chain stops it after opening.
+    for (const std::string& path : {plain, packed}) {
+        SCOPED_TRACE(path);
+        const std::string before = RtTest::readFile(path);
+        {
+            RtTest::FileSizeLimit limit(100);
+            m.save(path.c_str());
+        }
+        EXPECT_EQ(newest(), "Unable to write '" + path + "'.");
+        RtGlobalStatus.clear();
+        RtGlobalError("Earlier.");
+        m.save(path.c_str());
+        EXPECT_EQ(newest(), "Unable to open '" + path + "'.");
+        RtGlobalStatus.clear();
+        EXPECT_EQ(RtTest::readFile(path), before);
+    }
+
     const std::string nowhere = dir.file("missing/m.mdl");
     m.save(nowhere.c_str());
     EXPECT_EQ(newest(), "Unable to open '" + nowhere + "'.");

@@ -1,0 +1,213 @@
+#include "viewer/CameraSetFile.h"
+
+#include <charconv>
+#include <sstream>
+
+#include "base/RtDataFileHeader.h"
+#include "base/RtFile.h"
+#include "base/RtReadTag.h"
+#include "base/RtSStream.h"
+#include "base/RtSaveFile.h"
+#include "base/RtStatus.h"
+#include "calib/RhCameraParams.h"
+#include "viewer/Cameras.h"
+
+const RtStr CameraSetFileId("Korvo Studios Camera Set File");
+
+namespace {
+
+const float kVersion = 1.0f;
+
+RtStr numberText(int64_t n)
+{
+    RtStr s;
+    s.format("%lld", static_cast<long long>(n));
+    return s;
+}
+
+const char* textOf(const char* s)
+{
+    return s ? s : "";
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Reading
+
+TagFileStream::TagFileStream(const char* path, const char* id, float version)
+{
+    // Checked and opened in one step: the reasons are those of the
+    // readable check.
+    if (!open(textOf(path), &RtGlobalStatus)) {
+        if (!RtGlobalStatus.newestIsError())
+            RtAddGlobalError(RtStr("Could not open ") + textOf(path) + ".");
+        return;
+    }
+    RtReadDataFileHeader(*this, RtStr(id), &RtGlobalStatus, version);
+}
+
+bool ReadCameraSetEntry(Cameras&, std::istream& block, int32_t index,
+                        RhCalibrationData& calibration, int64_t framesBefore)
+{
+    RhCameraParams params;
+    if (!params.parse(block)) {
+        RtAddGlobalError(RtStr("Could not read camera ") + numberText(int64_t(index) + 1) + "\n");
+        return false;
+    }
+    // The calibration grows by halves, not by one camera per block, so that
+    // reading stays linear; readCameraSet cuts it back to the cameras read.
+    if (calibration.cameraCount < index + 1)
+        calibration.setCameraCount(index + 1 + calibration.cameraCount / 2);
+    if (!setCameraFromParams(calibration, index, params, framesBefore)) {
+        RtAddGlobalError(RtStr("Error in camera ") + numberText(int64_t(index) + 1) + "\n");
+        return false;
+    }
+    return true;
+}
+
+void Cameras::readCameraSet(const char* path)
+{
+    TagFileStream in(path, CameraSetFileId.c_str(), kVersion);
+    if (RtGlobalStatus.newestIsError())
+        return;
+    RhCalibrationData calibration;
+    int32_t count = 0;
+    int64_t frames = 0;
+    for (;;) {
+        RtStr tag, value;
+        if (!RtReadTag(in, tag, value, nullptr, &RtGlobalStatus))
+            return;
+        if (tag.isNull())
+            break;
+        if (tag != "CAMERA") {
+            RtAddGlobalError(RtStr("Unknown tag ") + tag + ".");
+            return;
+        }
+        RtISStream block(value.isNull() ? "" : value.c_str());
+        if (!ReadCameraSetEntry(*this, block, count, calibration, frames))
+            return;
+        frames += calibration.frameCount(count);
+        ++count;
+    }
+    calibration.setCameraCount(count);
+    setFromCalibration(calibration);
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+void CameraSetWriter::beginLine(const char* tag)
+{
+    if (!indent.isNull())
+        text.append(indent.c_str(), static_cast<size_t>(indent.length()));
+    text.append(tag);
+}
+
+void CameraSetWriter::number(double value)
+{
+    char buf[32];
+    const std::to_chars_result r =
+        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 6);
+    text.append(buf, static_cast<size_t>(r.ptr - buf));
+}
+
+void CameraSetWriter::number(int32_t value)
+{
+    char buf[16];
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, value);
+    text.append(buf, static_cast<size_t>(r.ptr - buf));
+}
+
+void CameraSetWriter::degrees(float radians)
+{
+    number(radians / 3.1415926536 * 180.0);
+}
+
+void CameraSetWriter::writeCameras(const RhCalibrationData& calibration)
+{
+    // About what a block takes, so that the text is seldom moved.
+    text.reserve(text.size() + size_t(calibration.cameraCount) * 400);
+    for (int i = 0; i < calibration.cameraCount; ++i) {
+        beginLine("CAMERA {\n");
+        indent = indent + "  ";
+        beginLine("ID: ");
+        number(static_cast<int32_t>(i + 1));
+        text += '\n';
+        CameraPoseParameters pose;
+        cameraPoseParameters(calibration, i, 640, 480, pose);
+        writePose(pose);
+        indent = indent.mid(2);
+        beginLine("}\n");
+    }
+}
+
+void CameraSetWriter::writePose(const CameraPoseParameters& p)
+{
+    const RtPoint t = p.pose.translation();
+    beginLine("POSITION: ");
+    number(double(t.x));
+    text += ' ';
+    number(double(t.y));
+    text += ' ';
+    number(double(t.z));
+    text += '\n';
+
+    beginLine("ROTATION_MATRIX {\n");
+    for (int r = 0; r < 3; ++r) {
+        beginLine("  ");
+        for (int c = 0; c < 3; ++c) {
+            if (c > 0)
+                text += ' ';
+            number(double(p.pose(r, c)));
+        }
+        text += '\n';
+    }
+    beginLine("}\n");
+
+    beginLine("ROTATION: ");
+    for (int k = 0; k < 3; ++k) {
+        degrees(p.rotation[k]);
+        text += ' ';
+    }
+    text += "DEG\n";
+
+    beginLine("ROTATION_ORDER: ");
+    const RtStr order = RhRotationOrderText(p.rotationOrder);
+    if (!order.isNull())
+        text += order.c_str();
+    text += '\n';
+
+    beginLine("ASPECT_RATIO: ");
+    number(double(p.aspectRatio));
+    text += '\n';
+    beginLine("FOV_X: ");
+    degrees(p.fovX);
+    text += '\n';
+    beginLine("FOV_Y: ");
+    degrees(p.fovY);
+    text += '\n';
+}
+
+void Cameras::writeCameraSet(const char* path) const
+{
+    const char* p = textOf(path);
+    if (!RtCheckWritableFile(p))
+        return;
+    CameraSetWriter writer;
+    {
+        std::ostringstream header;
+        RtWriteDataFileHeader(header, CameraSetFileId.c_str(), kVersion);
+        writer.text = header.str();
+    }
+    writer.indent = "";
+    writer.writeCameras(toCalibration());
+    // The old file stays until a complete new one replaces it.
+    RtSaveFile out;
+    if (out.open(p, &RtGlobalStatus)) {
+        out.stream().write(writer.text.data(), static_cast<std::streamsize>(writer.text.size()));
+        if (out.commit())
+            return;
+    }
+    RtAddGlobalError(RtStr("Could not create ") + p + ".");
+}

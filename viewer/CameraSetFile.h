@@ -1,0 +1,57 @@
+// The camera set file (.csf): the viewer's cameras as physical camera
+// descriptions (position, rotation, fields of view), one CAMERA block each
+// in the keywords of a camera parameters block. Cameras::readCameraSet and
+// Cameras::writeCameraSet are the entry points; these are their parts.
+#ifndef VIEWER_CAMERA_SET_FILE_H
+#define VIEWER_CAMERA_SET_FILE_H
+
+#include <cstdint>
+#include <istream>
+#include <string>
+
+#include "base/RtInFile.h"
+#include "base/RtStr.h"
+#include "calib/RhCalibrationData.h"
+#include "viewer/CameraParamsConversion.h"
+
+class Cameras;
+
+// "Korvo Studios Camera Set File".
+extern const RtStr CameraSetFileId;
+
+// An input file stream that checks the data-file header on construction.
+// It opens only regular files, without waiting. Every failure goes to
+// RtGlobalStatus.
+class TagFileStream : public RtInFile {
+public:
+    TagFileStream(const char* path, const char* id, float version);
+};
+
+// Composes the body of a camera set: every block at the current indent,
+// its content two blanks deeper. Numbers are written as a stream writes a
+// double by default (six significant digits, as printf's %g).
+class CameraSetWriter {
+public:
+    // One CAMERA block per camera; a camera without image region is taken
+    // as a 640 x 480 image.
+    void writeCameras(const RhCalibrationData& calibration);
+    // The lines from POSITION to FOV_Y.
+    void writePose(const CameraPoseParameters& pose);
+
+    std::string text;
+    RtStr indent;
+
+private:
+    void beginLine(const char* tag);
+    void number(double value);
+    void number(int32_t value);
+    void degrees(float radians);
+};
+
+// Reads one CAMERA block into camera index of the calibration, which grows
+// to index + 1 cameras at least. framesBefore is what the cameras before it hold.
+// False after an error.
+bool ReadCameraSetEntry(Cameras& cameras, std::istream& block, int32_t index,
+                        RhCalibrationData& calibration, int64_t framesBefore);
+
+#endif

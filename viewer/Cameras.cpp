@@ -1,0 +1,153 @@
+#include "viewer/Cameras.h"
+
+#include <unordered_set>
+
+#include "base/RtStatus.h"
+#include "calib/RhCalFile.h"
+#include "calib/RhCameraParams.h"
+#include "calib/RhDlt.h"
+#include "viewer/CameraParamsConversion.h"
+
+void Cameras::setFromDlt(const RhDlt_t& set)
+{
+    for (int i = 0; i < count; ++i)
+        delete data[i];
+    freeAll();
+    if (set.cameraCount <= 0)
+        return;
+    resizeStorage(set.cameraCount);
+    for (int i = 0; i < count; ++i) {
+        data[i] = new Camera(i + 1, CameraGeometryFromDlt(set, i));
+        data[i]->extras = set.extras[i];
+    }
+}
+
+void Cameras::loadCalibration(const char* path)
+{
+    RhDlt_t set;
+    set.load(path);
+    setFromDlt(set);
+}
+
+void Cameras::setFromCalibration(const RhCalibrationData& calibration)
+{
+    RhDlt_t set;
+    {
+        RhCalFile_t file;
+        calibration.toCalFile(file);
+        set.setFromCalFile(file);
+    }
+    setFromDlt(set);
+}
+
+RhCalibrationData Cameras::toCalibration() const
+{
+    RhCalibrationData calibration;
+    calibration.setCameraCount(count);
+    for (int i = 0; i < count; ++i) {
+        const Camera& camera = *data[i];
+        if (!camera.isValid())
+            continue;
+        calibration.setDlt(i, camera.dlt);
+        calibration.extras[i] = camera.extras;
+        // The calibration keeps k alone; a full distortion goes with k 0.
+        calibration.applyK(i);
+    }
+    return calibration;
+}
+
+void Cameras::saveCalibration(const char* path) const
+{
+    toCalibration().save(path);
+}
+
+void Cameras::exportCameraParams(const char* path, int32_t index) const
+{
+    const RhCalibrationData calibration = toCalibration();
+    // Without a region the fields of view of a 0 x 0 image are not finite:
+    // take them over 640 x 480, as the camera set writer does.
+    const bool noRegion = calibration.extras[index].imageRegion.isEmpty();
+    RhCameraParams params;
+    CameraParamsFromCalibration(params, calibration, RtNullable<float>(), noRegion ? 640 : 0,
+                                noRegion ? 480 : 0, index, -1, -1);
+    params.imageSize = RhCameraParams::ImageSize{0, 0};
+    params.write(path);
+}
+
+void Cameras::importCameraParams(const char* path)
+{
+    RhCameraParams params;
+    params.read(path);
+    if (RtGlobalStatus.newestIsError())
+        return;
+    RhCalibrationData calibration;
+    calibration.setCameraCount(1);
+    if (!setCameraFromParams(calibration, 0, params))
+        return;
+    if (params.imageSize.isSet() && params.imageSize->width == 0 && params.imageSize->height == 0) {
+        RtImageRegion& region = calibration.extras[0].imageRegion;
+        if (params.fovX.isSet() && params.fovY.isSet())
+            region = ImageRegionForFieldsOfView(params.fovX.get(), params.fovY.get());
+        else if (!params.cameraAperture.isSet())
+            region = RtImageRegion();
+        else
+            region = ImageRegionForAspect(params.cameraAperture->width / params.cameraAperture->height);
+    }
+    setFromCalibration(calibration);
+}
+
+void Cameras::addCameraFromView(const RtCoordSystem& viewPose)
+{
+    RhCameraParams params;
+    params.rotationMatrix = viewPose.getRotation();
+    params.translation = viewPose.translation();
+    params.fovX = 0.7853982f;
+    params.fovY = 0.7853982f;
+    params.imageSize = RhCameraParams::ImageSize{512, 512};
+    RhCalibrationData calibration;
+    calibration.setCameraCount(1);
+    setCameraFromParams(calibration, 0, params);
+
+    Cameras made;
+    made.setFromCalibration(calibration);
+    appendCopies(made);
+    made.setFromDlt(RhDlt_t());
+}
+
+RtDArray<Camera*> Cameras::insertCopies(int32_t position, const Cameras& source)
+{
+    int64_t largest = 0;
+    std::unordered_set<int32_t> ids;
+    for (int i = 0; i < count; ++i) {
+        ids.insert(data[i]->id);
+        if (data[i]->id > largest)
+            largest = data[i]->id;
+    }
+    int64_t nextId = largest + 1;
+
+    if (position < 0)
+        position = 0;
+    if (position > count)
+        position = count;
+    RtDArray<Camera*> inserted;
+    if (source.count == 0)
+        return inserted;
+    inserted.resizeStorage(source.count);
+    // The source may be this collection, which the insertion shifts.
+    const RtDArray<Camera*> from(source);
+    insert(position, from.count, nullptr);
+    for (int i = 0; i < from.count; ++i) {
+        Camera* copy = new Camera(*from[i]);
+        data[position + i] = copy;
+        if (ids.count(copy->id))
+            copy->id = static_cast<int32_t>(nextId++);
+        ids.insert(copy->id);
+        inserted[i] = copy;
+    }
+    return inserted;
+}
+
+RtDArray<Camera*> Cameras::appendCopies(const Cameras& source)
+{
+    return insertCopies(count, source);
+}

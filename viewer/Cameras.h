@@ -1,0 +1,56 @@
+// The viewer's cameras in display order, and their conversions to and from
+// calibrations, camera parameters files and camera set files. A camera's id
+// is independent of its position.
+//
+// The collection owns its cameras only in that setFromDlt deletes those it
+// replaces; the destructor frees the pointer storage alone, the owner of a
+// collection deletes the cameras it removes. Errors of the file operations
+// go to RtGlobalStatus.
+#ifndef VIEWER_CAMERAS_H
+#define VIEWER_CAMERAS_H
+
+#include <cstdint>
+
+#include "base/RtArray.h"
+#include "base/RtCoordSystem.h"
+#include "calib/RhCalibrationData.h"
+#include "viewer/Camera.h"
+
+class RhDlt_t;
+
+class Cameras : public RtDArray<Camera*> {
+public:
+    Cameras() {}
+    ~Cameras() override {}
+
+    // Every camera deleted and replaced by those of the set, with ids 1..n.
+    void setFromDlt(const RhDlt_t& set);
+    // A failed read leaves the collection empty.
+    void loadCalibration(const char* path);
+    void setFromCalibration(const RhCalibrationData& calibration);
+    // One camera per element; a camera that is not valid leaves its slot
+    // cleared, name and region included.
+    RhCalibrationData toCalibration() const;
+    void saveCalibration(const char* path) const;
+
+    // The camera at position index; one without image region has its
+    // fields of view taken over a 640 x 480 image.
+    void exportCameraParams(const char* path, int32_t index) const;
+    // The collection becomes the one camera of the file, id 1.
+    void importCameraParams(const char* path);
+    // A camera at the view's pose, 45 degrees wide and high.
+    void addCameraFromView(const RtCoordSystem& viewPose);
+
+    // Copies of the source cameras at position onwards. A copy keeps its id
+    // unless a camera with that id is present; then it takes the next of
+    // the ids above the largest one present before the call.
+    RtDArray<Camera*> insertCopies(int32_t position, const Cameras& source);
+    RtDArray<Camera*> appendCopies(const Cameras& source);
+
+    // The camera set file; reading replaces the collection only when the
+    // whole file reads without error.
+    void readCameraSet(const char* path);
+    void writeCameraSet(const char* path) const;
+};
+
+#endif

@@ -1,0 +1,9 @@
+#include "viewer/RuList.h"
+
+void RuListBtnsBase::selectionChanged()
+{
+    if (hasSelectButtons())
+        updateSelectButtonStates();
+    if (moveControlExists())
+        updateMoveControlState();
+}

@@ -1,0 +1,215 @@
+// Reading and writing camera sets of 10,000 and 20,000 cameras, each beside
+// a bare loop over the numbers of the same file: std::from_chars for the
+// reader, std::to_chars into one buffer for the writer. The ratios to the
+// loops are printed at the end.
+#include <benchmark/benchmark.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "base/RtSStream.h"
+#include "base/RtStatus.h"
+#include "base/bench/RtBenchRatio.h"
+#include "calib/RhDlt.h"
+#include "viewer/CameraParamsConversion.h"
+#include "viewer/Cameras.h"
+
+namespace {
+
+const char* tempDir()
+{
+    static std::string dir;
+    if (dir.empty()) {
+        char pattern[] = "/tmp/CameraSetBench.XXXXXX";
+        if (!mkdtemp(pattern))
+            std::abort();
+        dir = pattern;
+    }
+    return dir.c_str();
+}
+
+// Cameras on a ring, turned towards its centre, half of them with a region.
+void buildCameras(Cameras& cameras, int n)
+{
+    RhCalibrationData calibration;
+    calibration.setCameraCount(n);
+    for (int i = 0; i < n; ++i) {
+        const float a = 6.2831853f * float(i) / float(n);
+        std::ostringstream text;
+        text << "POSITION: " << 400.0f * std::cos(a) << " " << 400.0f * std::sin(a) << " "
+             << 150.0f + float(i % 17) << "\n"
+             << "ROTATION: " << 80.0f + float(i % 7) << " " << float(i % 5) - 2.0f << " "
+             << a * 57.29578f + 90.0f << " DEG\n"
+             << "FOV_X: " << 40.0f + float(i % 11) << "\nFOV_Y: " << 30.0f + float(i % 13) << "\n";
+        if (i % 2 == 0)
+            text << "IMAGE_SIZE: 1920 1080\n";
+        RhCameraParams params;
+        const std::string block = text.str();
+        RtISStream in(block.c_str());
+        params.parse(in);
+        setCameraFromParams(calibration, i, params, 0);
+    }
+    if (RtReportStatus(&RtGlobalStatus))
+        std::abort();
+    cameras.setFromCalibration(calibration);
+}
+
+struct SetFile {
+    std::string path;
+    std::string text;
+    std::vector<std::pair<size_t, size_t>> numberTexts;  // offset, length
+    std::vector<double> numbers;
+};
+
+bool isNumberStart(char c)
+{
+    return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.';
+}
+
+// The file of n cameras, written once, with the numbers it holds.
+const SetFile& setFile(int n)
+{
+    static std::map<int, SetFile> files;
+    auto it = files.find(n);
+    if (it != files.end())
+        return it->second;
+    SetFile& f = files[n];
+    f.path = std::string(tempDir()) + "/bench" + std::to_string(n) + ".csf";
+    Cameras cameras;
+    buildCameras(cameras, n);
+    cameras.writeCameraSet(f.path.c_str());
+    cameras.setFromDlt(RhDlt_t());
+    std::ifstream in(f.path);
+    std::stringstream s;
+    s << in.rdbuf();
+    f.text = s.str();
+    // Skip the version line: v1.00 is no number of the body.
+    size_t pos = f.text.find('\n', f.text.find('\n') + 1);
+    while (pos < f.text.size()) {
+        const char c = f.text[pos];
+        if (isNumberStart(c) && (pos == 0 || f.text[pos - 1] == ' ')) {
+            size_t end = f.text.find_first_of(" \n", pos);
+            double v;
+            const std::from_chars_result r = std::from_chars(f.text.data() + pos, f.text.data() + end, v);
+            if (r.ptr == f.text.data() + end) {
+                f.numberTexts.emplace_back(pos, end - pos);
+                f.numbers.push_back(v);
+            }
+            pos = end;
+        } else {
+            ++pos;
+        }
+    }
+    return f;
+}
+
+void setCounters(benchmark::State& state, const SetFile& f, int n)
+{
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.text.size()));
+    state.counters["cameras"] = n;
+    state.counters["numbers"] = double(f.numbers.size());
+}
+
+void BM_ReadSet(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const SetFile& f = setFile(n);
+    for (auto _ : state) {
+        Cameras cameras;
+        cameras.readCameraSet(f.path.c_str());
+        if (RtGlobalStatus.hasRecords() || cameras.count != n) {
+            state.SkipWithError("read failed");
+            break;
+        }
+        state.PauseTiming();
+        cameras.setFromDlt(RhDlt_t());
+        state.ResumeTiming();
+    }
+    setCounters(state, f, n);
+}
+
+void BM_FromChars(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const SetFile& f = setFile(n);
+    for (auto _ : state) {
+        float sum = 0.0f;
+        const char* text = f.text.data();
+        for (const auto& t : f.numberTexts) {
+            float v = 0.0f;
+            std::from_chars(text + t.first, text + t.first + t.second, v);
+            sum += v;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    setCounters(state, f, n);
+}
+
+void BM_WriteSet(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const SetFile& f = setFile(n);
+    Cameras cameras;
+    buildCameras(cameras, n);
+    const std::string path = std::string(tempDir()) + "/write.csf";
+    for (auto _ : state) {
+        cameras.writeCameraSet(path.c_str());
+        if (RtGlobalStatus.hasRecords()) {
+            state.SkipWithError("write failed");
+            break;
+        }
+    }
+    cameras.setFromDlt(RhDlt_t());
+    std::remove(path.c_str());
+    setCounters(state, f, n);
+}
+
+void BM_ToChars(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const SetFile& f = setFile(n);
+    std::string buffer(f.text.size() + 64, '\0');
+    for (auto _ : state) {
+        char* out = &buffer[0];
+        char* const end = out + buffer.size();
+        for (double v : f.numbers) {
+            out = std::to_chars(out, end, v, std::chars_format::general, 6).ptr;
+            *out++ = ' ';
+        }
+        benchmark::DoNotOptimize(out);
+    }
+    setCounters(state, f, n);
+}
+
+BENCHMARK(BM_ReadSet)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FromChars)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteSet)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ToChars)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<RtBenchRatio> ratios;
+    for (const std::string n : {"10000", "20000"}) {
+        ratios.push_back({"read " + n + " / from_chars", "BM_ReadSet/" + n, "BM_FromChars/" + n});
+        ratios.push_back({"write " + n + " / to_chars", "BM_WriteSet/" + n, "BM_ToChars/" + n});
+    }
+    ratios.push_back({"read 20000 / read 10000", "BM_ReadSet/20000", "BM_ReadSet/10000"});
+    ratios.push_back({"write 20000 / write 10000", "BM_WriteSet/20000", "BM_WriteSet/10000"});
+    RtBenchRunWithRatios(argc, argv, ratios);
+    const std::string dir = tempDir();
+    std::remove((dir + "/bench10000.csf").c_str());
+    std::remove((dir + "/bench20000.csf").c_str());
+    rmdir(dir.c_str());
+    return 0;
+}

@@ -1,0 +1,278 @@
+#include "viewer/CameraSetFile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/tests/RtTestSupport.h"
+#include "calib/RhCalFile.h"
+#include "calib/RhDlt.h"
+#include "viewer/Cameras.h"
+#include "viewer/tests/CamerasTestSupport.h"
+
+namespace {
+
+using ViewerTest::OwnedCameras;
+
+const RtDArray<float> kTop = ViewerTest::topCamera();
+
+const std::string kHeader = "Korvo Studios Camera Set File\nv1.00\n";
+
+// A block as the writer gives it, for the top camera over its full image.
+const std::string kTopBlock =
+    "CAMERA {\n"
+    "  ID: 1\n"
+    "  POSITION: 0 0 500\n"
+    "  ROTATION_MATRIX {\n"
+    "    1 0 0\n"
+    "    -0 1 0\n"
+    "    -0 -0 1\n"
+    "  }\n"
+    "  ROTATION: 0 0 0 DEG\n"
+    "  ROTATION_ORDER: XYZ\n"
+    "  ASPECT_RATIO: 1\n"
+    "  FOV_X: 90\n"
+    "  FOV_Y: 90\n"
+    "}\n";
+
+class CameraSetFileTest : public ViewerTest::FileTest {
+protected:
+    // n top cameras, camera i moved by i along x and turned by 10 i about z.
+    static void fill(Cameras& cameras, int n)
+    {
+        RhCalibrationData calibration;
+        calibration.setCameraCount(n);
+        for (int i = 0; i < n; ++i)
+            calibration.setDlt(i, kTop);
+        cameras.setFromCalibration(calibration);
+        for (int i = 1; i < n; ++i) {
+            cameras[i]->setTranslation(RtPoint(50.0f * i, -20.0f, 480.0f));
+            cameras[i]->setRotationAngles(RtPoint(5.0f * i, -3.0f, 10.0f * i));
+        }
+    }
+
+    static std::vector<int> ids(const Cameras& cameras)
+    {
+        std::vector<int> out;
+        for (int i = 0; i < cameras.count; ++i)
+            out.push_back(cameras[i]->id);
+        return out;
+    }
+
+    // Reads text into a collection of two cameras; the ids tell whether it
+    // was replaced.
+    std::vector<int> readIds(const std::string& text)
+    {
+        RtTest::writeFile(file("in.csf"), text);
+        return readIdsAt(file("in.csf"));
+    }
+    static std::vector<int> readIdsAt(const std::string& path)
+    {
+        OwnedCameras cameras;
+        fill(cameras, 2);
+        cameras[0]->id = 40;
+        cameras.readCameraSet(path.c_str());
+        return ids(cameras);
+    }
+
+};
+
+TEST_F(CameraSetFileTest, WrittenLayout)
+{
+    OwnedCameras cameras;
+    fill(cameras, 1);
+    cameras[0]->extras.imageRegion = RtFullImageRegion();
+    cameras[0]->id = 17;
+    cameras.writeCameraSet(file("one.csf").c_str());
+    EXPECT_FALSE(RtGlobalStatus.hasRecords());
+    EXPECT_EQ(RtTest::readFile(file("one.csf")), kHeader + kTopBlock);
+
+    OwnedCameras none;
+    none.writeCameraSet(file("none.csf").c_str());
+    EXPECT_EQ(RtTest::readFile(file("none.csf")), kHeader);
+    OwnedCameras read;
+    fill(read, 2);
+    read.readCameraSet(file("none.csf").c_str());
+    EXPECT_FALSE(RtGlobalStatus.hasRecords());
+    EXPECT_EQ(read.count, 0);
+}
+
+TEST_F(CameraSetFileTest, ReadingBackNumbersTheCamerasAndBuildsThemFor640By480)
+{
+    OwnedCameras cameras;
+    fill(cameras, 3);
+    cameras[0]->id = 4;
+    cameras[1]->id = 9;
+    cameras[2]->id = 2;
+    cameras[0]->extras.imageRegion = RtFullImageRegion();
+    cameras[1]->extras.imageRegion = RtImageRegion(10, 500, 20, 430);
+    cameras[1]->extras.name = "named";
+    cameras.writeCameraSet(file("set.csf").c_str());
+    ASSERT_FALSE(RtGlobalStatus.hasRecords());
+
+    OwnedCameras read;
+    read.readCameraSet(file("set.csf").c_str());
+    ASSERT_FALSE(RtGlobalStatus.hasRecords()) << messages()[0];
+    EXPECT_EQ(ids(read), (std::vector<int>{1, 2, 3}));
+
+    const RhCalibrationData before = cameras.toCalibration(), after = read.toCalibration();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(read[i]->extras.imageRegion.isEmpty()) << i;
+        EXPECT_TRUE(read[i]->extras.name.isNull()) << i;
+
+        // The coefficients are those of the written pose and fields of view
+        // over a 640 x 480 image, to the six digits written.
+        CameraPoseParameters pose;
+        cameraPoseParameters(before, i, 640, 480, pose);
+        RhCameraParams params;
+        params.rotationMatrix = pose.pose.getRotation();
+        params.translation = pose.pose.translation();
+        params.fovX = pose.fovX;
+        params.fovY = pose.fovY;
+        RhCalibrationData expected;
+        expected.setCameraCount(1);
+        ASSERT_TRUE(setCameraFromParams(expected, 0, params));
+        float scale = 0.0f;
+        for (int j = 0; j < 11; ++j)
+            scale = std::fmax(scale, std::fabs(expected.dlt[j][0]));
+        for (int j = 0; j < 11; ++j)
+            EXPECT_NEAR(after.dlt[j][i], expected.dlt[j][0], 2e-5f * scale) << i << " L" << j + 1;
+    }
+}
+
+TEST_F(CameraSetFileTest, HeaderVersions)
+{
+    const std::string body = kTopBlock;
+    EXPECT_EQ(readIds("Korvo Studios Camera Set File\nv1.50\n" + body), std::vector<int>{1});
+    EXPECT_FALSE(RtGlobalStatus.hasRecords());
+
+    for (const char* header : {"Korvo Studios Camera Set File\nv2.00\n",
+                               "Korvo Studios Camera Parameters File\nv1.00\n"}) {
+        RtGlobalStatus.clear();
+        EXPECT_EQ(readIds(header + body), (std::vector<int>{40, 2})) << header;
+        EXPECT_TRUE(RtGlobalStatus.newestIsError()) << header;
+    }
+}
+
+TEST_F(CameraSetFileTest, RefusedFilesLeaveTheCollection)
+{
+    struct Case {
+        std::string body;
+        std::vector<std::string> messages;  // newest first
+    } cases[] = {
+        {kTopBlock + kTopBlock + "LIGHT {\n  ID: 1\n}\n", {"Unknown tag LIGHT."}},
+        {kTopBlock + "LI%sGHT: 1\n", {"Unknown tag LI%sGHT."}},
+        {"CAMERA {\n  ROTATION: 0 0 0 DEG\n  FOV_X: 60\n  FOV_Y: 40\n}\n",
+         {"Error in camera 1\n", "No translation.\n"}},
+        {kTopBlock + "CAMERA {\n  POSITION: 1 2 3\n  FOV_X: 60\n  FOV_Y: 40\n}\n",
+         {"Error in camera 2\n", "No ROTATION or ROTATION_MATRIX specified."}},
+        {kTopBlock + "CAMERA {\n  POSITION: 1 2 three\n}\n",
+         {"Could not read camera 2\n",
+          "3 values should have been specified for POSITION, but only 2 were actually specified.",
+          "Invalid value specified for POSITION.", "Invalid floating point value."}},
+        // Mended: out of range values give no camera of infinite coefficients.
+        {"CAMERA {\n  POSITION: 1 2 3\n  ROTATION: 0 0 0 DEG\n  FOV_X: 180\n  FOV_Y: 40\n}\n",
+         {"Error in camera 1\n", "Invalid value specified for FOV_X."}},
+        {"CAMERA {\n  POSITION: 1 2 3\n  ROTATION: 0 0 0 DEG\n  CAMERA_APERTURE: 0 1 IN\n"
+         "  FOCAL_LENGTH: 1 IN\n}\n",
+         {"Error in camera 1\n", "Invalid value specified for CAMERA_APERTURE."}},
+        // Mended: a huge frame id in a small file.
+        {"CAMERA {\n  POSITION: 1 2 3\n  ROTATION: 0 0 0 DEG\n  FOV_X: 60\n  FOV_Y: 40\n"
+         "  FRAME {\n    FRAME_ID: 2000000000\n    TRANSLATION: 1 2 3 IN\n    ROTATION: 0 0 0 DEG\n  }\n}\n",
+         {"Error in camera 1\n", "Invalid frame id."}},
+    };
+    for (const Case& c : cases) {
+        RtGlobalStatus.clear();
+        EXPECT_EQ(readIds(kHeader + c.body), (std::vector<int>{40, 2})) << c.body;
+        EXPECT_EQ(messages(), c.messages) << c.body;
+    }
+
+    // What is no regular file is refused at once.
+    RtGlobalStatus.clear();
+    EXPECT_EQ(readIdsAt(file("missing.csf")), (std::vector<int>{40, 2}));
+    ASSERT_TRUE(RtGlobalStatus.newestIsError());
+    EXPECT_EQ(messages().back(), "File does not exist.");
+
+    const std::string fifo = file("fifo.csf");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    RtGlobalStatus.clear();
+    EXPECT_EQ(readIdsAt(fifo), (std::vector<int>{40, 2}));
+    const std::vector<std::string> m = messages();
+    EXPECT_NE(std::find(m.begin(), m.end(), fifo + " is not a regular file."), m.end());
+    RtGlobalStatus.clear();
+    EXPECT_EQ(readIdsAt(dir.path()), (std::vector<int>{40, 2}));
+    EXPECT_TRUE(RtGlobalStatus.newestIsError());
+}
+
+TEST_F(CameraSetFileTest, FramesOfAllCamerasAreBoundedTogether)
+{
+    // Each camera stays below the bound; the cameras together do not.
+    const int64_t half = RhMaxCalibrationFrames / 2 + 1;
+    const std::string block = "CAMERA {\n  POSITION: 1 2 3\n  ROTATION: 0 0 0 DEG\n  FOV_X: 60\n"
+                              "  FOV_Y: 40\n  FRAME {\n    FRAME_ID: " +
+                              std::to_string(half) +
+                              "\n    TRANSLATION: 1 2 3 IN\n    ROTATION: 0 0 0 DEG\n  }\n}\n";
+    EXPECT_EQ(readIds(kHeader + block + block), (std::vector<int>{40, 2}));
+    EXPECT_EQ(messages(), (std::vector<std::string>{"Error in camera 2\n", "Invalid frame id."}));
+}
+
+TEST_F(CameraSetFileTest, FailedSaveKeepsTheOldFile)
+{
+    const std::string path = file("set%s%d.csf");
+    RtTest::writeFile(path, "old set\n");
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    OwnedCameras cameras;
+    fill(cameras, 5);
+
+    // A file-size limit makes the write fail half way.
+    {
+        RtTest::FileSizeLimit limit(300);
+        cameras.writeCameraSet(path.c_str());
+    }
+    const std::vector<std::string> m = messages();
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_EQ(m[0], "Could not create " + path + ".");
+    EXPECT_EQ(RtTest::readFile(path), "old set\n");
+    EXPECT_EQ(RtTest::entries(dir.path()), std::vector<std::string>{"set%s%d.csf"});
+
+    // A save that succeeds keeps the mode.
+    RtGlobalStatus.clear();
+    cameras.writeCameraSet(path.c_str());
+    EXPECT_FALSE(RtGlobalStatus.hasRecords());
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(RtTest::readFile(path).compare(0, kHeader.size(), kHeader), 0);
+    EXPECT_EQ(RtTest::entries(dir.path()), std::vector<std::string>{"set%s%d.csf"});
+}
+
+TEST_F(CameraSetFileTest, SaveReplacesALinkInsteadOfWritingThroughIt)
+{
+    RtTest::writeFile(file("victim"), "keep\n");
+    ASSERT_EQ(symlink(file("victim").c_str(), file("set.csf").c_str()), 0);
+    OwnedCameras cameras;
+    fill(cameras, 1);
+    cameras.writeCameraSet(file("set.csf").c_str());
+    EXPECT_FALSE(RtGlobalStatus.hasRecords());
+    EXPECT_EQ(RtTest::readFile(file("victim")), "keep\n");
+    struct stat st;
+    ASSERT_EQ(lstat(file("set.csf").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+}
+
+TEST_F(CameraSetFileTest, UnwritablePathWritesNothing)
+{
+    OwnedCameras cameras;
+    fill(cameras, 1);
+    const std::string path = file("no/such/dir.csf");
+    cameras.writeCameraSet(path.c_str());
+    EXPECT_TRUE(RtGlobalStatus.newestIsError());
+    EXPECT_FALSE(RtTest::exists(path));
+}
+
+}  // namespace

@@ -1,0 +1,284 @@
+#include "viewer/Cameras.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/tests/RtTestSupport.h"
+#include "calib/RhCalFile.h"
+#include "calib/RhCameraParams.h"
+#include "calib/RhDlt.h"
+#include "viewer/CameraParamsConversion.h"
+#include "viewer/tests/CamerasTestSupport.h"
+
+namespace {
+
+const double kPi = 3.141592653589793;
+
+using ViewerTest::OwnedCameras;
+
+const RtDArray<float> kTop = ViewerTest::topCamera();
+
+class CamerasTest : public ViewerTest::FileTest {
+protected:
+    // Cameras with these ids, each the top camera moved sideways by its
+    // position.
+    static void fill(Cameras& cameras, const std::vector<int>& ids)
+    {
+        RhCalibrationData calibration;
+        calibration.setCameraCount(int(ids.size()));
+        for (int i = 0; i < calibration.cameraCount; ++i)
+            calibration.setDlt(i, kTop);
+        cameras.setFromCalibration(calibration);
+        int i = 0;
+        for (int id : ids) {
+            cameras[i]->setTranslation(RtPoint(100.0f * i, 0, 500));
+            cameras[i]->id = id;
+            ++i;
+        }
+    }
+
+    static std::vector<int> ids(const Cameras& cameras)
+    {
+        std::vector<int> out;
+        for (int i = 0; i < cameras.count; ++i)
+            out.push_back(cameras[i]->id);
+        return out;
+    }
+};
+
+TEST_F(CamerasTest, LoadingACalibrationNumbersTheCameras)
+{
+    RtTest::writeFile(file("three.cal"),
+                      "Ryn Camera Calibration File\nv1.00\n"
+                      "CAMERA {\n  NAME: left\n  DLT {\n    0.512 0 0 0 0 0.512 0 0 0 0 -0.002\n  }\n"
+                      "  IMAGE_REGION {\n    LEFT_EDGE_X: 10\n    RIGHT_EDGE_X: 500\n"
+                      "    TOP_EDGE_Y: 20\n    BOTTOM_EDGE_Y: 430\n  }\n}\n"
+                      "CAMERA {\n  NAME: middle\n  DLT {\n    0.5 0 0 1 0 0.5 0 0 0 0 -0.002\n  }\n}\n"
+                      "CAMERA {\n  DLT {\n    0 0 0 0 0 0 0 0 0 0 0\n  }\n  K: 0.2\n}\n");
+    OwnedCameras cameras;
+    fill(cameras, {7, 8});
+    cameras.loadCalibration(file("three.cal").c_str());
+    ASSERT_FALSE(RtGlobalStatus.hasRecords()) << messages()[0];
+    EXPECT_EQ(ids(cameras), (std::vector<int>{1, 2, 3}));
+    EXPECT_STREQ(cameras[0]->extras.name.c_str(), "left");
+    EXPECT_STREQ(cameras[1]->extras.name.c_str(), "middle");
+    EXPECT_TRUE(cameras[2]->extras.name.isNull());
+    EXPECT_TRUE(cameras[0]->extras.imageRegion == RtImageRegion(10, 500, 20, 430));
+    EXPECT_TRUE(cameras[1]->extras.imageRegion.isEmpty());
+    EXPECT_EQ(cameras[2]->extras.k, 0.2f);
+    EXPECT_EQ(cameras[1]->dlt[3], 1.0f);
+    EXPECT_NEAR(cameras[1]->position.x, -20.0f, 1e-3f);
+    EXPECT_TRUE(cameras[0]->isValid());
+    EXPECT_FALSE(cameras[2]->isValid());
+}
+
+TEST_F(CamerasTest, FailedLoadLeavesTheCollectionEmpty)
+{
+    RtTest::writeFile(file("bad.cal"), "Something else\nv1.00\n");
+    for (std::string path : {file("bad.cal"), file("missing.cal")}) {
+        RtGlobalStatus.clear();
+        OwnedCameras cameras;
+        fill(cameras, {1, 2});
+        cameras.loadCalibration(path.c_str());
+        EXPECT_TRUE(RtGlobalStatus.newestIsError()) << path;
+        EXPECT_EQ(cameras.count, 0) << path;
+    }
+}
+
+TEST_F(CamerasTest, SavingClearsInvalidCamerasAndKeepsKAlone)
+{
+    OwnedCameras cameras;
+    fill(cameras, {1, 2, 3});
+    // Camera 2 has no coefficients but a name and a region.
+    cameras[1]->dlt.fill(0.0f);
+    cameras[1]->extras.name = "lost";
+    cameras[1]->extras.imageRegion = RtImageRegion(1, 2, 3, 4);
+    // Camera 3 has k and a fuller distortion.
+    cameras[2]->extras.k = 0.2f;
+    cameras[2]->extras.distortion.radial2 = 0.5f;
+    cameras[2]->extras.distortion.centerX = 100.0f;
+    cameras[0]->extras.distortion.radial2 = 0.25f;
+
+    cameras.saveCalibration(file("saved.cal").c_str());
+    ASSERT_FALSE(RtGlobalStatus.hasRecords());
+    RhCalFile_t saved;
+    saved.read(file("saved.cal").c_str());
+    ASSERT_FALSE(RtGlobalStatus.hasRecords());
+    ASSERT_EQ(saved.cameraCount, 3);
+    EXPECT_TRUE(saved.isCalibrated(0));
+    EXPECT_EQ(saved.extras[0].distortion.radial2, 0.25f);
+    EXPECT_FALSE(saved.isCalibrated(1));
+    EXPECT_TRUE(saved.extras[1].name.isNull());
+    EXPECT_TRUE(saved.extras[1].imageRegion.isEmpty());
+    EXPECT_EQ(saved.extras[2].k, 0.2f);
+    // The file holds K alone, which reads as radial1.
+    RhCalibrationData read;
+    read.read(file("saved.cal").c_str());
+    ASSERT_FALSE(RtGlobalStatus.hasRecords());
+    EXPECT_TRUE(read.extras[2].distortion == RtLensDistortion(0.2f));
+    EXPECT_EQ(read.extras[0].distortion.radial2, 0.25f);
+    for (int j = 0; j < 11; ++j)
+        EXPECT_EQ(saved.dlt[j][0], cameras[0]->dlt[j]);
+}
+
+TEST_F(CamerasTest, InsertedCopiesGetFreeIds)
+{
+    struct Case {
+        std::vector<int> present;
+        int position;
+        std::vector<int> pasted;
+        std::vector<int> after;
+        std::vector<int> inserted;
+    } cases[] = {
+        {{1, 2, 3}, 3, {2, 5}, {1, 2, 3, 4, 5}, {4, 5}},
+        {{}, 0, {7, 7}, {7, 1}, {7, 1}},
+        {{1, 2, 3}, 1, {1, 2}, {1, 4, 5, 2, 3}, {4, 5}},
+        {{-4, -2}, 2, {-2}, {-4, -2, 1}, {1}},
+        {{9, 3}, 0, {4}, {4, 9, 3}, {4}},
+    };
+    for (const Case& c : cases) {
+        OwnedCameras cameras, source;
+        fill(cameras, c.present);
+        fill(source, c.pasted);
+        const RtDArray<Camera*> inserted = cameras.insertCopies(c.position, source);
+        EXPECT_EQ(ids(cameras), c.after);
+        std::vector<int> got;
+        for (int i = 0; i < inserted.count; ++i) {
+            got.push_back(inserted[i]->id);
+            EXPECT_EQ(inserted[i], cameras[c.position + i]);
+            EXPECT_NE(inserted[i], source[i]);
+            EXPECT_TRUE(inserted[i]->pose == source[i]->pose);
+        }
+        EXPECT_EQ(got, c.inserted);
+    }
+
+    // A collection pasted into itself, and past its end.
+    OwnedCameras cameras;
+    fill(cameras, {1, 2});
+    cameras.appendCopies(cameras);
+    EXPECT_EQ(ids(cameras), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_TRUE(cameras[2]->pose == cameras[0]->pose);
+    OwnedCameras one;
+    fill(one, {1});
+    cameras.insertCopies(99, one);
+    EXPECT_EQ(ids(cameras), (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
+TEST_F(CamerasTest, ImportedCameraParamsTakeTheirRegionFromTheFilm)
+{
+    const std::string head = "Korvo Studios Camera Parameters File\nv1.00\n"
+                             "POSITION: 10 20 300\nROTATION: 0 0 0 DEG\n";
+    struct Case {
+        const char* values;
+        float ratio;  // width over height of the region; 0 for none
+    } cases[] = {
+        {"IMAGE_SIZE: 0 0\nFOV_X: 60\nFOV_Y: 40\n",
+         float(std::tan(30 * kPi / 180) / std::tan(20 * kPi / 180))},
+        {"IMAGE_SIZE: 0 0\nCAMERA_APERTURE: 1 2 IN\nFOCAL_LENGTH: 1 IN\n", 0.5f},
+        {"FOV_X: 60\nFOV_Y: 40\n", 0.0f},
+    };
+    for (const Case& c : cases) {
+        RtGlobalStatus.clear();
+        RtTest::writeFile(file("in.cpf"), head + c.values);
+        OwnedCameras cameras;
+        fill(cameras, {4, 5});
+        cameras.importCameraParams(file("in.cpf").c_str());
+        ASSERT_FALSE(RtGlobalStatus.hasRecords()) << c.values;
+        ASSERT_EQ(ids(cameras), std::vector<int>{1}) << c.values;
+        const RtImageRegion& r = cameras[0]->extras.imageRegion;
+        if (c.ratio == 0.0f) {
+            EXPECT_TRUE(r.isEmpty());
+            continue;
+        }
+        const float w = r.rightEdgeX - r.leftEdgeX, h = r.bottomEdgeY - r.topEdgeY;
+        EXPECT_FLOAT_EQ(std::fmax(w, h), 512.0f) << c.values;
+        EXPECT_NEAR(w / h, c.ratio, 1e-5f) << c.values;
+        EXPECT_NEAR(cameras[0]->position.z, 300.0f, 1e-2f);
+    }
+
+    // A refused file leaves the collection as it was.
+    RtGlobalStatus.clear();
+    RtTest::writeFile(file("in.cpf"), head + "IMAGE_SIZE: -1 480\nFOV_X: 60\nFOV_Y: 40\n");
+    OwnedCameras cameras;
+    fill(cameras, {4, 5});
+    cameras.importCameraParams(file("in.cpf").c_str());
+    EXPECT_EQ(messages(), std::vector<std::string>{"Invalid image size."});
+    EXPECT_EQ(ids(cameras), (std::vector<int>{4, 5}));
+}
+
+TEST_F(CamerasTest, ExportedCameraParams)
+{
+    OwnedCameras cameras;
+    fill(cameras, {1, 2});
+    cameras[0]->setRotationAngles(RtPoint(10, -20, 30));
+    cameras[0]->extras.imageRegion = RtFullImageRegion();
+    for (int index = 0; index < 2; ++index) {
+        RtGlobalStatus.clear();
+        cameras.exportCameraParams(file("out.cpf").c_str(), index);
+        ASSERT_FALSE(RtGlobalStatus.hasRecords());
+        const std::string text = RtTest::readFile(file("out.cpf"));
+        EXPECT_NE(text.find("IMAGE_SIZE: 0 0\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("ROTATION_ORDER: XYZ\n"), std::string::npos) << text;
+        for (const char* key : {"TRANSLATION: ", "ROTATION: ", "FOV_X: ", "FOV_Y: "})
+            EXPECT_NE(text.find(key), std::string::npos) << key;
+        for (const char* key : {"FOCAL_LENGTH", "CAMERA_APERTURE", "nan", "inf"})
+            EXPECT_EQ(text.find(key), std::string::npos) << key << "\n" << text;
+    }
+
+    // A camera whose region is centred on the principal point comes back
+    // as it was.
+    cameras.exportCameraParams(file("out.cpf").c_str(), 0);
+    OwnedCameras again;
+    again.importCameraParams(file("out.cpf").c_str());
+    ASSERT_FALSE(RtGlobalStatus.hasRecords());
+    const RhCameraProperties was = ComputeCameraProperties(*cameras[0]).get();
+    const RhCameraProperties is = ComputeCameraProperties(*again[0]).get();
+    EXPECT_NEAR(is.position.x, was.position.x, 1e-2f);
+    EXPECT_NEAR(is.position.z, was.position.z, 1e-2f);
+    EXPECT_NEAR(is.rotation.x, 10.0f, 1e-3f);
+    EXPECT_NEAR(is.rotation.y, -20.0f, 1e-3f);
+    EXPECT_NEAR(is.rotation.z, 30.0f, 1e-3f);
+    EXPECT_NEAR(is.fovX, 90.0f, 1e-3f);
+    EXPECT_NEAR(is.fovY, 90.0f, 1e-3f);
+
+    // Without a region the fields of view are those of 640 x 480: between
+    // the rays through the middles of the side edges, which lie 36 units
+    // above the principal point.
+    RhCameraParams back;
+    cameras.exportCameraParams(file("out.cpf").c_str(), 1);
+    back.read(file("out.cpf").c_str());
+    ASSERT_FALSE(RtGlobalStatus.hasRecords());
+    CameraPoseParameters expected;
+    cameraPoseParameters(cameras.toCalibration(), 1, 640, 480, expected);
+    EXPECT_NEAR(back.fovX.get(), expected.fovX, 1e-5f);
+    EXPECT_NEAR(back.fovY.get(), expected.fovY, 1e-5f);
+    EXPECT_NEAR(back.fovX.get() * 180 / kPi, 89.43, 1e-2);
+}
+
+TEST_F(CamerasTest, CameraFromTheViewSeesFortyFiveDegrees)
+{
+    OwnedCameras cameras;
+    fill(cameras, {3, 1});
+    const RtCoordSystem view(AnglesToRotation(RtPoint(-30, 45, 0)), RtPoint(200, 150, 400));
+    cameras.addCameraFromView(view);
+    EXPECT_FALSE(RtGlobalStatus.hasRecords());
+    ASSERT_EQ(ids(cameras), (std::vector<int>{3, 1, 1 + 3}));
+    const Camera& c = *cameras[2];
+    EXPECT_TRUE(c.extras.imageRegion == RtImageRegionForImageSize(512, 512));
+    const RhCameraProperties p = ComputeCameraProperties(c).get();
+    EXPECT_NEAR(p.fovX, 45.0f, 1e-3f);
+    EXPECT_NEAR(p.fovY, 45.0f, 1e-3f);
+    EXPECT_NEAR(p.position.x, 200.0f, 1e-2f);
+    EXPECT_NEAR(p.position.y, 150.0f, 1e-2f);
+    EXPECT_NEAR(p.position.z, 400.0f, 1e-2f);
+    EXPECT_TRUE(c.pose.getRotation().equals(view.getRotation()));
+
+    OwnedCameras none;
+    none.addCameraFromView(view);
+    EXPECT_EQ(ids(none), std::vector<int>{1});
+}
+
+}  // namespace
