@@ -107,6 +107,7 @@ void readTexturedLines(std::string_view text, RaMDTIndexList& list, bool closed,
                 if (line.empty())
                     break;
                 RtError(status, "Unable to read vertex index.");
+                b.items.resize(first);
                 b.flushInto(list, list.pairs);
                 return;
             }
@@ -114,12 +115,14 @@ void readTexturedLines(std::string_view text, RaMDTIndexList& list, bool closed,
                 line.remove_prefix(1);
             if (line.empty()) {
                 RtError(status, "Unable to read delimiter.");
+                b.items.resize(first);
                 b.flushInto(list, list.pairs);
                 return;
             }
             line.remove_prefix(1);
             if (!RtExtractNumber(line, pair.textureCoordIndex)) {
                 RtError(status, "Unable to read texture coordinate index.");
+                b.items.resize(first);
                 b.flushInto(list, list.pairs);
                 return;
             }
@@ -316,6 +319,8 @@ const char* RaMDReadElementLines(const char* text, RaMDIndexList& list, bool clo
                 break;
             const int v = RaMDReadVertexIndex(p, status);
             if (v == 0) {
+                // The elements before the failing line are kept whole.
+                b.items.resize(first);
                 b.flushInto(list, list.indices);
                 return p;
             }
