@@ -12,16 +12,6 @@
 
 namespace {
 
-bool isKeyword(const RtStr& tag, const char* keyword)
-{
-    return tag.compareNoCase(keyword) == 0;
-}
-
-bool hasBlank(const RtStr& s)
-{
-    return !s.isNull() && (s.findChar(' ') || s.findChar('\t'));
-}
-
 // A negative zero is written as 0.
 float plainZero(float v)
 {
@@ -65,7 +55,7 @@ void RaMDBody::read(std::istream& in)
                 RtGlobalError("No COORDINATE_SYSTEM specified in BODY section.");
             return;
         }
-        if (isKeyword(tag, "NAME")) {
+        if (RaMDIsKeyword(tag, "NAME")) {
             if (!isValue) {
                 RtGlobalError("Invalid value for NAME in BODY section.");
                 return;
@@ -73,7 +63,7 @@ void RaMDBody::read(std::istream& in)
             if (!RtCheckBodyName(value, &RtGlobalStatus))
                 return;
             name = value;
-        } else if (isKeyword(tag, "ID")) {
+        } else if (RaMDIsKeyword(tag, "ID")) {
             RtStr text(value);
             int v = 0;
             if (!RtParseInt(text, &v)) {
@@ -82,7 +72,7 @@ void RaMDBody::read(std::istream& in)
             }
             id = v;
             idUnset = false;
-        } else if (isKeyword(tag, "COORDINATE_SYSTEM")) {
+        } else if (RaMDIsKeyword(tag, "COORDINATE_SYSTEM")) {
             RtISStream text(textOf(value));
             // Its own errors only: a parent reported before does not stop
             // the reading.
@@ -93,13 +83,13 @@ void RaMDBody::read(std::istream& in)
                 return;
             }
             haveCoordinateSystem = true;
-        } else if (isKeyword(tag, "PARENT_NAME")) {
+        } else if (RaMDIsKeyword(tag, "PARENT_NAME")) {
             if (!isValue) {
                 reportError("Invalid value for PARENT_NAME");
                 return;
             }
             // Reported, yet kept, and the block is read to its end.
-            if (hasBlank(value)) {
+            if (RaMDHasBlank(value)) {
                 RtGlobalError("Body names cannot contain spaces.");
                 reportError("Invalid value for PARENT_NAME");
             }
@@ -132,7 +122,7 @@ void RaMDBody::readCoordinateSystem(std::istream& in)
         }
         RtStr text(value);
         RtPoint p;
-        if (isKeyword(tag, "TRANSLATION")) {
+        if (RaMDIsKeyword(tag, "TRANSLATION")) {
             if (!RtParseVector(text, p, &RtGlobalStatus)) {
                 RtGlobalError("Unable to read value for TRANSLATION.");
                 return;
@@ -141,7 +131,7 @@ void RaMDBody::readCoordinateSystem(std::istream& in)
             translation[1] = p.y;
             translation[2] = p.z;
             haveTranslation = true;
-        } else if (isKeyword(tag, "ROTATION")) {
+        } else if (RaMDIsKeyword(tag, "ROTATION")) {
             if (!RtParseVector(text, p, &RtGlobalStatus)) {
                 RtGlobalError("Unable to read value for ROTATION.");
                 return;

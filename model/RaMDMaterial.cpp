@@ -5,6 +5,7 @@
 #include "base/RtReadTag.h"
 #include "base/RtSStream.h"
 #include "base/RtStatus.h"
+#include "model/RaMDSyntax.h"
 #include "model/RaMaterial.h"
 #include "model/RaModel.h"
 #include "model/RaModelData.h"
@@ -12,21 +13,6 @@
 #include "model/RaRecordIO.h"
 
 namespace {
-
-bool isKeyword(const RtStr& tag, const char* keyword)
-{
-    return tag.compareNoCase(keyword) == 0;
-}
-
-bool hasBlank(const RtStr& s)
-{
-    return !s.isNull() && (s.findChar(' ') || s.findChar('\t'));
-}
-
-void reportUnrecognized(const RtStr& tag)
-{
-    RtAddGlobalError(RtStr("Unrecognized key word \"") + tag + "\".");
-}
 
 // $NAME references expanded; a relative path is taken from the model's
 // directory.
@@ -101,21 +87,19 @@ void RaMDTexture::read(std::istream& in, const RtStr& modelDir)
                 RtGlobalError("No NAME specified in TEXTURE section.");
             return;
         }
-        if (isKeyword(tag, "NAME")) {
-            if (isValue && hasBlank(value))
-                RtGlobalError("TEXTURE names cannot contain spaces.");
-            if (!isValue || hasBlank(value)) {
-                RtGlobalError("Invalid value for NAME in TEXTURE section.");
+        if (RaMDIsKeyword(tag, "NAME")) {
+            RtStr path;
+            if (!RaMDTakeName(value, isValue, path, "TEXTURE names cannot contain spaces.",
+                              "Invalid value for NAME in TEXTURE section.", &RtGlobalStatus))
                 return;
-            }
-            name = texturePath(value, modelDir);
-        } else if (isKeyword(tag, "ALPHA_OVERRIDE_IMAGE")) {
+            name = texturePath(path, modelDir);
+        } else if (RaMDIsKeyword(tag, "ALPHA_OVERRIDE_IMAGE")) {
             if (!isValue) {
                 RtGlobalError("Invalid value for ALPHA_OVERRIDE_IMAGE in TEXTURE section.");
                 return;
             }
             alphaOverrideImage = texturePath(value, modelDir);
-        } else if (isKeyword(tag, "TYPE")) {
+        } else if (RaMDIsKeyword(tag, "TYPE")) {
             if (isValue && value.compareNoCase("2D_DECAL") == 0) {
                 type = Decal2D;
             } else if (isValue && value.compareNoCase("CUBE_ENV") == 0) {
@@ -128,7 +112,7 @@ void RaMDTexture::read(std::istream& in, const RtStr& modelDir)
                 if (!isValue)
                     return;
             }
-        } else if (isKeyword(tag, "UNIT")) {
+        } else if (RaMDIsKeyword(tag, "UNIT")) {
             if (!isValue) {
                 RtGlobalError("Invalid value for UNIT in TEXTURE section.");
                 return;
@@ -140,10 +124,10 @@ void RaMDTexture::read(std::istream& in, const RtStr& modelDir)
                 return;
             }
             unit = v;
-        } else if (isKeyword(tag, "S_ATTRIBUTES") || isKeyword(tag, "T_ATTRIBUTES")) {
+        } else if (RaMDIsKeyword(tag, "S_ATTRIBUTES") || RaMDIsKeyword(tag, "T_ATTRIBUTES")) {
             type = Env2D;
         } else {
-            reportUnrecognized(tag);
+            RaMDReportUnrecognized(tag, &RtGlobalStatus);
             return;
         }
     }
@@ -180,33 +164,29 @@ void RaMDMaterial::read(std::istream& in, const RtStr& modelDir)
                 RtGlobalError("No NAME specified in MATERIAL section.");
             return;
         }
-        if (isKeyword(tag, "NAME")) {
-            if (isValue && hasBlank(value))
-                RtGlobalError("Material names cannot contain spaces.");
-            if (!isValue || hasBlank(value)) {
-                RtGlobalError("Invalid value for NAME in MATERIAL section.");
+        if (RaMDIsKeyword(tag, "NAME")) {
+            if (!RaMDTakeName(value, isValue, name, "Material names cannot contain spaces.",
+                              "Invalid value for NAME in MATERIAL section.", &RtGlobalStatus))
                 return;
-            }
-            name = value;
-        } else if (isKeyword(tag, "EMISSION")) {
+        } else if (RaMDIsKeyword(tag, "EMISSION")) {
             if (!readColor(value, emission, "EMISSION"))
                 return;
-        } else if (isKeyword(tag, "AMBIENT")) {
+        } else if (RaMDIsKeyword(tag, "AMBIENT")) {
             if (!readColor(value, ambient, "AMBIENT"))
                 return;
-        } else if (isKeyword(tag, "DIFFUSE")) {
+        } else if (RaMDIsKeyword(tag, "DIFFUSE")) {
             if (!readColor(value, diffuse, "DIFFUSE"))
                 return;
-        } else if (isKeyword(tag, "SPECULAR")) {
+        } else if (RaMDIsKeyword(tag, "SPECULAR")) {
             if (!readColor(value, specular, "SPECULAR"))
                 return;
-        } else if (isKeyword(tag, "SHININESS")) {
+        } else if (RaMDIsKeyword(tag, "SHININESS")) {
             if (!readValue(value, shininess, "SHININESS"))
                 return;
-        } else if (isKeyword(tag, "ALPHA")) {
+        } else if (RaMDIsKeyword(tag, "ALPHA")) {
             if (!readValue(value, alpha, "ALPHA"))
                 return;
-        } else if (isKeyword(tag, "TEXTURE")) {
+        } else if (RaMDIsKeyword(tag, "TEXTURE")) {
             RaMDTexture texture;
             RtISStream text(value.isNull() ? "" : value.c_str());
             texture.read(text, modelDir);
@@ -215,10 +195,10 @@ void RaMDMaterial::read(std::istream& in, const RtStr& modelDir)
                 return;
             }
             textures.append(texture);
-        } else if (isKeyword(tag, "VERTEX_SHADER") || isKeyword(tag, "FRAGMENT_SHADER")) {
+        } else if (RaMDIsKeyword(tag, "VERTEX_SHADER") || RaMDIsKeyword(tag, "FRAGMENT_SHADER")) {
             // Accepted for older files; nothing uses them.
         } else {
-            reportUnrecognized(tag);
+            RaMDReportUnrecognized(tag, &RtGlobalStatus);
             return;
         }
     }

@@ -56,6 +56,25 @@ const char* skipValueLines(const char* p, const char* valueStart)
 
 }  // namespace
 
+bool RaMDTakeName(const RtStr& value, bool isValue, RtStr& name, const char* spacesMessage,
+                  const char* invalidMessage, RtStatus* status)
+{
+    const bool blank = isValue && RaMDHasBlank(value);
+    if (blank)
+        RtError(status, "%s", spacesMessage);
+    if (!isValue || blank) {
+        RtError(status, "%s", invalidMessage);
+        return false;
+    }
+    name = value;
+    return true;
+}
+
+void RaMDReportUnrecognized(const RtStr& tag, RtStatus* status)
+{
+    RtAddError(status, RtStr("Unrecognized key word \"") + tag + "\".");
+}
+
 bool RaMDMatchKeyword(const char*& cursor, const char* keyword)
 {
     const size_t n = std::strlen(keyword);

@@ -29,6 +29,27 @@ inline bool RaMDHoldsError(const RtStatus* status)
     return (status ? status : &RtGlobalStatus)->newestIsError();
 }
 
+// The sections read through the keyword reader compare tags without regard
+// to case.
+inline bool RaMDIsKeyword(const RtStr& tag, const char* keyword)
+{
+    return tag.compareNoCase(keyword) == 0;
+}
+
+inline bool RaMDHasBlank(const RtStr& s)
+{
+    return !s.isNull() && (s.findChar(' ') || s.findChar('\t'));
+}
+
+// A name entry of those sections: a one-line value without blanks becomes
+// the name. A value with blanks gives spacesMessage, then, as a block does,
+// invalidMessage; false then, the name unchanged.
+bool RaMDTakeName(const RtStr& value, bool isValue, RtStr& name, const char* spacesMessage,
+                  const char* invalidMessage, RtStatus* status);
+
+// "Unrecognized key word \"TAG\"."
+void RaMDReportUnrecognized(const RtStr& tag, RtStatus* status);
+
 inline bool RaMDIsIdentifierChar(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';

@@ -19,16 +19,6 @@ RtStr RaMDVerticesName(const RtStr& bodyName)
 
 namespace {
 
-bool isKeyword(const RtStr& tag, const char* keyword)
-{
-    return tag.compareNoCase(keyword) == 0;
-}
-
-bool hasBlank(const RtStr& s)
-{
-    return !s.isNull() && (s.findChar(' ') || s.findChar('\t'));
-}
-
 // WEIGHTS pairs: a weight and a vertex index each, separated by any white
 // space, read as a stream would extract them.
 bool readWeights(const RtStr& value, RtDArray<RaMDFlexVEffects::Weight>& weights, RtStatus* status)
@@ -76,19 +66,15 @@ void readFlex(RaMDFlexVEffects& effect, std::istream& in, RtStatus* status)
             return;
         if (tag.isNull())
             return;
-        if (isKeyword(tag, "BODY")) {
-            if (isValue && hasBlank(value))
-                RtError(status, "Body names cannot contain spaces.");
-            if (!isValue || hasBlank(value)) {
-                RtError(status, "Invalid value for BODY in FLEX section.");
+        if (RaMDIsKeyword(tag, "BODY")) {
+            if (!RaMDTakeName(value, isValue, effect.bodyName, "Body names cannot contain spaces.",
+                              "Invalid value for BODY in FLEX section.", status))
                 return;
-            }
-            effect.bodyName = value;
-        } else if (isKeyword(tag, "WEIGHTS")) {
+        } else if (RaMDIsKeyword(tag, "WEIGHTS")) {
             if (!readWeights(value, effect.weights, status))
                 return;
         } else {
-            RtAddError(status, RtStr("Unrecognized key word \"") + tag + "\".");
+            RaMDReportUnrecognized(tag, status);
             return;
         }
     }
