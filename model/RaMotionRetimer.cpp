@@ -21,17 +21,20 @@ const RaMotion& sourceOrNone(const RaMotion* source)
     return source ? *source : none;
 }
 
-// Towards zero; a value beyond the ints, NaN included, gives the nearer end
-// (NaN 0), so that the nearest-frame rule can take over.
+bool fitsInt(float e)
+{
+    return e > -2147483648.0f && e < 2147483520.0f;
+}
+
+// Towards zero; a value beyond the ints gives the nearer end and NaN 0, so
+// that the nearest-frame rule can take over.
 int truncated(float e)
 {
+    if (fitsInt(e))
+        return static_cast<int>(e);
     if (!(e == e))
         return 0;
-    if (e >= 2147483520.0f)
-        return std::numeric_limits<int>::max();
-    if (e <= -2147483648.0f)
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(e);
+    return e > 0.0f ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
 }
 
 const RaFrame* frameOrNearest(const RaMotion& source, int id)
@@ -240,11 +243,9 @@ bool RaInterpolatedFrame(RaFrame& out, const RaMotion& source, const RaMapping& 
     if (!first)
         return false;
     out = *first;
-    const float w = e - float(f);
-    if (w > 0.0f) {
-        const RaFrame* second = f < std::numeric_limits<int>::max() ? frameOrNearest(source, f + 1) : first;
-        out.interpolate(*first, *second, mapping, false, w);
-    }
+    const float w = fitsInt(e) ? e - float(f) : 0.0f;
+    if (w > 0.0f)
+        out.interpolate(*first, *frameOrNearest(source, f + 1), mapping, false, w);
     return true;
 }
 

@@ -14,23 +14,9 @@
 
 namespace {
 
-typedef std::vector<std::pair<int, int>> Dofs;   // (DOF code, variable)
-
-RaUnlockedBodyMap mapOf(int bodyId, const Dofs& dofs)
-{
-    RaUnlockedBodyMap map;
-    map.bodyId = bodyId;
-    for (const auto& d : dofs)
-        map.appendTransform(d.first, d.second);
-    return map;
-}
-
-// The six DOFs in the normalised order, driven by first, first + 1, ...
-Dofs sixFrom(int first)
-{
-    return {{RaDofTX, first}, {RaDofTY, first + 1}, {RaDofTZ, first + 2},
-            {RaDofRZ, first + 3}, {RaDofRY, first + 4}, {RaDofRX, first + 5}};
-}
+using RaTest::Dofs;
+const auto mapOf = RaTest::bodyMapOf;
+const auto sixFrom = RaTest::sixDofsFrom;
 
 RtCoordSystem motionOf(const RaFrame& f, const RaUnlockedBodyMap* map)
 {

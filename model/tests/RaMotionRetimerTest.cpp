@@ -312,6 +312,40 @@ TEST_F(RaMotionRetimerTest, EasedSectionFollowsTheCurve)
     expectLayout(one, shifted({{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 4}, {6, 4}}, 4, 10, 7));
 }
 
+// A curve that gives whatever it is told to.
+struct FixedCurve : RtInterpCurve {
+    explicit FixedCurve(float v) : v(v) {}
+    bool isEmpty() const override { return false; }
+    float value(float) const override { return v; }
+    RtInterpCurve* clone() const override { return new FixedCurve(v); }
+    float v;
+};
+
+TEST_F(RaMotionRetimerTest, CurvesOutsideTheSection)
+{
+    // An empty curve counts as none: the straight line.
+    const RtInterpFloatArrayCurve empty;
+    EXPECT_TRUE(retimer.retime(3, 5, 5, out, &empty, nullptr, nullptr));
+    expectLayout(out, shifted({{1, 1}, {2, 2}, {3, 3}, {4, 3.5f}, {5, 4}, {6, 4.5f}}, 5, 10, 7));
+
+    // Positions before the first frame, past the last or not a number at
+    // all take the nearest frame there is.
+    struct Case {
+        float value;
+        float position;
+    };
+    for (const Case& c : {Case{-10.0f, 1}, Case{10.0f, 10}, Case{1e30f, 10}, Case{-1e30f, 1},
+                          Case{NAN, 1}}) {
+        SCOPED_TRACE(c.value);
+        RaMotion m;
+        const FixedCurve curve(c.value);
+        EXPECT_TRUE(retimer.retime(3, 5, 3, m, &curve, nullptr, nullptr));
+        ASSERT_EQ(m.frames.count, 10);
+        EXPECT_EQ(m.frames[3]->id, 4);
+        EXPECT_NEAR((*m.frames[3])[1], c.position, 1e-5f);
+    }
+}
+
 TEST_F(RaMotionRetimerTest, InBetweensTurnTheMappedBodyTheShortWay)
 {
     // Variables 1 to 3 turn body 2 about X, Y and Z: Z from 0 to just

@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/RtSStream.h"
 #include "base/RtStatus.h"
 #include "base/tests/RtTestSupport.h"
+#include "model/RaUnlockedBodyMap.h"
 
 namespace RaTest {
 
@@ -90,6 +92,25 @@ std::vector<std::string> writeFailures(const T& record)
     }
     RtGlobalStatus.clear();
     return seen;
+}
+
+// A body map of plain transforms: (DOF code, variable) in order.
+typedef std::vector<std::pair<int, int>> Dofs;
+
+inline RaUnlockedBodyMap bodyMapOf(int bodyId, const Dofs& dofs)
+{
+    RaUnlockedBodyMap map;
+    map.bodyId = bodyId;
+    for (const auto& d : dofs)
+        map.appendTransform(d.first, d.second);
+    return map;
+}
+
+// The six DOFs in the normalised order, driven by first, first + 1, ...
+inline Dofs sixDofsFrom(int first)
+{
+    return {{RaDofTX, first}, {RaDofTY, first + 1}, {RaDofTZ, first + 2},
+            {RaDofRZ, first + 3}, {RaDofRY, first + 4}, {RaDofRX, first + 5}};
 }
 
 }  // namespace RaTest
