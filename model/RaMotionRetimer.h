@@ -99,7 +99,8 @@ public:
 
 // The number of frames that covers [a, b] at the mean of the two speeds,
 // both ends included, rounded; -1 (no count) for a mean speed that is not
-// above 0 or a count that does not fit an int.
+// above 0 or a count that does not fit an int. A section that runs
+// backwards gives a count below 0 too, which retime refuses.
 int RaEasedFrameCount(int a, int b, float vStart, float vEnd);
 
 // The ease table of 100 samples for the section [a, b] in n frames; empty
