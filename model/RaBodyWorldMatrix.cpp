@@ -34,6 +34,14 @@ void RaBodyRestWorldMatrix(RtCoordSystem& out, const RaGenericBody& body)
     out = M;
 }
 
+void RaAccumulateRestMatrices(RtCoordSystem& out, const RaGenericBody* body)
+{
+    RtCoordSystem M;
+    for (const RaGenericBody* b = body; b && b->id() != 0; b = b->parent())
+        M.postMultiply(b->matrix());
+    out = M;
+}
+
 void RaBodyLocalToWorld(RtPoint& out, const RaFrame& frame, const RaMapping& mapping,
                         const RaGenericBody& body, const RtPoint& point)
 {

@@ -21,6 +21,10 @@ void RaBodyWorldMatrix(RtCoordSystem& out, const RaFrame& frame, const RaMapping
                        const RaGenericBody& body);
 // The rest matrices up the chain; no scale and no DOFs.
 void RaBodyRestWorldMatrix(RtCoordSystem& out, const RaGenericBody& body);
+// The identity post-multiplied by the rest matrix of the body and of each
+// ancestor, nearest first, up to and without body 0; its translation is the
+// body's rest position in the model. The identity for body 0 or null.
+void RaAccumulateRestMatrices(RtCoordSystem& out, const RaGenericBody* body);
 
 void RaBodyLocalToWorld(RtPoint& out, const RaFrame& frame, const RaMapping& mapping,
                         const RaGenericBody& body, const RtPoint& point);

@@ -183,6 +183,29 @@ TEST_F(RaBodyWorldMatrixTest, RotationsToLocal)
     EXPECT_TRUE(local.equals(expected));
 }
 
+TEST_F(RaBodyWorldMatrixTest, AccumulatedRestMatrices)
+{
+    // Nearest first, up to and without the root: the foot's rest position
+    // in the model, the identity for the root and for no body.
+    RtCoordSystem M(5.0f);
+    RaAccumulateRestMatrices(M, foot);
+    RtCoordSystem expected = foot->matrix();
+    expected.postMultiply(knee->matrix());
+    expected.postMultiply(hip->matrix());
+    expectNear(M, expected);
+    RtPoint origin;
+    RaBodyRestLocalToWorld(origin, *foot, RtPoint());
+    expectNear(M.translation(), origin);
+
+    RaAccumulateRestMatrices(M, hip);
+    EXPECT_EQ(M, hip->matrix());
+    RaAccumulateRestMatrices(M, model.bodies[0]);
+    EXPECT_EQ(M, RtCoordSystem());
+    M = RtCoordSystem(5.0f);
+    RaAccumulateRestMatrices(M, nullptr);
+    EXPECT_EQ(M, RtCoordSystem());
+}
+
 TEST(RaBodyWorldMatrixChain, EndsAtABodyWithoutParent)
 {
     // Bodies outside a model: the chain stops where the parent links end.

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/RtSStream.h"
@@ -17,6 +18,7 @@
 #include "model/RaMaterial.h"
 #include "model/RaModel.h"
 #include "model/RaOwnedList.h"
+#include "model/RaUnlockedBodyMap.h"
 
 namespace RaTest {
 
@@ -129,6 +131,25 @@ std::vector<std::string> writeFailures(const T& record)
     }
     RtGlobalStatus.clear();
     return seen;
+}
+
+// A body map of plain transforms: (DOF code, variable) in order.
+typedef std::vector<std::pair<int, int>> Dofs;
+
+inline RaUnlockedBodyMap bodyMapOf(int bodyId, const Dofs& dofs)
+{
+    RaUnlockedBodyMap map;
+    map.bodyId = bodyId;
+    for (const auto& d : dofs)
+        map.appendTransform(d.first, d.second);
+    return map;
+}
+
+// The six DOFs in the normalised order, driven by first, first + 1, ...
+inline Dofs sixDofsFrom(int first)
+{
+    return {{RaDofTX, first}, {RaDofTY, first + 1}, {RaDofTZ, first + 2},
+            {RaDofRZ, first + 3}, {RaDofRY, first + 4}, {RaDofRX, first + 5}};
 }
 
 }  // namespace RaTest
