@@ -9,175 +9,20 @@
 
 #include "base/RtArray.h"
 #include "base/RtList.h"
-#include "base/RtPoint.h"
 #include "base/RtStr.h"
-#include "model/RaTexture.h"
+#include "model/RaMDBody.h"
+#include "model/RaMDGeometry.h"
+#include "model/RaMDMaterial.h"
+#include "model/RaMDVertices.h"
 
-// Ending of a vertex set's name: the set of body "arm" is "arm_vertices".
-extern const char* const RaMDVerticesSuffix;
-enum { RaMDVerticesSuffixLength = 9 };
-
-struct RaMDBody {
-    // As the file reader makes it: id unset, no offset, order Z, Y, X.
-    RaMDBody();
-
-    RtStr name;
-    int id;
-    bool idUnset;  // id is then 0
-    float translation[3];
-    float rotation[3];            // angles about X, Y and Z
-    RtDArray<int> rotationOrder;  // axis codes 1 X, 2 Y, 3 Z
-    RtStr parentName;
-};
-
-class RaMDSliderGroup {
-public:
-    // The names in the given order, and as order the permutation that
-    // sorts them (order[k]: index of the k-th name in byte order).
-    void setSliderNames(const RtArray<RtStr>& names);
-    // Names that are already sorted; order becomes 0, 1, ...
-    void setSortedSliderNames(const RtArray<RtStr>& names);
-    // Index in sliderNames of the slider, or -1.
-    int findSlider(const RtStr& name) const;
-
-    RtStr name;
-    RtDArray<RtStr> sliderNames;
-    RtDArray<int> order;
-};
-
-// A colour or value of a material that a file may leave out.
-struct RaMDColor {
-    float r = 0, g = 0, b = 0;
-    bool unset = true;
-};
-struct RaMDValue {
-    float value = 0;
-    bool unset = true;
-};
-
-struct RaMDTexture {
-    RtStr name;  // the image file
-    RtStr alphaOverrideImage;
-    int type = 0;
-    int unit = -1;
-};
-
-struct RaMDMaterial {
-    RtStr name;
-    RaMDColor emission;
-    RaMDColor ambient;
-    RaMDColor diffuse;
-    RaMDColor specular;
-    RaMDValue shininess;
-    RaMDValue alpha;
-    RtDArray<RaMDTexture> textures;
-};
-
-struct RaMDFlexVEffects {
-    struct Weight {
-        float weight;
-        int vertexIndex;
-    };
-    RtStr bodyName;
-    RtDArray<Weight> weights;
-};
-
-struct RaMDBlendVEffects {
-    struct Vector {
-        float x, y, z;
-        int vertexIndex;
-    };
-    RtStr sliderGroup;  // the group's name
-    int sliderIndex = -1;
-    RtDArray<Vector> vectors;
-};
-
-class RaMDVertices {
-public:
-    RaMDVertices() {}
-    // New copies of every effect record.
-    RaMDVertices(const RaMDVertices& other);
-    RaMDVertices& operator=(const RaMDVertices&) = delete;
-    ~RaMDVertices();
-
-    // Appends a new record with the effect's body name and weights.
-    void appendFlexEffect(const RaMDFlexVEffects& effect);
-    void clearEffects();
-
-    RtStr name;
-    RtDArray<RtPoint> coordinates;
-    RtList<RaMDFlexVEffects*> flexEffects;     // owned
-    RtDArray<RaMDBlendVEffects*> blendEffects;  // owned
-};
-
-struct RaMDTVertexIndex {
-    int vertexIndex;
-    int textureCoordIndex;
-};
-
-// All vertex indices of one kind of element, concatenated: element k runs
-// from starts[k] to starts[k + 1]; starts has one entry more than there are
-// elements and begins with 0.
-struct RaMDIndexList {
-    RaMDIndexList() { starts.append(0); }
-    void clear();
-
-    RtDArray<int> indices;
-    RtDArray<unsigned long> starts;
-};
-struct RaMDTIndexList {
-    RaMDTIndexList() { starts.append(0); }
-    void clear();
-
-    RtDArray<RaMDTVertexIndex> pairs;
-    RtDArray<unsigned long> starts;
-};
-
-struct RaMDBone {
-    RtPoint start;
-    RtPoint end;
-};
-
-class RaMDMaterialGroup {
-public:
-    RaMDMaterialGroup() : lineWidth(1) {}
-    // No material, every list empty, line width 1.
-    void clear();
-
-    RtStr material;  // the material's name
-    RtDArray<RaMDBone> bones;
-    RaMDIndexList polygons;
-    RaMDIndexList triangleStrips;
-    RaMDTIndexList texturedPolygons;
-    RaMDTIndexList texturedTriangleStrips;
-    RaMDIndexList lines;
-    int lineWidth;
-};
-
-class RaMDGeometry {
-public:
-    RaMDGeometry() {}
-    RaMDGeometry(const RaMDGeometry& other);
-    RaMDGeometry& operator=(const RaMDGeometry& other);
-    ~RaMDGeometry();
-
-    // The material groups deleted, both names null, no texture coordinates.
-    void clear();
-
-    RtStr bodyName;
-    RtStr verticesName;
-    RtDArray<RaTextureCoords> textureCoords;
-    RtList<RaMDMaterialGroup*> materialGroups;  // owned
-};
+class RaMaterial;
+class RaModel;
 
 struct RaMDInclude {
     RtStr fileName;
     int bodyIdOffset = 0;
     RtStr bodyNameSuffix = RtStr("");
 };
-
-// The first non-null group of that name; null when none.
-RaMDSliderGroup* RaMDFindSliderGroup(const RtDArray<RaMDSliderGroup*>& groups, const RtStr& name);
 
 // Visitors of the geometry of every body, in body order.
 class RaMDGeometryVisitor {
@@ -210,6 +55,10 @@ public:
     RaMDVertices* addVertices(const RaMDVertices& vertices);
     RaMDGeometry* addGeometry(const RaMDGeometry& geometry);
     RaMDInclude* addInclude(const RaMDInclude& include);
+    // The v2 form of a v1 material, and of every material of a v1 model in
+    // list order.
+    RaMDMaterial* addMaterial(const RaMaterial& material);
+    void addMaterials(const RaModel& model);
     // Replaces every slider group by copies of these.
     void setSliderGroups(const RtArray<RaMDSliderGroup>& groups);
 
@@ -245,6 +94,12 @@ public:
     void visitGeometries(RaMDGeometryVisitor& visitor) const;
     void visitVertices(RaMDVerticesVisitor& visitor) const;
     void visitMaterialGroups(RaMDMaterialGroupVisitor& visitor) const;
+
+    // The image file of every texture of every material, in order.
+    void textureFileNames(RtDArray<RtStr>& names) const;
+    // The vertex sets and geometry of other, appended to those of the same
+    // names here with the indices moved behind what is already there.
+    void mergeGeometry(const RaModelData& other);
 
     bool bodiesExternal;
     bool materialsExternal;

@@ -6,13 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/RtSStream.h"
 #include "base/RtStatus.h"
 #include "base/tests/RtTestSupport.h"
+#include "model/RaMaterial.h"
+#include "model/RaModel.h"
+#include "model/RaOwnedList.h"
+#include "model/RaUnlockedBodyMap.h"
 
 namespace RaTest {
 
@@ -40,6 +46,41 @@ inline std::vector<std::string> chain()
 {
     return RtTest::recorded(RtGlobalStatus);
 }
+
+// "name:id" of each material of the model, in list order.
+inline std::vector<std::string> materialNames(const RaModel& m)
+{
+    std::vector<std::string> out;
+    for (RtDLListReadCursor c(m.materials); c.isValid(); c.next()) {
+        const RaMaterial* x = RaListItem<RaMaterial>(c);
+        out.push_back(RtTest::show(x->name) + ":" + std::to_string(x->id));
+    }
+    return out;
+}
+
+// Sets the data directory's variable for its lifetime.
+class DataDir {
+public:
+    explicit DataDir(const char* value)
+    {
+        const char* old = std::getenv("KORVO_DATA_DIR");
+        had_ = old != nullptr;
+        if (had_)
+            old_ = old;
+        setenv("KORVO_DATA_DIR", value, 1);
+    }
+    ~DataDir()
+    {
+        if (had_)
+            setenv("KORVO_DATA_DIR", old_.c_str(), 1);
+        else
+            unsetenv("KORVO_DATA_DIR");
+    }
+
+private:
+    bool had_;
+    std::string old_;
+};
 
 class StatusTest : public ::testing::Test {
 protected:
@@ -90,6 +131,25 @@ std::vector<std::string> writeFailures(const T& record)
     }
     RtGlobalStatus.clear();
     return seen;
+}
+
+// A body map of plain transforms: (DOF code, variable) in order.
+typedef std::vector<std::pair<int, int>> Dofs;
+
+inline RaUnlockedBodyMap bodyMapOf(int bodyId, const Dofs& dofs)
+{
+    RaUnlockedBodyMap map;
+    map.bodyId = bodyId;
+    for (const auto& d : dofs)
+        map.appendTransform(d.first, d.second);
+    return map;
+}
+
+// The six DOFs in the normalised order, driven by first, first + 1, ...
+inline Dofs sixDofsFrom(int first)
+{
+    return {{RaDofTX, first}, {RaDofTY, first + 1}, {RaDofTZ, first + 2},
+            {RaDofRZ, first + 3}, {RaDofRY, first + 4}, {RaDofRX, first + 5}};
 }
 
 }  // namespace RaTest
