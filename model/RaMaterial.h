@@ -110,6 +110,12 @@ public:
     // values; ids, names, versions and textures are not compared.
     bool sameAppearance(const RaMaterial& other) const;
 
+    // The built-in materials: their six attributes are appended (emission,
+    // ambient, diffuse, specular, shininess, alpha), then the id and the
+    // name are set; textures and the transparency flag stay.
+    void makeDefault(int id);
+    void makeBoneMaterial(int id);
+
     // The body of record M (after its letter), and the whole record.
     // Failures go to the process-wide status.
     void read(std::istream& in);
@@ -126,6 +132,10 @@ public:
 private:
     void copyFrom(const RaMaterial& other);
 };
+
+// The names of the built-in materials.
+RtStr RaDefaultMaterialName();
+RtStr RaBoneMaterialName();
 
 // The first material of the list with the same appearance and, when asked,
 // equal textures; null when none.

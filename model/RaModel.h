@@ -99,6 +99,10 @@ public:
     // The smallest free id from 1 up.
     int unusedMaterialId() const;
     RaMaterial* addMaterial(const RaMaterial& material);
+    // The built-in materials under the given id; nothing checks that the
+    // id is free.
+    void addDefaultMaterial(int id);
+    void addBoneMaterial(int id);
     // New strings, owned by the caller; repeated names come again.
     void textureFileNames(RtList<RtStr*>& out) const;
     void usedMaterials(RtList<RaMaterial*>& out) const;
