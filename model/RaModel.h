@@ -20,6 +20,7 @@
 #include "model/RaBody.h"
 #include "model/RaElementIndexer.h"
 
+class RaBodyTree;
 class RaBone;
 class RaFlexiblePolygon;
 class RaLight;
@@ -171,6 +172,20 @@ public:
     void setSliderGroups(const RtList<RaMDSliderGroup*>& groups);
     void setSliderGroups(const RtArray<RaMDSliderGroup*>& groups);
     void appendSliderGroups(const RtList<RaMDSliderGroup*>& groups);
+
+    // --- model files of either version ---
+    // Clears the model, checks the header and reads a v1 or a v2.00 file.
+    // Relative names of a v2.00 file are taken from modelDir; cacheKey names
+    // the file in the model-data cache (null for none). After a failure the
+    // model is empty; failures go to the process-wide status.
+    void read(std::istream& in, const RtStr& modelDir, const RtStr& cacheKey);
+    void read(std::istream& in, const RtStr& modelDir);
+    // Opens the path (decompressing by its ending) and reads it.
+    void load(const char* path);
+    void read(const char* path) { load(path); }
+
+    // Copies of the bodies' nodes, linked by parent id.
+    void fillBodyTree(RaBodyTree& tree) const;
 
     // --- the v1 file ---
     // The two header lines; the version is stored when given. Failures go

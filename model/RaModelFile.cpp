@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "base/RtCompStream.h"
+#include "base/RtFile.h"
 #include "base/RtSStream.h"
 #include "base/RtStatus.h"
 #include "model/RaBone.h"
@@ -105,6 +106,54 @@ char RaModel::nextRecordLetter(std::istream& in)
 {
     char c;
     return in >> c ? c : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Files of either version
+
+void RaModel::read(std::istream& in, const RtStr& modelDir, const RtStr& cacheKey)
+{
+    clear();
+    float version = 0;
+    if (!checkHeader(in, &version)) {
+        RtGlobalError("File is not a valid %s.", kFileId);
+        return;
+    }
+    fileVersion = version;
+    if (double(version) < 2.0) {
+        readRecords(in);
+    } else {
+        (void)modelDir;
+        (void)cacheKey;
+        RtGlobalError("Unsupported datafile version %.2f.", double(version));
+    }
+    if (RtGlobalStatus.newestIsError())
+        clear();
+}
+
+void RaModel::read(std::istream& in, const RtStr& modelDir)
+{
+    read(in, modelDir, RtStr());
+}
+
+void RaModel::load(const char* path)
+{
+    const char* shown = path ? path : "";
+    RtCompIFStream in;
+    in.open(shown, &RtGlobalStatus, std::ios::in);
+    if (RtGlobalStatus.newestIsError())
+        return;
+    if (!in) {
+        RtGlobalError("Unable to open '%s'.", shown);
+        return;
+    }
+    RtStr dir = RtDirName(shown);
+    if (dir.isNull())
+        dir = RtStr(".");
+    read(in, dir, RtStr(shown));
+    if (RtGlobalStatus.newestIsError())
+        RtGlobalError("Unable to read '%s'.", shown);
+    in.close();
 }
 
 // ---------------------------------------------------------------------------
