@@ -84,11 +84,17 @@ public:
     Ra_MatAttr* clone() const override { return new RaMatAlphaAttr(*this); }
 };
 
+struct RaMDMaterial;
+
 class RaMaterial {
 public:
     enum : int64_t { Signature = 16714098 };
 
     RaMaterial();
+    // The v1 form of a v2 material: id 0, the attributes it sets (emission,
+    // ambient, diffuse, specular, shininess, alpha), transparent below an
+    // alpha of 1, its textures as image files without a unit.
+    explicit RaMaterial(const RaMDMaterial& material);
     RaMaterial(const RaMaterial& other);
     RaMaterial& operator=(const RaMaterial& other);
     ~RaMaterial();

@@ -13,6 +13,8 @@
 #include "base/RtStr.h"
 #include "model/RaTexture.h"
 
+class RaModel;
+
 // Ending of a vertex set's name: the set of body "arm" is "arm_vertices".
 extern const char* const RaMDVerticesSuffix;
 enum { RaMDVerticesSuffixLength = 9 };
@@ -245,6 +247,22 @@ public:
     void visitGeometries(RaMDGeometryVisitor& visitor) const;
     void visitVertices(RaMDVerticesVisitor& visitor) const;
     void visitMaterialGroups(RaMDMaterialGroupVisitor& visitor) const;
+
+    // --- into a v1 model ---
+    // Meant for a model without bodies and materials (a read clears its
+    // model first): the structure, then the elements with bones. Errors go
+    // to the process-wide status and stop the conversion; what was added
+    // stays in the model.
+    void convertToModel(RaModel& model) const;
+    // The combine flag, units, slider groups, materials and bodies.
+    void convertStructureToModel(RaModel& model) const;
+    void convertMaterialsToModel(RaModel& model) const;
+    // The reference body, then one body per section.
+    void convertBodiesToModel(RaModel& model) const;
+    void convertGeometryToModel(RaModel& model) const;
+    // The name of the first material here that looks the same as the given
+    // one, both taken as v1 materials; null when none does.
+    RtStr matchingMaterialName(const RaMDMaterial& material, bool compareTextures) const;
 
     bool bodiesExternal;
     bool materialsExternal;
