@@ -445,7 +445,10 @@ bool RtExtractNumber(std::istream& in, long& value)
     return extractFromStream(in, value);
 }
 
-bool RtConvertNumber(std::string_view& text, double& value, bool* rangeError)
+namespace {
+
+template <class T>
+bool convertNumber(std::string_view& text, T& value, bool* rangeError)
 {
     const char* b = text.data();
     const char* e = b + text.size();
@@ -459,10 +462,12 @@ bool RtConvertNumber(std::string_view& text, double& value, bool* rangeError)
     const bool decimal = p < e && (isDigit(*p) || (*p == '.' && p + 1 < e && isDigit(p[1]))) &&
                          !(*p == '0' && p + 1 < e && (p[1] == 'x' || p[1] == 'X'));
     if (decimal) {
-        double v;
+        T v;
         std::from_chars_result r = std::from_chars(p, e, v);
-        // A subnormal result may or may not be an underflow to strtod.
-        if (r.ec == std::errc() && std::fpclassify(v) != FP_SUBNORMAL) {
+        // A subnormal result, or the smallest normal one rounded up from
+        // below it, may or may not be an underflow to the C library.
+        if (r.ec == std::errc() && std::fpclassify(v) != FP_SUBNORMAL &&
+            v != std::numeric_limits<T>::min()) {
             value = negative ? -v : v;
             if (rangeError)
                 *rangeError = false;
@@ -474,7 +479,7 @@ bool RtConvertNumber(std::string_view& text, double& value, bool* rangeError)
     char* stop = nullptr;
     const int savedErrno = errno;
     errno = 0;
-    const double v = cConvert<double>(copy.c_str(), &stop);
+    const T v = cConvert<T>(copy.c_str(), &stop);
     const bool range = errno == ERANGE;
     errno = savedErrno;
     value = v;
@@ -484,6 +489,18 @@ bool RtConvertNumber(std::string_view& text, double& value, bool* rangeError)
         return false;
     text.remove_prefix(size_t(start - b) + size_t(stop - copy.c_str()));
     return true;
+}
+
+} // namespace
+
+bool RtConvertNumber(std::string_view& text, double& value, bool* rangeError)
+{
+    return convertNumber(text, value, rangeError);
+}
+
+bool RtConvertNumber(std::string_view& text, float& value, bool* rangeError)
+{
+    return convertNumber(text, value, rangeError);
 }
 
 void RtAppendGeneral(std::string& out, double value, int precision)

@@ -66,6 +66,8 @@ bool RtExtractNumber(std::istream& in, long& value);
 // would set ERANGE. When nothing converts the view is left as it was;
 // otherwise it loses the white space and the number.
 bool RtConvertNumber(std::string_view& text, double& value, bool* rangeError = nullptr);
+// The same as strtof does it: rounded once, straight to float.
+bool RtConvertNumber(std::string_view& text, float& value, bool* rangeError = nullptr);
 
 // ---- Writing ----
 //

@@ -8,6 +8,13 @@ function(rt_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
+# rt_add_executable(NAME SOURCES a.cpp ... [DEPS lib ...]): one program of the tree.
+function(rt_add_executable name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+endfunction()
+
 # rt_add_test(NAME SOURCES a.cpp ... [DEPS lib ...] [GUI])
 #   One GoogleTest executable, its cases discovered by CTest. Tests run in the
 #   folder's tests/ directory so fixtures are found as data/...

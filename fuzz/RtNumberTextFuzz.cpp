@@ -1,6 +1,6 @@
 // Number text against the standard forms it stands in for, on the same
 // bytes: extraction from a view and from a stream against `in >> value`,
-// conversion against strtod, and the writers against snprintf and a
+// conversion against strtod and strtof, and the writers against snprintf and a
 // stream's own `<<`. Any difference in value, success or characters taken
 // is a failure.
 #include <cerrno>
@@ -88,6 +88,17 @@ void extractMany(const std::string& text, size_t count)
         RT_FUZZ_CHECK(sameBits(a[i], b[i]));
 }
 
+double cStrto(const char* s, char** end, double)
+{
+    return std::strtod(s, end);
+}
+
+float cStrto(const char* s, char** end, float)
+{
+    return std::strtof(s, end);
+}
+
+template <class T>
 void convertAll(const std::string& text)
 {
     const char* s = text.c_str();
@@ -95,9 +106,9 @@ void convertAll(const std::string& text)
     for (int step = 0; step < 64 && *s; ++step) {
         char* end = nullptr;
         errno = 0;
-        const double expected = std::strtod(s, &end);
+        const T expected = cStrto(s, &end, T());
         const bool expectedRange = errno == ERANGE;
-        double v = 7.0;
+        T v = 7.0;
         bool range = !expectedRange;
         const size_t before = view.size();
         const bool ok = RtConvertNumber(view, v, &range);
@@ -189,7 +200,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     extractAll<long>(text, piece);
     extractMany<float>(text, piece - 1);
     extractMany<double>(text, piece - 1);
-    convertAll(text);
+    convertAll<double>(text);
+    convertAll<float>(text);
     writeBits(data, size);
     return 0;
 }

@@ -222,6 +222,11 @@ public:
     void collectVertices(std::vector<RaVertex*>& out) const;
     void collectFlex2BodyIds(RtList<int>& ids) const;
     void replaceFlex2BodyId(int oldId, int newId);
+    // One ring of flex spreading: every vertex without effects next to
+    // vertices with flex or flex2 effects gets their weights, summed per
+    // body and divided by its number of neighbours. Neighbours are found by
+    // position, on the grid of the flex tolerance last set.
+    void spreadFlexEffects();
 
     void addPolygon(RaPolygon* p) { polygons.add(p); }
     void addPolygons(const std::vector<RaPolygon*>& v) { polygons.add(v); }

@@ -6,6 +6,8 @@
 #include "base/RtEulerAngles.h"
 #include "base/RtQuaternion.h"
 #include "base/RtStatus.h"
+#include "model/RaBody.h"
+#include "model/RaMapping.h"
 
 namespace {
 
@@ -189,6 +191,22 @@ void RaRelativeBodyPose(RtRotMatrix& rotation, RtPoint& translation, RaBodyMapRe
     translation = tA - tB;
     if (mode == 2)
         RtRotatePoint(translation, Bt);
+}
+
+void RaBodyAnimatedWorldMatrix(RtCoordSystem& out, const RaGenericBody* body,
+                               const RaMapping& mapping, const RaFrame& frame)
+{
+    RtCoordSystem M;
+    for (const RaGenericBody* b = body; b && b->id() != 0; b = b->parent()) {
+        const int id = b->id();
+        if (id > 0 && id < mapping.bodyMapsById.count && mapping.bodyMapsById[id]) {
+            RtCoordSystem dof;
+            RaBodyMotionMatrix(dof, frame, RaBodyMapRef(mapping.bodyMapsById[id], &mapping.filter));
+            RtMultiplyCoordSystem(M, M, dof);
+        }
+        RtMultiplyCoordSystem(M, M, b->matrix());
+    }
+    out = M;
 }
 
 bool RaSetBodyPose(const RtCoordSystem& target, RaFrame& frame, RaBodyMapRef ref,

@@ -1,5 +1,6 @@
 // Between a frame and a body's pose: the DOF matrix of a body map in a
-// frame and its per-axis parts, scales and relative poses; and the inverse,
+// frame and its per-axis parts, scales and relative poses, and a body's
+// animated world matrix; and the inverse,
 // setting the frame's system variables so that the body takes a wanted pose,
 // holding the variables of the mapping's filter fixed.
 //
@@ -14,6 +15,9 @@
 #include "base/RtPoint.h"
 #include "model/RaFrame.h"
 #include "model/RaUnlockedBodyMap.h"
+
+class RaGenericBody;
+class RaMapping;
 
 struct RaPoseFitOptions {
     // Check the fit and report a miss on RtGlobalStatus.
@@ -51,6 +55,12 @@ void RaSetScaleValue(RaFrame& frame, int id, float scale);
 // tA - tB, in mode 2 turned by transpose(B).
 void RaRelativeBodyPose(RtRotMatrix& rotation, RtPoint& translation, RaBodyMapRef ref,
                         const RaFrame& a, const RaFrame& b, int mode);
+
+// DOF(body).rest(body).DOF(parent).rest(parent)... up to the child of body
+// 0; a body without a body map in the mapping contributes its rest matrix
+// only.
+void RaBodyAnimatedWorldMatrix(RtCoordSystem& out, const RaGenericBody* body,
+                               const RaMapping& mapping, const RaFrame& frame);
 
 // Sets the frame's variables so that the body's DOF matrix becomes the
 // target (rotation part and translation row), with angles chosen nearest to

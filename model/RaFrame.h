@@ -22,12 +22,30 @@
 #include "base/RtTagValue.h"
 #include "base/RtTimecode.h"
 
+class RaMapping;
+
+// One result of analysis code: a system variable's id and value.
+struct RaAnalysisResult {
+    int32_t sysVarId;
+    float value;
+};
+
+// The results of analysing one frame, one per system variable in id order.
+// Only the values and the frame id are used; the ids in the records are not.
+struct RaAnalyzedFrame {
+    RaAnalyzedFrame() : frameId(0) {}
+
+    RtDArray<const RaAnalysisResult*> results;   // not owned
+    int32_t frameId;
+};
+
 // The value of one system variable; 0 when default-constructed.
 struct RaVar {
     float value;
 
     RaVar() : value(0.0f) {}
     RaVar(float v) : value(v) {}
+    RaVar(const RaAnalysisResult& result) : value(result.value) {}
     operator float() const { return value; }
 
     // One text value line: four blanks, the value with 8 significant digits
@@ -79,6 +97,16 @@ public:
     // New value i = old value of system variable ids[i]; every id must lie
     // in 1..count.
     void remapValues(const RtArray<int>& ids);
+    // One value per result, in result order.
+    void setValuesFrom(const RaAnalyzedFrame& analyzed);
+    // This frame between a (t = 0) and b (t = 1): every value linearly,
+    // the mapped bodies' rotations the shortest way. Without mergeTags the
+    // tags and master timecode are those of the nearer frame (b from 0.5
+    // on); with it, the tags of a and b join this frame's own under free
+    // names. Master timecodes present in both are interpolated. This frame
+    // keeps its number of values; a and b lacking some count as 0.
+    void interpolate(const RaFrame& a, const RaFrame& b, const RaMapping& mapping, bool mergeTags,
+                     float t);
 
     // --- timecodes ("master" or a name kept as a "$$tc_" tag) ---
     bool hasTimecode(const RtStr& name) const;

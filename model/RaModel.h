@@ -99,6 +99,8 @@ public:
     int highestMaterialId() const;
     // The smallest free id from 1 up.
     int unusedMaterialId() const;
+    // The first of name_2, name_3, ... that no material has.
+    RtStr unusedMaterialName(const RtStr& name) const;
     RaMaterial* addMaterial(const RaMaterial& material);
     // The built-in materials under the given id; nothing checks that the
     // id is free.
@@ -165,6 +167,39 @@ public:
     // Every vertex of the polygons, textured polygons, tMeshes, textured
     // tMeshes and lines, in that order.
     void collectVertexPointers(RtArray<RaVertex*>& out) const;
+
+    // --- clean-up and triangulation ---
+    // Repeated vertices leave the polygons and textured polygons (a last one
+    // equal to the first too); those left with fewer than 3 vertices leave
+    // the model and their bodies. True when any polygon was removed.
+    bool cleanPolygons();
+    bool cleanPolygonList();
+    bool cleanTexturedPolygonList();
+    // The body's polygons, textured polygons and flexible polygons of 4 or
+    // more vertices become fans of triangles; polygons and textured polygons
+    // drop triangles without area. The body's elements move to the end of
+    // the model's lists. Nothing changes when the status holds an error.
+    void triangulateBody(RaBody* body);
+    // Every body, in slot order.
+    void triangulate();
+
+    // --- moving a body subtree to another model ---
+    // The body and its descendants, with their elements and the materials
+    // these use, go under the target's reference body; ids stay, material
+    // ids follow the target's materials. With keepPlacement the body's
+    // matrix becomes its placement under body 0. Refused with an error, and
+    // nothing changed, for a missing body, body 0, a body not below body 0,
+    // a material id naming no material, or an id the target already uses.
+    void moveSubtree(RaModel& target, int bodyId, bool keepPlacement);
+    // The elements of the bodies, kind by kind, leave this model's lists for
+    // the end of the target's, in order; muscles stay. The bodies' own lists
+    // are not touched.
+    void moveElementsOfBodies(RaModel& target, const std::set<int>& bodyIds);
+
+    // --- flexing ---
+    // One ring of spreading (RaBody::spreadFlexEffects) on every body with a
+    // parent, or on those the list names.
+    void spreadFlexEffects(const RtList<int>& bodyIds, float tolerance);
 
     // --- slider groups (the model keeps copies) ---
     RaMDSliderGroup* findSliderGroup(const RtStr& name) const;

@@ -5,181 +5,36 @@
 #define RA_MODEL_DATA_H
 
 #include <cstdint>
+#include <istream>
 #include <map>
+#include <ostream>
 
 #include "base/RtArray.h"
 #include "base/RtList.h"
-#include "base/RtPoint.h"
+#include "base/RtStatus.h"
 #include "base/RtStr.h"
-#include "model/RaTexture.h"
+#include "model/RaMDBody.h"
+#include "model/RaMDGeometry.h"
+#include "model/RaMDMaterial.h"
+#include "model/RaMDVertices.h"
 
+class RaBody;
+class RaMaterial;
+class RaMDVertexCollector;
 class RaModel;
 
-// Ending of a vertex set's name: the set of body "arm" is "arm_vertices".
-extern const char* const RaMDVerticesSuffix;
-enum { RaMDVerticesSuffixLength = 9 };
-
-struct RaMDBody {
-    // As the file reader makes it: id unset, no offset, order Z, Y, X.
-    RaMDBody();
-
-    RtStr name;
-    int id;
-    bool idUnset;  // id is then 0
-    float translation[3];
-    float rotation[3];            // angles about X, Y and Z
-    RtDArray<int> rotationOrder;  // axis codes 1 X, 2 Y, 3 Z
-    RtStr parentName;
-};
-
-class RaMDSliderGroup {
-public:
-    // The names in the given order, and as order the permutation that
-    // sorts them (order[k]: index of the k-th name in byte order).
-    void setSliderNames(const RtArray<RtStr>& names);
-    // Names that are already sorted; order becomes 0, 1, ...
-    void setSortedSliderNames(const RtArray<RtStr>& names);
-    // Index in sliderNames of the slider, or -1.
-    int findSlider(const RtStr& name) const;
-
-    RtStr name;
-    RtDArray<RtStr> sliderNames;
-    RtDArray<int> order;
-};
-
-// A colour or value of a material that a file may leave out.
-struct RaMDColor {
-    float r = 0, g = 0, b = 0;
-    bool unset = true;
-};
-struct RaMDValue {
-    float value = 0;
-    bool unset = true;
-};
-
-struct RaMDTexture {
-    RtStr name;  // the image file
-    RtStr alphaOverrideImage;
-    int type = 0;
-    int unit = -1;
-};
-
-struct RaMDMaterial {
-    RtStr name;
-    RaMDColor emission;
-    RaMDColor ambient;
-    RaMDColor diffuse;
-    RaMDColor specular;
-    RaMDValue shininess;
-    RaMDValue alpha;
-    RtDArray<RaMDTexture> textures;
-};
-
-struct RaMDFlexVEffects {
-    struct Weight {
-        float weight;
-        int vertexIndex;
-    };
-    RtStr bodyName;
-    RtDArray<Weight> weights;
-};
-
-struct RaMDBlendVEffects {
-    struct Vector {
-        float x, y, z;
-        int vertexIndex;
-    };
-    RtStr sliderGroup;  // the group's name
-    int sliderIndex = -1;
-    RtDArray<Vector> vectors;
-};
-
-class RaMDVertices {
-public:
-    RaMDVertices() {}
-    // New copies of every effect record.
-    RaMDVertices(const RaMDVertices& other);
-    RaMDVertices& operator=(const RaMDVertices&) = delete;
-    ~RaMDVertices();
-
-    // Appends a new record with the effect's body name and weights.
-    void appendFlexEffect(const RaMDFlexVEffects& effect);
-    void clearEffects();
-
-    RtStr name;
-    RtDArray<RtPoint> coordinates;
-    RtList<RaMDFlexVEffects*> flexEffects;     // owned
-    RtDArray<RaMDBlendVEffects*> blendEffects;  // owned
-};
-
-struct RaMDTVertexIndex {
-    int vertexIndex;
-    int textureCoordIndex;
-};
-
-// All vertex indices of one kind of element, concatenated: element k runs
-// from starts[k] to starts[k + 1]; starts has one entry more than there are
-// elements and begins with 0.
-struct RaMDIndexList {
-    RaMDIndexList() { starts.append(0); }
-    void clear();
-
-    RtDArray<int> indices;
-    RtDArray<unsigned long> starts;
-};
-struct RaMDTIndexList {
-    RaMDTIndexList() { starts.append(0); }
-    void clear();
-
-    RtDArray<RaMDTVertexIndex> pairs;
-    RtDArray<unsigned long> starts;
-};
-
-struct RaMDBone {
-    RtPoint start;
-    RtPoint end;
-};
-
-class RaMDMaterialGroup {
-public:
-    RaMDMaterialGroup() : lineWidth(1) {}
-    // No material, every list empty, line width 1.
-    void clear();
-
-    RtStr material;  // the material's name
-    RtDArray<RaMDBone> bones;
-    RaMDIndexList polygons;
-    RaMDIndexList triangleStrips;
-    RaMDTIndexList texturedPolygons;
-    RaMDTIndexList texturedTriangleStrips;
-    RaMDIndexList lines;
-    int lineWidth;
-};
-
-class RaMDGeometry {
-public:
-    RaMDGeometry() {}
-    RaMDGeometry(const RaMDGeometry& other);
-    RaMDGeometry& operator=(const RaMDGeometry& other);
-    ~RaMDGeometry();
-
-    // The material groups deleted, both names null, no texture coordinates.
-    void clear();
-
-    RtStr bodyName;
-    RtStr verticesName;
-    RtDArray<RaTextureCoords> textureCoords;
-    RtList<RaMDMaterialGroup*> materialGroups;  // owned
-};
-
 struct RaMDInclude {
+    // The entries of an INCLUDE block; FILE_NAME is required and has its
+    // $NAME references expanded. Errors go to the process-wide status.
+    void read(std::istream& in);
+    // Indented for nesting in another block; a file name under the data
+    // directory is written with the directory's variable.
+    void write(std::ostream& out) const;
+
     RtStr fileName;
     int bodyIdOffset = 0;
     RtStr bodyNameSuffix = RtStr("");
 };
-
-// The first non-null group of that name; null when none.
-RaMDSliderGroup* RaMDFindSliderGroup(const RtDArray<RaMDSliderGroup*>& groups, const RtStr& name);
 
 // Visitors of the geometry of every body, in body order.
 class RaMDGeometryVisitor {
@@ -212,6 +67,10 @@ public:
     RaMDVertices* addVertices(const RaMDVertices& vertices);
     RaMDGeometry* addGeometry(const RaMDGeometry& geometry);
     RaMDInclude* addInclude(const RaMDInclude& include);
+    // The v2 form of a v1 material, and of every material of a v1 model in
+    // list order.
+    RaMDMaterial* addMaterial(const RaMaterial& material);
+    void addMaterials(const RaModel& model);
     // Replaces every slider group by copies of these.
     void setSliderGroups(const RtArray<RaMDSliderGroup>& groups);
 
@@ -248,6 +107,12 @@ public:
     void visitVertices(RaMDVerticesVisitor& visitor) const;
     void visitMaterialGroups(RaMDMaterialGroupVisitor& visitor) const;
 
+    // The image file of every texture of every material, in order.
+    void textureFileNames(RtDArray<RtStr>& names) const;
+    // The vertex sets and geometry of other, appended to those of the same
+    // names here with the indices moved behind what is already there.
+    void mergeGeometry(const RaModelData& other);
+
     // --- into a v1 model ---
     // Meant for a model without bodies and materials (a read clears its
     // model first): the structure, then the elements with bones. Errors go
@@ -263,6 +128,58 @@ public:
     // The name of the first material here that looks the same as the given
     // one, both taken as v1 materials; null when none does.
     RtStr matchingMaterialName(const RaMDMaterial& material, bool compareTextures) const;
+
+    // --- from a v1 model ---
+    // Into freshly made data (sections are appended): bodies parents first,
+    // materials, slider groups, units, and per body with elements a set of
+    // shared vertices and a geometry section. Body and material names that
+    // the file could not tell apart get "_2", "_3", ...; a body name no file
+    // can hold fails with an error.
+    void convertFromModel(const RaModel& model, bool combineEqualVertices);
+    // One body's section (not its children's), the materials its elements
+    // use that the data does not have by name, its vertices and geometry.
+    void convertBodyFromModel(const RaModel& model, int bodyId, bool combineEqualVertices);
+    void addBodyFromModel(const RaBody& body);
+    // The body's section, then its children's trees in order.
+    void addBodyTreeFromModel(const RaBody& body);
+    // The trees of every root of the model.
+    void addBodiesFromModel(const RaModel& model);
+    void addVerticesFromModel(const RaModel& model, const RaBody& body, const RaMDVertexCollector& collector);
+    // Without a collector, bones only.
+    void addGeometryFromModel(const RaModel& model, const RaBody& body, const RaMDVertexCollector* collector);
+
+    // --- the v2.00 file ---
+    // The two header lines; the version is stored when given.
+    static bool checkHeader(std::istream& in, float* version, RtStatus* status);
+    // Opens the path (decompressing by its ending) for the header check;
+    // false without a message of its own when it cannot be opened.
+    static bool checkFileHeader(const char* path, float* version, RtStatus* status);
+    // The entries after the header, appended; relative texture names are
+    // taken from modelDir. Errors go to the process-wide status.
+    void readSections(std::istream& in, const RtStr& modelDir);
+    // readSections, or a copy of the cached data for a non-null key, then
+    // the includes resolved when asked.
+    void readContents(std::istream& in, const RtStr& modelDir, bool resolveIncludes, const RtStr& cacheKey);
+    void readContents(std::istream& in, const RtStr& modelDir, bool resolveIncludes);
+    // The header check, then readContents.
+    void read(std::istream& in, const RtStr& modelDir, bool resolveIncludes, const RtStr& cacheKey);
+    void read(std::istream& in, const RtStr& modelDir, bool resolveIncludes);
+    // Opens and reads the path, with the path as cache key.
+    void load(const char* path, bool resolveIncludes);
+    // Loads every included file, then merges them in file order; a file
+    // being read already is refused. No include section is left.
+    void resolveIncludes(RtStatus* status);
+    // Every geometry section names a body section (unless the bodies are
+    // external) and an existing vertex set.
+    void checkGeometryBodies(RtStatus* status);
+    void readUnits(std::istream& in);
+    void write(std::ostream& out) const;
+    void writeSections(std::ostream& out, RtStatus* status) const;
+    std::ostream& writeUnits(std::ostream& out) const;
+    void writeGeometry(std::ostream& out) const;
+    // Through RtCompOFStream (compressing by the ending); a failed save
+    // keeps the old file. The saved data goes into the cache.
+    void save(const char* path) const;
 
     bool bodiesExternal;
     bool materialsExternal;

@@ -113,7 +113,7 @@ RaFrame* newEmptyFrame()
     return new (RaFrameAllocate(sizeof(RaFrame))) RaFrame();
 }
 
-void deleteFrames(std::vector<RaFrame*>& frames)
+void deleteReadFrames(std::vector<RaFrame*>& frames)
 {
     for (RaFrame* f : frames)
         RaDeleteFrame(f);
@@ -781,7 +781,7 @@ bool RaMotion::readFrames(std::istream& in, int count, bool binary, bool withTim
             else
                 RtGlobalError("Unable to read frame.  Last successfully read frame was %d.", read.back()->id);
             RaDeleteFrame(f);
-            deleteFrames(read);
+            deleteReadFrames(read);
             return false;
         }
         if (!read.empty() && f->id <= read.back()->id) {
@@ -790,12 +790,12 @@ bool RaMotion::readFrames(std::istream& in, int count, bool binary, bool withTim
             else
                 RtGlobalError("Frame %d comes after frame %d.", f->id, read.back()->id);
             RaDeleteFrame(f);
-            deleteFrames(read);
+            deleteReadFrames(read);
             return false;
         }
         read.push_back(f);
         if ((i + 1) % kCancelInterval == 0 && RtCheckCancel()) {
-            deleteFrames(read);
+            deleteReadFrames(read);
             return false;
         }
     }

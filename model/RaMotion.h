@@ -12,11 +12,15 @@
 #include <cstdint>
 #include <iosfwd>
 #include <map>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "base/RtArray.h"
+#include "base/RtNullable.h"
 #include "base/RtStatus.h"
 #include "base/RtStr.h"
+#include "base/RtTimecode.h"
 #include "model/RaFrame.h"
 
 // File identification lines.
@@ -35,6 +39,8 @@ public:
     // numFrames frames with ids 1.., each with numVars values of 0.
     RaMotion(int numVars, int numFrames);
     RaMotion(const RaMotion& other);
+    // A text-format motion of one frame, id 0, holding the results.
+    explicit RaMotion(const RaAnalyzedFrame& analyzed);
     RaMotion& operator=(const RaMotion& other);
     ~RaMotion();
 
@@ -58,6 +64,102 @@ public:
     // "master": some frame has a master timecode; another name: some frame
     // carries that named timecode.
     bool hasTimecode(const RtStr& name) const;
+
+    // --- searches by id (ranges are closed) ---
+    // The id n frames after id (id itself for n = 0, counting id's own
+    // frame as the first when it has none); -1 past the last frame.
+    int frameIdAfter(int id, int n) const;
+    // The id n frames before id; -1 before the first frame.
+    int frameIdBefore(int id, int n) const;
+    int frameCountInRange(int first, int last) const;
+    // Index of the first frame whose id is not below id (the frame count
+    // when none).
+    int lowerBoundIndex(int id) const;
+    // id when it has a frame, else the nearer of its neighbours; a tie goes
+    // to the one after for direction 0 and the one before for direction 1.
+    // -1 for an empty motion. Another direction aborts.
+    int nearestFrameId(int id, int direction) const;
+    // The last id of the run of consecutive ids from id's frame; -1 when
+    // id has none.
+    int lastIdOfRun(int id) const;
+    // The first id after id that no frame of the following run uses.
+    int nextFreeFrameId(int id) const;
+    // Appends the ids between the frames first and last that have no frame.
+    void missingFrameIds(RtArray<int>& out, int first, int last) const;
+    // The first frame whose master timecode is not before start and the
+    // last whose master timecode is not after end; null unless both exist.
+    RtNullable<std::pair<int, int>> frameRangeOfTimecodes(const RtTimecode& start,
+                                                          const RtTimecode& end) const;
+
+    // --- names over all frames ---
+    void timecodeNames(std::set<RtStr>& names) const;
+    // Ascending; with skipSystemTags those beginning with "$$" are left out.
+    std::vector<RtStr> tagNames(bool skipSystemTags) const;
+    void removeTag(const RtStr& tag);
+
+    // --- values ---
+    // RaFrame::remapValues on every frame; the table's count becomes the
+    // number of variables.
+    void remapValues(const RtArray<int>& ids);
+
+    // --- deleting frames ---
+    // Each returns the number of listed ids passed before the frames ran
+    // out. With renumber every later frame moves down by the number of
+    // listed ids below it, whether or not they had frames. ids ascend.
+    int deleteFrames(const RtArray<int>& ids, bool renumber);
+    int deleteFrame(int id, bool renumber);
+    // The ids from the smaller of from and to, in steps of step, up to the
+    // larger; 0 for a step below 1.
+    int deleteFrameSteps(int from, int to, int step, bool renumber);
+    // Deletes the ids from 1 to before first and after last; frames with
+    // ids below 1 stay.
+    int keepFrameRange(int first, int last, bool renumber);
+    int deleteEvenFrames(int first, int last, bool renumber);
+    int deleteOddFrames(int first, int last, bool renumber);
+
+    // --- changing ids ---
+    // The frames in the range in reverse order, each with id first + last - id.
+    void reverseFrames(int first, int last);
+    // byPosition: the frames from first's to last's take newIds in order;
+    // otherwise each frame in the range takes newIds[id - first]. The
+    // caller keeps the ids ascending.
+    void renumberFrames(int first, int last, const RtArray<int>& newIds, bool byPosition);
+    // Adds delta to the ids of the frames from first's to last's.
+    void shiftFrameIds(int first, int last, int delta);
+    void changeFrameId(int id, int newId);
+
+    // --- copying and combining ---
+    // The frame of the same id takes the content; null when there is none.
+    RaFrame* replaceFrame(const RaFrame& frame);
+    // dest's frames of the same ids are assigned, the others inserted.
+    void copyFramesInto(int first, int last, RaMotion& dest) const;
+    // Into an empty dest, with this motion's number of variables.
+    void copyFrameRange(RaMotion& dest, int first, int last) const;
+    // other's frames at the end, renumbered to start at firstNewId; an
+    // empty motion takes other's number of variables.
+    void appendMotion(const RaMotion& other, int firstNewId);
+    // After the last id (from 1 when empty); returns the first new id.
+    int appendMotionAtEnd(const RaMotion& other);
+    // Moves other's frames in by id (other's first on equal ids).
+    void mergeMotion(RaMotion& other);
+
+    // --- analysed frames ---
+    // Stores the values as the frame of the analysed frame's id; refused
+    // with a message when the number of results differs.
+    void shipAnalyzedFrame(const RaAnalyzedFrame& analyzed);
+
+    // --- timecodes ---
+    // Replaces every master timecode by the regular stripe of the two rates
+    // that fits the present ones best (frameRate 0: the motion's
+    // FRAME_RATE). A tolerance of 0 or more first requires every frame to
+    // have timecode within that many timecode frames of the stripe. False,
+    // with the reason on status (null: RtGlobalStatus) and nothing changed,
+    // on failure.
+    bool restripeTimecode(int tolerance, RtStatus* status, float timecodeRate, float frameRate);
+
+    // --- size estimates ---
+    int64_t frameSizeEstimate() const;
+    int64_t memoryEstimate() const;
 
     // --- attributes ---
     RtStr attribute(const RtStr& key) const;   // "" when absent
@@ -110,6 +212,14 @@ private:
     // The frame step of both body readers; false after an error.
     bool readFrames(std::istream& in, int count, bool binary, bool withTimecode, int recordSize);
 };
+
+int64_t RaMotionMemoryEstimate(int numVars, int numFrames);
+
+// Inserts into out, as frames 1, 2, ..., the frames of in nearest to the
+// times of the out rate: frame k shows frame round(k x inRate / outRate),
+// ids without a frame leaving gaps. Nothing for a rate ratio that is not
+// finite and above 0.
+void RaMotionPickFrames(RaMotion& out, const RaMotion& in, float outRate, float inRate);
 
 // Frames a motion owns: built in memory from RaFrameAllocate.
 RaFrame* RaNewFrame(const RaFrame& frame);

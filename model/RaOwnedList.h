@@ -1,6 +1,8 @@
-// Walking and emptying lists that own what their pointer elements point to.
+// Walking and emptying lists and vectors that own what their pointer elements point to.
 #ifndef RA_OWNED_LIST_H
 #define RA_OWNED_LIST_H
+
+#include <vector>
 
 #include "base/RtList.h"
 
@@ -20,6 +22,15 @@ void RaDeleteOwned(RtList<T*>& list)
         delete *cell;
         delete cell;
     }
+}
+
+// Deletes what every element points to and empties the vector.
+template <class T>
+void RaDeleteOwned(std::vector<T*>& v)
+{
+    for (T* e : v)
+        delete e;
+    v.clear();
 }
 
 #endif

@@ -9,14 +9,14 @@
 #include "base/RtRandom.h"
 #include "model/RaFrame.h"
 
-namespace {
-
-RtStr attributeTag(int bodyId, const RtStr& name)
+RtStr RaBodyAttributeTag(int bodyId, const RtStr& name)
 {
     char prefix[32];
     std::snprintf(prefix, sizeof prefix, "body%d.", bodyId);
     return RtStr(prefix) + (name.isNull() ? "" : name.c_str());
 }
+
+namespace {
 
 const char* textOf(const RtStr& s)
 {
@@ -42,7 +42,7 @@ void RaBodyMapAttribute::setValue(RaFrame& frame, int bodyId, double value) cons
     }
     std::ostringstream text;
     RtWriteDouble16(text, value);
-    frame.setTag(attributeTag(bodyId, name), RtStr(text.str().c_str()));
+    frame.setTag(RaBodyAttributeTag(bodyId, name), RtStr(text.str().c_str()));
 }
 
 bool RaBodyMapAttribute::value(double& out, int bodyId, const RaFrame& frame) const
@@ -51,7 +51,7 @@ bool RaBodyMapAttribute::value(double& out, int bodyId, const RaFrame& frame) co
         out = frame.data[sysVarId - 1].value;
         return true;
     }
-    const RtStr text = frame.tagValue(attributeTag(bodyId, name));
+    const RtStr text = frame.tagValue(RaBodyAttributeTag(bodyId, name));
     double v = 0.0;
     if (text.isNull() || !text.toDouble(v, true))
         return false;

@@ -44,6 +44,9 @@ struct RaBodyMapAttribute {
     int32_t kind;
 };
 
+// The tag that keeps the attribute of that name for the body: "body<id>.<name>".
+RtStr RaBodyAttributeTag(int bodyId, const RtStr& name);
+
 class RaUnlockedBodyMap : public RaUnlockedTransformList {
 public:
     // For the mapping reader: body id -1, nothing else.

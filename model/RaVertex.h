@@ -153,6 +153,9 @@ public:
     // The last effect takes the removed one's place; the caller owns the
     // removed effect.
     void removeEffect(const Ra_VertexEffect* effect);
+    // A flex effect of the weight when the other body is the parent, else a
+    // flex2 effect of the weight towards the other body; appended, owned.
+    void addFlexWeight(int otherBodyId, int parentId, float weight);
 
     void replaceFlex2BodyId(int oldId, int newId);
     // Appends each flex2 body id the list does not hold yet.

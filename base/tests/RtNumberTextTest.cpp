@@ -248,17 +248,28 @@ TEST(RtNumberTextTest, ExtractionOfIntegersStoresTheLimitOnOverflow)
     EXPECT_EQ(l, LONG_MIN);
 }
 
-// strtod of a zero-terminated copy is the reference.
+double cStrto(const char* s, char** end, double)
+{
+    return std::strtod(s, end);
+}
+
+float cStrto(const char* s, char** end, float)
+{
+    return std::strtof(s, end);
+}
+
+// strtod (strtof) of a zero-terminated copy is the reference.
+template <class T>
 void expectSameAsStrtod(const std::string& text)
 {
-    SCOPED_TRACE("text \"" + text + "\"");
+    SCOPED_TRACE("text \"" + text + "\"" + (sizeof(T) == sizeof(float) ? " as float" : ""));
     const char* s = text.c_str();
     char* end = nullptr;
     errno = 0;
-    const double expected = std::strtod(s, &end);
+    const T expected = cStrto(s, &end, T());
     const bool expectedRange = errno == ERANGE;
     std::string_view view(text);
-    double v = 7.0;
+    T v = 7.0;
     bool range = !expectedRange;
     const bool ok = RtConvertNumber(view, v, &range);
     EXPECT_EQ(ok, end != s);
@@ -269,15 +280,23 @@ void expectSameAsStrtod(const std::string& text)
 
 TEST(RtNumberTextTest, ConversionTakesAndGivesWhatStrtodDoes)
 {
-    for (const char* t : kTexts)
-        expectSameAsStrtod(t);
     const char* const more[] = {
         "0x1p3", "-0x1.8p1x", "0x", "0xg", "0x.p1", "0x1p", "0x1p+", "INF", "-Infinity", "infinit",
         "NaN", "nan(123)", "nan(12", "nan()", "+nan(a_b)c", "na", "i", "1e-310", "-1e-310",
         "2.2250738585072011e-308", "2.2250738585072014e-308", "   \n-1.25e+02xyz", "+.5", "-.e1",
+        // float limits: overflow, subnormals, the rounding between them
+        "3.4028235e38", "3.4028236e38", "1e39", "1e-39", "1.1754943e-38", "1.4e-45", "7e-46",
+        "1.00000005960464477539062", "0.1", "16777217", "1.17549435e-38", "2.2250738585072012e-308",
+        "2.2250738585072014e-308",
     };
-    for (const char* t : more)
-        expectSameAsStrtod(t);
+    for (const char* t : kTexts) {
+        expectSameAsStrtod<double>(t);
+        expectSameAsStrtod<float>(t);
+    }
+    for (const char* t : more) {
+        expectSameAsStrtod<double>(t);
+        expectSameAsStrtod<float>(t);
+    }
 }
 
 const double kValues[] = {

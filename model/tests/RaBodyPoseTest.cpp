@@ -9,6 +9,8 @@
 
 #include "base/RtEulerAngles.h"
 #include "base/tests/RtTestSupport.h"
+#include "model/RaMapping.h"
+#include "model/RaModel.h"
 
 namespace {
 
@@ -351,4 +353,57 @@ TEST_F(RaBodyPoseTest, RelativePoseAndScale)
     EXPECT_EQ(1.0f, s);
     RaSetScaleValue(a, 20, 5.0f);
     EXPECT_EQ(9, a.count);
+}
+
+TEST_F(RaBodyPoseTest, AnimatedWorldMatrixWalksUpToBodyZero)
+{
+    // Hand (3) under Arm (2) under Root (1). Root turns about Z, Arm has no
+    // body map, Hand slides along X; a map for body 0 is never applied.
+    RaModel model;
+    model.addReferenceBody();
+    RtCoordSystem rootRest, armRest;
+    rootRest.setTranslation(10, 0, 0);
+    armRest.setTranslation(0, 5, 0);
+    model.addBody(1, 0, "Root", rootRest);
+    model.addBody(2, 1, "Arm", armRest);
+    RaBody* hand = model.addBody(3, 2, "Hand", RtCoordSystem());
+    ASSERT_NE(hand, nullptr);
+
+    RaMapping mapping;
+    auto adopt = [&](int id, int dof, int var) {
+        RaUnlockedBodyMap* map = new RaUnlockedBodyMap;
+        map->bodyId = id;
+        map->appendTransform(dof, var);
+        mapping.adoptBodyMap(map);
+    };
+    adopt(0, TX, 3);
+    adopt(1, RZ, 1);
+    adopt(3, TX, 2);
+    RaFrame frame(1, 3);
+    frame[0] = kHalfPi;
+    frame[1] = 1.0f;
+    frame[2] = 100.0f;
+
+    // Hand's origin: +1 along X, up 5 by Arm's rest, a quarter turn about Z
+    // that takes (1, 5) to (-5, 1), then 10 along X.
+    RtCoordSystem world;
+    RaBodyAnimatedWorldMatrix(world, hand, mapping, frame);
+    RtPoint origin;
+    RtTransformPoint(origin, RtPoint(0, 0, 0), world);
+    EXPECT_NEAR(origin.x, 5.0f, 1e-5f);
+    EXPECT_NEAR(origin.y, 1.0f, 1e-5f);
+    EXPECT_NEAR(origin.z, 0.0f, 1e-5f);
+    // Hand's X axis turned with Root onto the world's Y axis.
+    RtPoint xTip;
+    RtTransformPoint(xTip, RtPoint(1, 0, 0), world);
+    EXPECT_NEAR(xTip.x - origin.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(xTip.y - origin.y, 1.0f, 1e-5f);
+
+    // Body 0 and a mapping without maps leave the rest matrices only.
+    RaBodyAnimatedWorldMatrix(world, model.bodies[0], mapping, frame);
+    EXPECT_TRUE(world == RtCoordSystem());
+    RaMapping none;
+    RaBodyAnimatedWorldMatrix(world, hand, none, frame);
+    RtTransformPoint(origin, RtPoint(0, 0, 0), world);
+    EXPECT_TRUE(RtPointsEqual(origin, RtPoint(10, 5, 0))) << origin;
 }

@@ -77,28 +77,7 @@ std::string exampleFile()
            "INCLUDE {\n  FILE_NAME: $KORVO_DATA_DIR/hand\n  BODY_ID_OFFSET: 100\n}\n";
 }
 
-class DataDir {
-public:
-    explicit DataDir(const char* value)
-    {
-        const char* old = std::getenv("KORVO_DATA_DIR");
-        had_ = old != nullptr;
-        if (had_)
-            old_ = old;
-        setenv("KORVO_DATA_DIR", value, 1);
-    }
-    ~DataDir()
-    {
-        if (had_)
-            setenv("KORVO_DATA_DIR", old_.c_str(), 1);
-        else
-            unsetenv("KORVO_DATA_DIR");
-    }
-
-private:
-    bool had_;
-    std::string old_;
-};
+using RaTest::DataDir;
 
 TEST_F(RaMappingTest, ExampleFileReadsAndWritesBackUnchanged)
 {

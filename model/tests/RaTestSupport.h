@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +14,9 @@
 #include "base/RtSStream.h"
 #include "base/RtStatus.h"
 #include "base/tests/RtTestSupport.h"
+#include "model/RaMaterial.h"
+#include "model/RaModel.h"
+#include "model/RaOwnedList.h"
 
 namespace RaTest {
 
@@ -40,6 +44,41 @@ inline std::vector<std::string> chain()
 {
     return RtTest::recorded(RtGlobalStatus);
 }
+
+// "name:id" of each material of the model, in list order.
+inline std::vector<std::string> materialNames(const RaModel& m)
+{
+    std::vector<std::string> out;
+    for (RtDLListReadCursor c(m.materials); c.isValid(); c.next()) {
+        const RaMaterial* x = RaListItem<RaMaterial>(c);
+        out.push_back(RtTest::show(x->name) + ":" + std::to_string(x->id));
+    }
+    return out;
+}
+
+// Sets the data directory's variable for its lifetime.
+class DataDir {
+public:
+    explicit DataDir(const char* value)
+    {
+        const char* old = std::getenv("KORVO_DATA_DIR");
+        had_ = old != nullptr;
+        if (had_)
+            old_ = old;
+        setenv("KORVO_DATA_DIR", value, 1);
+    }
+    ~DataDir()
+    {
+        if (had_)
+            setenv("KORVO_DATA_DIR", old_.c_str(), 1);
+        else
+            unsetenv("KORVO_DATA_DIR");
+    }
+
+private:
+    bool had_;
+    std::string old_;
+};
 
 class StatusTest : public ::testing::Test {
 protected:
