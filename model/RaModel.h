@@ -218,6 +218,9 @@ public:
     // Opens the path (decompressing by its ending) and reads it.
     void load(const char* path);
     void read(const char* path) { load(path); }
+    // A v2.00 file, which keeps the lines and slider groups that a v1 file
+    // loses.
+    void saveAsV2(const char* path) const;
 
     // Copies of the bodies' nodes, linked by parent id.
     void fillBodyTree(RaBodyTree& tree) const;

@@ -4,7 +4,6 @@
 #include <set>
 #include <vector>
 
-#include "base/RtEulerAngles.h"
 #include "base/RtStatus.h"
 #include "model/RaBone.h"
 #include "model/RaLine.h"
@@ -100,18 +99,6 @@ void RaModelData::convertMaterialsToModel(RaModel& model) const
 
 namespace {
 
-void bodyMatrix(const RaMDBody& b, RtCoordSystem& out)
-{
-    int order[3] = {3, 2, 1};
-    for (int i = 0; i < 3 && i < b.rotationOrder.count; ++i)
-        order[i] = b.rotationOrder[i];
-    RtRotMatrix r;
-    RtEulerToRotMatrix(r, b.rotation, order);
-    out = RtCoordSystem();
-    out.setRotation(r);
-    out.setTranslation(b.translation[0], b.translation[1], b.translation[2]);
-}
-
 // The id of the first body in id order of each name.
 std::map<RtStr, int> bodyIdsByName(const RaModel& model)
 {
@@ -175,7 +162,7 @@ void RaModelData::convertBodiesToModel(RaModel& model) const
         node.setParentId(parentId);
         node.setName(b->name);
         RtCoordSystem matrix;
-        bodyMatrix(*b, matrix);
+        b->coordSystem(matrix);
         node.setMatrix(matrix);
         model.addBody(node);
         auto known = idsByName.find(b->name);

@@ -12,10 +12,12 @@
 #include "model/RaFlexiblePolygon.h"
 #include "model/RaLight.h"
 #include "model/RaMaterial.h"
+#include "model/RaModelData.h"
 #include "model/RaModel.h"
 #include "model/RaMuscle.h"
 #include "model/RaOwnedList.h"
 #include "model/RaPolygon.h"
+#include "model/RaReadingFile.h"
 #include "model/RaTMesh.h"
 
 namespace {
@@ -123,9 +125,10 @@ void RaModel::read(std::istream& in, const RtStr& modelDir, const RtStr& cacheKe
     if (double(version) < 2.0) {
         readRecords(in);
     } else {
-        (void)modelDir;
-        (void)cacheKey;
-        RtGlobalError("Unsupported datafile version %.2f.", double(version));
+        RaModelData data;
+        data.readContents(in, modelDir, true, cacheKey);
+        if (!RtGlobalStatus.newestIsError())
+            data.convertToModel(*this);
     }
     if (RtGlobalStatus.newestIsError())
         clear();
@@ -139,6 +142,8 @@ void RaModel::read(std::istream& in, const RtStr& modelDir)
 void RaModel::load(const char* path)
 {
     const char* shown = path ? path : "";
+    // Its includes may not include it again.
+    const RaReadingFile reading{RtStr(shown)};
     RtCompIFStream in;
     in.open(shown, &RtGlobalStatus, std::ios::in);
     if (RtGlobalStatus.newestIsError())
@@ -154,6 +159,17 @@ void RaModel::load(const char* path)
     if (RtGlobalStatus.newestIsError())
         RtGlobalError("Unable to read '%s'.", shown);
     in.close();
+}
+
+void RaModel::saveAsV2(const char* path) const
+{
+    RaModelData data;
+    data.convertFromModel(*this, true);
+    if (RtGlobalStatus.newestIsError()) {
+        RtGlobalError("Unable to convert to ryn format v2.0.");
+        return;
+    }
+    data.save(path);
 }
 
 // ---------------------------------------------------------------------------
