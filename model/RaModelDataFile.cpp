@@ -1,6 +1,7 @@
 // The v2.00 graphic model file: the header, the top-level entries with the
 // order rules, UNITS and INCLUDE sections, reading through the model-data
 // cache with include resolution, writing and saving.
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -71,7 +72,8 @@ bool RaModelData::checkHeader(std::istream& in, float* version, RtStatus* status
         RtError(status, "Unable to read datafile version number.");
         return false;
     }
-    if (!(int(number) == 2 && number <= kVersion)) {
+    // The integer part must be 2, and nothing above 2.0 is taken.
+    if (!(std::trunc(number) == 2.0 && number <= kVersion)) {
         RtError(status, "Unsupported datafile version %.2f. Application supports version %.2f.", number, kVersion);
         return false;
     }
