@@ -20,7 +20,7 @@ public:
 
     // The 0-based index of the vertex at that position, the vertex appended
     // when the position is new. With combining off every vertex is appended
-    // while the index of a position stays the first one's.
+    // and its own index returned, while indexOf keeps the first one's.
     int add(const RaVertex& vertex);
     // The index stored for the position; -1 when none.
     int indexOf(const RtPoint& position) const;

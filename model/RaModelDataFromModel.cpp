@@ -24,14 +24,11 @@ bool RaCombineEqualVertices = true;
 
 int RaMDVertexCollector::add(const RaVertex& vertex)
 {
-    auto found = indices_.find(vertex);
-    if (found != indices_.end() && RaCombineEqualVertices)
-        return found->second;
-    const int index = count();
+    const auto found = indices_.emplace(vertex, count());
+    if (!found.second && RaCombineEqualVertices)
+        return found.first->second;
     vertices_.push_back(vertex);
-    if (found == indices_.end())
-        indices_.emplace(vertex, index);
-    return index;
+    return count() - 1;
 }
 
 int RaMDVertexCollector::indexOf(const RtPoint& position) const
@@ -108,22 +105,32 @@ private:
     std::vector<RtStr> materialOrder_;
 };
 
+// The shared vertices of a body, and the 1-based index of each element
+// vertex in the order the geometry section lists them, so that it needs no
+// second lookup.
+struct Collected {
+    RaMDVertexCollector collector;
+    std::vector<int> indices;
+};
+
 template <class T>
-void collect(const RaBodyElementList<T>& list, RaMDVertexCollector& collector)
+void collect(const RaBodyElementList<T>& list, Collected& c)
 {
     for (const T* e : list)
         if (e)
             for (int i = 0; i < e->vertices.count; ++i)
-                collector.add(e->vertices[i]);
+                c.indices.push_back(c.collector.add(e->vertices[i]) + 1);
 }
 
-void collectBody(const RaBody& body, RaMDVertexCollector& collector)
+// Polygons, textured polygons, triangle meshes, textured triangle meshes,
+// lines: the order in which the geometry section takes them up.
+void collectBody(const RaBody& body, Collected& c)
 {
-    collect(body.polygons, collector);
-    collect(body.texturedPolygons, collector);
-    collect(body.tMeshes, collector);
-    collect(body.texturedTMeshes, collector);
-    collect(body.lines, collector);
+    collect(body.polygons, c);
+    collect(body.texturedPolygons, c);
+    collect(body.tMeshes, c);
+    collect(body.texturedTMeshes, c);
+    collect(body.lines, c);
 }
 
 // Copies the values into the array in one allocation.
@@ -174,7 +181,9 @@ public:
     bool addBodyTree(const RaBody& body);
     void addMaterials();
     void addVertices(const RaBody& body, const RaMDVertexCollector& collector);
-    void addGeometry(const RaBody& body, const RaMDVertexCollector* collector);
+    // The element indices come from indices when given, in the order of
+    // collectBody, else from the collector's positions.
+    void addGeometry(const RaBody& body, const RaMDVertexCollector* collector, const std::vector<int>* indices);
     // The unique name of the material with that id; null when none has it.
     RtStr materialName(int id) const { return names_->material(id); }
     // Once set, only bodies that got a section (and the reference body) may
@@ -273,7 +282,7 @@ void Converter::addVertices(const RaBody& body, const RaMDVertexCollector& colle
     for (int i = 0; i < collector.count(); ++i) {
         const RaVertex& v = collector[i];
         // With combining off a copy carries its own effects.
-        const int index = RaCombineEqualVertices ? collector.indexOf(v) + 1 : i + 1;
+        const int index = i + 1;
         for (int k = 0; k < v.effects.count; ++k) {
             const Ra_VertexEffect* e = v.effects[k];
             if (!e)
@@ -319,7 +328,8 @@ void Converter::addVertices(const RaBody& body, const RaMDVertexCollector& colle
     data_.addVertices(set);
 }
 
-void Converter::addGeometry(const RaBody& body, const RaMDVertexCollector* collector)
+void Converter::addGeometry(const RaBody& body, const RaMDVertexCollector* collector,
+                            const std::vector<int>* indices)
 {
     RaMDGeometry g;
     g.bodyName = bodyName(body);
@@ -361,7 +371,12 @@ void Converter::addGeometry(const RaBody& body, const RaMDVertexCollector* colle
         }
         return &found->second;
     };
-    auto vertexIndex = [&](const RaVertex& v) { return collector ? collector->indexOf(v) + 1 : 0; };
+    size_t next = 0;
+    auto vertexIndex = [&](const RaVertex& v) {
+        if (indices)
+            return next < indices->size() ? (*indices)[next++] : 0;
+        return collector ? collector->indexOf(v) + 1 : 0;
+    };
     auto addIndices = [&](const RtDArray<RaVertex>& vs, std::vector<int>& out, std::vector<unsigned long>& starts) {
         for (int i = 0; i < vs.count; ++i)
             out.push_back(vertexIndex(vs[i]));
@@ -378,28 +393,45 @@ void Converter::addGeometry(const RaBody& body, const RaMDVertexCollector* colle
         if (b)
             if (GroupLists* l = groupOf(b->materialId))
                 l->bones.push_back({b->start, b->end});
+    // An element left out still passes its collected indices.
+    auto skip = [&](const RtDArray<RaVertex>& vs) { next += size_t(vs.count); };
     for (const RaPolygon* p : body.polygons)
-        if (p)
+        if (p) {
             if (GroupLists* l = groupOf(p->materialId))
                 addIndices(p->vertices, l->polygons, l->polygonStarts);
+            else
+                skip(p->vertices);
+        }
     for (const RaTexturedPolygon* p : body.texturedPolygons)
-        if (p)
+        if (p) {
             if (GroupLists* l = groupOf(p->materialId))
                 addPairs(p->vertices, p->textureCoords.data, p->textureCoords.count, l->tPolygons,
                          l->tPolygonStarts);
+            else
+                skip(p->vertices);
+        }
     for (const RaTMesh* m : body.tMeshes)
-        if (m)
+        if (m) {
             if (GroupLists* l = groupOf(m->materialId))
                 addIndices(m->vertices, l->strips, l->stripStarts);
+            else
+                skip(m->vertices);
+        }
     for (const RaTexturedTMesh* m : body.texturedTMeshes)
-        if (m)
+        if (m) {
             if (GroupLists* l = groupOf(m->materialId))
                 addPairs(m->vertices, m->textureCoords, m->textureCoords ? m->vertices.count : 0, l->tStrips,
                          l->tStripStarts);
+            else
+                skip(m->vertices);
+        }
     for (const RaLine* line : body.lines)
-        if (line)
+        if (line) {
             if (GroupLists* l = groupOf(line->materialId))
                 addIndices(line->vertices, l->lines, l->lineStarts);
+            else
+                skip(line->vertices);
+        }
 
     for (const auto& m : missing)
         RtGlobalWarning("%d elements of body \"%s\" use the material id %d, which names no material; they are "
@@ -464,19 +496,22 @@ void RaModelData::convertFromModel(const RaModel& model, bool combineEqualVertic
     // A body no root leads to has no section; its geometry would name a body
     // the file does not have.
     converter.onlySections();
-    std::map<int, RaMDVertexCollector> collectors;
+    std::map<int, Collected> collected;
     for (int i = 0; i < model.bodies.count; ++i)
         if (const RaBody* b = model.bodies[i])
             if (b->hasGeometry() && converter.hasSection(i))
-                collectBody(*b, collectors[i]);
-    for (auto& c : collectors)
-        converter.addVertices(*model.bodies[c.first], c.second);
+                collectBody(*b, collected[i]);
+    for (auto& c : collected)
+        converter.addVertices(*model.bodies[c.first], c.second.collector);
     for (int i = 0; i < model.bodies.count; ++i) {
         const RaBody* b = model.bodies[i];
         if (!b || !(b->hasGeometry() || b->bones.count > 0) || !converter.hasSection(i))
             continue;
-        auto c = collectors.find(i);
-        converter.addGeometry(*b, c == collectors.end() ? nullptr : &c->second);
+        auto c = collected.find(i);
+        if (c == collected.end())
+            converter.addGeometry(*b, nullptr, nullptr);
+        else
+            converter.addGeometry(*b, &c->second.collector, &c->second.indices);
     }
 }
 
@@ -498,12 +533,12 @@ void RaModelData::convertBodyFromModel(const RaModel& model, int bodyId, bool co
         }
     CombiningScope combining(combineEqualVertices);
     if (body->hasGeometry()) {
-        RaMDVertexCollector collector;
-        collectBody(*body, collector);
-        converter.addVertices(*body, collector);
-        converter.addGeometry(*body, &collector);
+        Collected c;
+        collectBody(*body, c);
+        converter.addVertices(*body, c.collector);
+        converter.addGeometry(*body, &c.collector, &c.indices);
     } else {
-        converter.addGeometry(*body, nullptr);
+        converter.addGeometry(*body, nullptr, nullptr);
     }
 }
 
@@ -535,5 +570,5 @@ void RaModelData::addVerticesFromModel(const RaModel& model, const RaBody& body,
 void RaModelData::addGeometryFromModel(const RaModel& model, const RaBody& body,
                                        const RaMDVertexCollector* collector)
 {
-    Converter(*this, &model).addGeometry(body, collector);
+    Converter(*this, &model).addGeometry(body, collector, nullptr);
 }

@@ -160,6 +160,9 @@ TEST_F(RaModelDataFromModelTest, VerticesAtEqualPositionsAreShared)
     RaModelData apart;
     apart.convertFromModel(m, false);
     EXPECT_EQ(apart.vertices[0]->coordinates.count, 11);
+    RtDLListReadCursor redGroup(apart.geometries[0]->materialGroups);
+    redGroup.next();
+    EXPECT_EQ(elements(RaListItem<RaMDMaterialGroup>(redGroup)->polygons), (std::vector<std::vector<int>>{{5, 6, 7}}));
     EXPECT_TRUE(RaCombineEqualVertices);
 }
 
