@@ -1,6 +1,7 @@
 #include "model/RaMaterial.h"
 
 #include "base/RtStatus.h"
+#include "model/RaMDMaterial.h"
 #include "model/RaOwnedList.h"
 #include "model/RaRecordIO.h"
 
@@ -159,6 +160,18 @@ void RaMaterial::makeDefault(int id_)
 void RaMaterial::makeBoneMaterial(int id_)
 {
     makeBuiltIn(*this, kBoneMaterial, id_);
+}
+
+void RaMDMaterial::makeDefault()
+{
+    const BuiltInMaterial& b = kDefaultMaterial;
+    name = RtStr(b.name);
+    emission = {b.emission[0], b.emission[1], b.emission[2], false};
+    ambient = {b.ambient[0], b.ambient[1], b.ambient[2], false};
+    diffuse = {b.diffuse[0], b.diffuse[1], b.diffuse[2], false};
+    specular = {b.specular[0], b.specular[1], b.specular[2], false};
+    shininess = {b.shininess, false};
+    alpha = {b.alpha, false};
 }
 
 Ra_MatAttr* RaMaterial::addAttribute(const Ra_MatAttr& attribute)

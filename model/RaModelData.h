@@ -71,6 +71,8 @@ public:
     // list order.
     RaMDMaterial* addMaterial(const RaMaterial& material);
     void addMaterials(const RaModel& model);
+    // The built-in default material.
+    void addDefaultMaterial();
     // Replaces every slider group by copies of these.
     void setSliderGroups(const RtArray<RaMDSliderGroup>& groups);
 

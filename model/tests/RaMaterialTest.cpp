@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "model/RaModel.h"
+#include "model/RaModelData.h"
 #include "model/RaOwnedList.h"
 #include "model/tests/RaTestSupport.h"
 
@@ -359,6 +360,33 @@ TEST_F(RaMaterialTest, MakeDefaultAppendsAndKeepsTexturesAndTransparency)
     EXPECT_EQ(show(m.name), "default_material");
     EXPECT_TRUE(m.transparent);
     EXPECT_EQ(m.textures.count, 1);
+}
+
+TEST_F(RaMaterialTest, TheV2DefaultMaterial)
+{
+    RaModelData data;
+    data.addDefaultMaterial();
+    ASSERT_EQ(data.materials.count, 1);
+    const RaMDMaterial& m = *data.materials[0];
+    EXPECT_EQ(show(m.name), "default_material");
+    for (const RaMDColor* c : {&m.emission, &m.ambient, &m.diffuse, &m.specular})
+        EXPECT_FALSE(c->unset);
+    EXPECT_FALSE(m.shininess.unset);
+    EXPECT_FALSE(m.alpha.unset);
+    EXPECT_EQ(m.ambient.r, 0.1402f);
+    EXPECT_EQ(m.ambient.g, 0.1429f);
+    EXPECT_EQ(m.specular.b, 0.1959f);
+    EXPECT_EQ(m.shininess.value, 60);
+    EXPECT_EQ(m.textures.count, 0);
+    // The same material as the v1 built-in one.
+    RaMaterial v1;
+    v1.makeDefault(1);
+    EXPECT_TRUE(RaMaterial(m).sameAppearance(v1));
+
+    RaMDMaterial textured;
+    textured.textures.append(RaMDTexture());
+    textured.makeDefault();
+    EXPECT_EQ(textured.textures.count, 1);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <functional>
+#include <sstream>
 
 #include "model/RaBone.h"
 #include "model/RaLine.h"
@@ -436,6 +437,36 @@ TEST_F(RaModelDataToModelTest, GeometryErrorsStopTheConversion)
     f.data.convertToModel(m);
     EXPECT_TRUE(chain().empty());
     EXPECT_TRUE(m.polygons.empty());
+}
+
+TEST_F(RaModelDataToModelTest, ExternalBodiesOrMaterialsFailHere)
+{
+    const std::string geometry =
+        "VERTICES {\n  NAME: arm_vertices\n  COORDINATES {\n    0 0 0\n    1 0 0\n    0 1 0\n  }\n}\n"
+        "GEOMETRY {\n  BODY: arm\n  VERTICES: arm_vertices\n  MATERIAL_GROUP {\n    MATERIAL: skin\n"
+        "    POLYGONS {\n      1 2 3\n    }\n  }\n}\n";
+    const std::string body = "BODY {\n  NAME: arm\n  PARENT_NAME: GLOBAL\n  COORDINATE_SYSTEM {\n"
+                             "    TRANSLATION: 0 0 0\n    ROTATION: 0 0 0 Z Y X\n  }\n}\n";
+    const std::string header = "Ryn Graphic Model File\nv2.00\n";
+    struct Case {
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {header + "BODIES: EXTERNAL\nMATERIAL {\n  NAME: skin\n}\n" + geometry,
+         "GEOMETRY section specifies a body, \"arm\", that does not exist."},
+        {header + "MATERIALS: EXTERNAL\n" + body + geometry,
+         "MATERIAL_GROUP specifies a material, \"skin\", that does not exist."},
+    };
+    for (const Case& c : cases) {
+        RtGlobalStatus.clear();
+        std::istringstream in(c.text);
+        RaModelData d;
+        d.read(in, RtStr("."), false);
+        ASSERT_TRUE(chain().empty()) << c.text;
+        RaModel m;
+        d.convertToModel(m);
+        EXPECT_EQ(chain(), std::vector<std::string>{c.message});
+    }
 }
 
 }  // namespace
