@@ -10,29 +10,17 @@
 #include <sstream>
 #include <string>
 
+#include "fuzz/RaModelFuzzSupport.h"
 #include "fuzz/RtFuzzSupport.h"
-#include "model/RaBone.h"
-#include "model/RaLine.h"
-#include "model/RaModel.h"
 #include "model/RaModelData.h"
 #include "model/RaMergeModelData.h"
 #include "model/RaOwnedList.h"
-#include "model/RaPolygon.h"
-#include "model/RaTMesh.h"
 
 namespace {
 
 bool readOk()
 {
     return !RtGlobalStatus.newestIsError();
-}
-
-bool plainName(const RtStr& s)
-{
-    for (const char* p = s.isNull() ? "" : s.c_str(); *p; ++p)
-        if (*p == '{' || *p == '}' || *p == '#' || *p == '\\' || *p == '$' || *p == '\n')
-            return false;
-    return true;
 }
 
 bool finite(float v)
@@ -53,7 +41,7 @@ bool plain(const RaModelData& d)
         return false;
     for (int i = 0; i < d.bodies.count; ++i) {
         const RaMDBody& b = *d.bodies[i];
-        if (!plainName(b.name) || !plainName(b.parentName))
+        if (!RaFuzzPlainName(b.name) || !RaFuzzPlainName(b.parentName))
             return false;
         for (int k = 0; k < 3; ++k)
             if (!finite(b.translation[k]) || !finite(b.rotation[k]))
@@ -61,7 +49,7 @@ bool plain(const RaModelData& d)
     }
     for (int i = 0; i < d.materials.count; ++i) {
         const RaMDMaterial& m = *d.materials[i];
-        if (!plainName(m.name))
+        if (!RaFuzzPlainName(m.name))
             return false;
         for (const RaMDColor* c : {&m.emission, &m.ambient, &m.diffuse, &m.specular})
             if (!finite(c->r) || !finite(c->g) || !finite(c->b))
@@ -69,27 +57,27 @@ bool plain(const RaModelData& d)
         if (!finite(m.shininess.value) || !finite(m.alpha.value))
             return false;
         for (int k = 0; k < m.textures.count; ++k)
-            if (!plainName(m.textures[k].name) || !plainName(m.textures[k].alphaOverrideImage))
+            if (!RaFuzzPlainName(m.textures[k].name) || !RaFuzzPlainName(m.textures[k].alphaOverrideImage))
                 return false;
     }
     for (int i = 0; i < d.sliderGroups.count; ++i) {
         const RaMDSliderGroup& g = *d.sliderGroups[i];
-        if (!plainName(g.name))
+        if (!RaFuzzPlainName(g.name))
             return false;
         for (int k = 0; k < g.sliderNames.count; ++k)
-            if (!plainName(g.sliderNames[k]))
+            if (!RaFuzzPlainName(g.sliderNames[k]))
                 return false;
     }
     for (int i = 0; i < d.vertices.count; ++i) {
         const RaMDVertices& v = *d.vertices[i];
-        if (!plainName(v.name))
+        if (!RaFuzzPlainName(v.name))
             return false;
         for (int k = 0; k < v.coordinates.count; ++k)
             if (!finite(v.coordinates[k]))
                 return false;
         for (RtDLListReadCursor c(v.flexEffects); c.isValid(); c.next()) {
             const RaMDFlexVEffects* f = RaListItem<RaMDFlexVEffects>(c);
-            if (!plainName(f->bodyName))
+            if (!RaFuzzPlainName(f->bodyName))
                 return false;
             for (int k = 0; k < f->weights.count; ++k)
                 if (!finite(f->weights[k].weight))
@@ -104,7 +92,7 @@ bool plain(const RaModelData& d)
     }
     for (int i = 0; i < d.geometries.count; ++i) {
         const RaMDGeometry& g = *d.geometries[i];
-        if (!plainName(g.bodyName) || !plainName(g.verticesName))
+        if (!RaFuzzPlainName(g.bodyName) || !RaFuzzPlainName(g.verticesName))
             return false;
         for (int k = 0; k < g.textureCoords.count; ++k)
             if (!finite(g.textureCoords[k].s) || !finite(g.textureCoords[k].t))
@@ -113,7 +101,7 @@ bool plain(const RaModelData& d)
             const RaMDMaterialGroup* m = RaListItem<RaMDMaterialGroup>(c);
             // A group may leave its material out, and is then written with
             // an empty name that no material has.
-            if (!plainName(m->material) || (m->material.isNull() && !d.materialsExternal))
+            if (!RaFuzzPlainName(m->material) || (m->material.isNull() && !d.materialsExternal))
                 return false;
             for (int k = 0; k < m->bones.count; ++k)
                 if (!finite(m->bones[k].start) || !finite(m->bones[k].end))
@@ -121,7 +109,7 @@ bool plain(const RaModelData& d)
         }
     }
     for (int i = 0; i < d.includes.count; ++i)
-        if (!plainName(d.includes[i]->fileName) || !plainName(d.includes[i]->bodyNameSuffix))
+        if (!RaFuzzPlainName(d.includes[i]->fileName) || !RaFuzzPlainName(d.includes[i]->bodyNameSuffix))
             return false;
     return true;
 }
@@ -153,41 +141,6 @@ void roundTrip(const RaModelData& d)
     RT_FUZZ_CHECK(written(back) == first);
 }
 
-// Each element sits in the list of its body and names a material.
-template <class T>
-void checkElements(const RaModel& m, const std::vector<T*>& all, RaBodyElementList<T> RaBody::*list)
-{
-    size_t named = 0;
-    for (int i = 0; i < m.bodies.count; ++i)
-        if (m.bodies[i]) {
-            const RaBodyElementList<T>& l = m.bodies[i]->*list;
-            RT_FUZZ_CHECK(l.reserved() == l.count);
-            for (const T* e : l)
-                RT_FUZZ_CHECK(e && e->bodyId == i && m.findMaterialById(e->materialId));
-            named += size_t(l.count);
-        }
-    RT_FUZZ_CHECK(named == all.size());
-}
-
-void checkModel(const RaModel& m)
-{
-    RT_FUZZ_CHECK(m.bodies.count >= 1 && m.bodies[0] && m.bodies[0]->id() == 0);
-    for (int i = 1; i < m.bodies.count; ++i) {
-        const RaBody* b = m.bodies[i];
-        if (!b)
-            continue;
-        RT_FUZZ_CHECK(b->id() == i);
-        RT_FUZZ_CHECK(b->parent() && b->parent()->id() == b->parentId());
-        RT_FUZZ_CHECK(b->isDescendantOf(m.bodies[0]));
-    }
-    checkElements(m, m.polygons, &RaBody::polygons);
-    checkElements(m, m.texturedPolygons, &RaBody::texturedPolygons);
-    checkElements(m, m.tMeshes, &RaBody::tMeshes);
-    checkElements(m, m.texturedTMeshes, &RaBody::texturedTMeshes);
-    checkElements(m, m.lines, &RaBody::lines);
-    checkElements(m, m.bones, &RaBody::bones);
-}
-
 // Into a model and back: the data of the model must be a file the reader
 // takes.
 void convert(const RaModelData& d)
@@ -197,7 +150,7 @@ void convert(const RaModelData& d)
     d.convertToModel(model);
     if (!readOk())
         return;
-    checkModel(model);
+    RaFuzzCheckModel(model);
     RtFuzzClearStatus();
     RaModelData again;
     again.convertFromModel(model, true);
@@ -210,7 +163,7 @@ void convert(const RaModelData& d)
     RaModel model2;
     back.convertToModel(model2);
     RT_FUZZ_CHECK(readOk());
-    checkModel(model2);
+    RaFuzzCheckModel(model2);
     RT_FUZZ_CHECK(model2.bodyCount() == model.bodyCount());
     RT_FUZZ_CHECK(model2.polygons.size() == model.polygons.size());
 }

@@ -394,44 +394,25 @@ void Converter::addGeometry(const RaBody& body, const RaMDVertexCollector* colle
             if (GroupLists* l = groupOf(b->materialId))
                 l->bones.push_back({b->start, b->end});
     // An element left out still passes its collected indices.
-    auto skip = [&](const RtDArray<RaVertex>& vs) { next += size_t(vs.count); };
-    for (const RaPolygon* p : body.polygons)
-        if (p) {
-            if (GroupLists* l = groupOf(p->materialId))
-                addIndices(p->vertices, l->polygons, l->polygonStarts);
-            else
-                skip(p->vertices);
-        }
-    for (const RaTexturedPolygon* p : body.texturedPolygons)
-        if (p) {
-            if (GroupLists* l = groupOf(p->materialId))
-                addPairs(p->vertices, p->textureCoords.data, p->textureCoords.count, l->tPolygons,
-                         l->tPolygonStarts);
-            else
-                skip(p->vertices);
-        }
-    for (const RaTMesh* m : body.tMeshes)
-        if (m) {
-            if (GroupLists* l = groupOf(m->materialId))
-                addIndices(m->vertices, l->strips, l->stripStarts);
-            else
-                skip(m->vertices);
-        }
-    for (const RaTexturedTMesh* m : body.texturedTMeshes)
-        if (m) {
-            if (GroupLists* l = groupOf(m->materialId))
-                addPairs(m->vertices, m->textureCoords, m->textureCoords ? m->vertices.count : 0, l->tStrips,
-                         l->tStripStarts);
-            else
-                skip(m->vertices);
-        }
-    for (const RaLine* line : body.lines)
-        if (line) {
-            if (GroupLists* l = groupOf(line->materialId))
-                addIndices(line->vertices, l->lines, l->lineStarts);
-            else
-                skip(line->vertices);
-        }
+    auto each = [&](const auto& list, auto add) {
+        for (const auto* e : list)
+            if (e) {
+                if (GroupLists* l = groupOf(e->materialId))
+                    add(*e, *l);
+                else
+                    next += size_t(e->vertices.count);
+            }
+    };
+    each(body.polygons,
+         [&](const RaPolygon& p, GroupLists& l) { addIndices(p.vertices, l.polygons, l.polygonStarts); });
+    each(body.texturedPolygons, [&](const RaTexturedPolygon& p, GroupLists& l) {
+        addPairs(p.vertices, p.textureCoords.data, p.textureCoords.count, l.tPolygons, l.tPolygonStarts);
+    });
+    each(body.tMeshes, [&](const RaTMesh& m, GroupLists& l) { addIndices(m.vertices, l.strips, l.stripStarts); });
+    each(body.texturedTMeshes, [&](const RaTexturedTMesh& m, GroupLists& l) {
+        addPairs(m.vertices, m.textureCoords, m.textureCoords ? m.vertices.count : 0, l.tStrips, l.tStripStarts);
+    });
+    each(body.lines, [&](const RaLine& line, GroupLists& l) { addIndices(line.vertices, l.lines, l.lineStarts); });
 
     for (const auto& m : missing)
         RtGlobalWarning("%d elements of body \"%s\" use the material id %d, which names no material; they are "

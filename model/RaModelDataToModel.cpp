@@ -342,6 +342,18 @@ bool GeometryConverter::texturedVertices(const RaMDTVertexIndex* pairs, int coun
     return true;
 }
 
+// Repeated vertices go, with a warning, as do their texture coordinates;
+// false, with the degenerate warning, when fewer than least are left.
+bool kept(RtArray<RaVertex>& vs, RtArray<RaTextureCoords>* coords, int least, const char* degenerate)
+{
+    if (RaRemoveDuplicateVertices(vs, coords))
+        RtGlobalWarning("Duplicate vertex coordinates in polygon removed.");
+    if (vs.count >= least)
+        return true;
+    RtGlobalWarning("%s", degenerate);
+    return false;
+}
+
 // Each element of an index list in turn: f(first, count) -> bool.
 template <class List, class Items, class F>
 bool eachElement(const List& list, const Items& items, F f)
@@ -378,61 +390,48 @@ bool GeometryConverter::group(const RaMDMaterialGroup& g, RaBody& body)
 
     RtDArray<RaVertex> vs;
     RtDArray<RaTextureCoords> coords;
+    auto make = [&](auto* e) {
+        e->bodyId = bodyId;
+        e->materialId = materialId;
+        return e;
+    };
     const bool ok =
         eachElement(g.polygons, g.polygons.indices, [&](const int* first, int count) {
             if (!vertices(first, count, vs, "POLYGON"))
                 return false;
-            if (RaRemoveDuplicateVertices(vs, nullptr))
-                RtGlobalWarning("Duplicate vertex coordinates in polygon removed.");
-            if (vs.count < 3) {
-                RtGlobalWarning("Degenerate polygon removed");
-                return true;
+            if (kept(vs, nullptr, 3, "Degenerate polygon removed")) {
+                RaPolygon* p = make(new RaPolygon);
+                p->setVertices(vs);
+                store(p, model_.polygons, body.polygons);
             }
-            RaPolygon* p = new RaPolygon;
-            p->bodyId = bodyId;
-            p->materialId = materialId;
-            p->setVertices(vs);
-            store(p, model_.polygons, body.polygons);
             return true;
         }) &&
         eachElement(g.texturedPolygons, g.texturedPolygons.pairs, [&](const RaMDTVertexIndex* first, int count) {
             if (!texturedVertices(first, count, vs, coords, "TEXTURED_POLYGON"))
                 return false;
-            if (RaRemoveDuplicateVertices(vs, &coords))
-                RtGlobalWarning("Duplicate vertex coordinates in polygon removed.");
-            if (vs.count < 3) {
-                RtGlobalWarning("Degenerate polygon removed.");
-                return true;
+            if (kept(vs, &coords, 3, "Degenerate polygon removed.")) {
+                RaTexturedPolygon* p = make(new RaTexturedPolygon);
+                p->setVertices(vs);
+                p->setTextureCoords(coords);
+                store(p, model_.texturedPolygons, body.texturedPolygons);
             }
-            RaTexturedPolygon* p = new RaTexturedPolygon;
-            p->bodyId = bodyId;
-            p->materialId = materialId;
-            p->setVertices(vs);
-            p->setTextureCoords(coords);
-            store(p, model_.texturedPolygons, body.texturedPolygons);
             return true;
         }) &&
         eachElement(g.triangleStrips, g.triangleStrips.indices, [&](const int* first, int count) {
-            RaTMesh* m = new RaTMesh;
-            m->bodyId = bodyId;
-            m->materialId = materialId;
-            if (!vertices(first, count, m->vertices, "TRIANGLE_STRIP")) {
-                delete m;
+            if (!vertices(first, count, vs, "TRIANGLE_STRIP"))
                 return false;
-            }
+            RaTMesh* m = make(new RaTMesh);
+            m->vertices = vs;
             m->swapFlags.resizeFill(count, 0);
             store(m, model_.tMeshes, body.tMeshes);
             return true;
         }) &&
         eachElement(g.texturedTriangleStrips, g.texturedTriangleStrips.pairs,
                     [&](const RaMDTVertexIndex* first, int count) {
-                        RaTexturedTMesh* m = new RaTexturedTMesh;
-                        m->bodyId = bodyId;
-                        m->materialId = materialId;
-                        if (!texturedVertices(first, count, m->vertices, coords, "TEXTURED_TRIANGLE_STRIP")) {
-                            delete m;
+                        if (!texturedVertices(first, count, vs, coords, "TEXTURED_TRIANGLE_STRIP"))
                             return false;
-                        }
+                        RaTexturedTMesh* m = make(new RaTexturedTMesh);
+                        m->vertices = vs;
                         m->swapFlags.resizeFill(count, 0);
                         m->setTextureCoords(coords);
                         store(m, model_.texturedTMeshes, body.texturedTMeshes);
@@ -441,17 +440,11 @@ bool GeometryConverter::group(const RaMDMaterialGroup& g, RaBody& body)
         eachElement(g.lines, g.lines.indices, [&](const int* first, int count) {
             if (!vertices(first, count, vs, "LINE"))
                 return false;
-            if (RaRemoveDuplicateVertices(vs, nullptr))
-                RtGlobalWarning("Duplicate vertex coordinates in polygon removed.");
-            if (vs.count < 2) {
-                RtGlobalWarning("Degenerate line removed.");
-                return true;
+            if (kept(vs, nullptr, 2, "Degenerate line removed.")) {
+                RaLine* l = make(new RaLine);
+                l->setVertices(vs);
+                store(l, model_.lines, body.lines);
             }
-            RaLine* l = new RaLine;
-            l->bodyId = bodyId;
-            l->materialId = materialId;
-            l->setVertices(vs);
-            store(l, model_.lines, body.lines);
             return true;
         });
     return ok;
