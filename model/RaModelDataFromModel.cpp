@@ -512,6 +512,7 @@ void RaModelData::convertBodyFromModel(const RaModel& model, int bodyId, bool co
             if (!findMaterial(name))
                 addMaterial(*m)->name = name;
         }
+    used.deleteAll();  // the list's cells; the materials stay the model's
     CombiningScope combining(combineEqualVertices);
     if (body->hasGeometry()) {
         Collected c;
