@@ -28,26 +28,6 @@ bool failed()
     return RtGlobalStatus.newestIsError();
 }
 
-// A v1 model through the decompressing stream, with the messages of the
-// model reader of both versions; the one place that reads the model.
-void readModel(RaModel& model, const RtStr& path)
-{
-    RtCompIFStream in;
-    in.open(path, &RtGlobalStatus, std::ios_base::in);
-    if (!in) {
-        RtGlobalError("Unable to open '%s'.", path.c_str());
-        return;
-    }
-    float version = 0.0f;
-    if (RaModel::checkHeader(in, &version)) {
-        model.fileVersion = version;
-        model.readRecords(in);
-    }
-    in.close();
-    if (failed())
-        RtGlobalError("Unable to read '%s'.", path.c_str());
-}
-
 // Decimal with leading blanks and a sign, up to the first non-digit; no
 // digits give 0. Values beyond 32 bits are held at the nearest end rather
 // than wrapped into another camera's id.
@@ -91,7 +71,7 @@ void setTranslationY(RaFrame& frame, const RaUnlockedBodyMap& map, float value)
 void TrajBakeLoad(TrajBakeJob& job, const RtStr& modelPath, const RtStr& mappingPath,
                   const RtStr& calibrationPath)
 {
-    readModel(job.model, modelPath);
+    job.model.read(modelPath.c_str());
     if (failed())
         return;
     job.mapping.read(mappingPath, true);

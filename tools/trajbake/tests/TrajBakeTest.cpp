@@ -268,7 +268,7 @@ TEST_F(TrajBakeTest, CommandLineErrors)
         {{kModel, kData + "/one-camera.cal", kCalibration, "1", path("o.mo")},
          "ERROR: Unable to read file '" + kData + "/one-camera.cal'.\n"},
         {{path("none.mdl"), kMapping, kCalibration, "1", path("o.mo")},
-         "ERROR: Unable to open '" + path("none.mdl") + "'.\n"},
+         "ERROR: Unable to open \"" + path("none.mdl") + "\".\n"},
         {{kModel, kMapping, path("none.cal"), "1", path("o.mo")},
          "ERROR: Cannot open calibration file '" + path("none.cal") + "'.\n"},
     };
