@@ -66,32 +66,87 @@ bool ReadCameraSetEntry(Cameras&, std::istream& block, int32_t index,
     return true;
 }
 
-void Cameras::readCameraSet(const char* path)
+bool ReadCameraSetEntry(Cameras&, const RtTagEntry& block, int32_t index,
+                        RhCalibrationData& calibration, int64_t framesBefore)
 {
-    TagFileStream in(path, CameraSetFileId.c_str(), kVersion);
-    if (RtGlobalStatus.newestIsError())
-        return;
-    RhCalibrationData calibration;
+    RhCameraParams params;
+    if (!params.parse(block)) {
+        RtAddGlobalError(RtStr("Could not read camera ") + numberText(int64_t(index) + 1) + "\n");
+        return false;
+    }
+    if (calibration.cameraCount < index + 1)
+        calibration.setCameraCount(index + 1 + calibration.cameraCount / 2);
+    if (!setCameraFromParams(calibration, index, params, framesBefore)) {
+        RtAddGlobalError(RtStr("Error in camera ") + numberText(int64_t(index) + 1) + "\n");
+        return false;
+    }
+    return true;
+}
+
+bool ReadCameraSetBody(Cameras& cameras, std::istream& in, RhCalibrationData& calibration)
+{
     int32_t count = 0;
     int64_t frames = 0;
     for (;;) {
         RtStr tag, value;
         if (!RtReadTag(in, tag, value, nullptr, &RtGlobalStatus))
-            return;
+            return false;
         if (tag.isNull())
             break;
         if (tag != "CAMERA") {
             RtAddGlobalError(RtStr("Unknown tag ") + tag + ".");
-            return;
+            return false;
         }
         RtISStream block(value.isNull() ? "" : value.c_str());
-        if (!ReadCameraSetEntry(*this, block, count, calibration, frames))
-            return;
+        if (!ReadCameraSetEntry(cameras, block, count, calibration, frames))
+            return false;
         frames += calibration.frameCount(count);
         ++count;
     }
     calibration.setCameraCount(count);
-    setFromCalibration(calibration);
+    return true;
+}
+
+bool ReadCameraSetBody(Cameras& cameras, std::string_view text, RhCalibrationData& calibration)
+{
+    RtTagTextReader reader(text, RtTagTextReader::InPlace);
+    if (reader.text().size() != text.size()) {
+        // The text reader stops at a zero byte, the stream does not.
+        std::istringstream rest{std::string(text)};
+        return ReadCameraSetBody(cameras, rest, calibration);
+    }
+    int32_t count = 0;
+    int64_t frames = 0;
+    for (;;) {
+        RtTagEntry entry;
+        if (!reader.read(entry, &RtGlobalStatus))
+            return false;
+        if (!entry.found)
+            break;
+        if (entry.tag != "CAMERA") {
+            RtAddGlobalError(RtStr("Unknown tag ") + RtStr(entry.tag.data(), int(entry.tag.size())) + ".");
+            return false;
+        }
+        if (!ReadCameraSetEntry(cameras, entry, count, calibration, frames))
+            return false;
+        frames += calibration.frameCount(count);
+        ++count;
+    }
+    calibration.setCameraCount(count);
+    return true;
+}
+
+void Cameras::readCameraSet(const char* path)
+{
+    TagFileStream in(path, CameraSetFileId.c_str(), kVersion);
+    if (RtGlobalStatus.newestIsError())
+        return;
+    // Read in one piece and walked in place.
+    std::string storage;
+    const std::string_view text = RtReadRest(in, storage);
+    RhCalibrationData calibration;
+    if (ReadCameraSetBody(*this, text, calibration))
+        setFromCalibration(calibration);
 }
 
 // ---------------------------------------------------------------------------

@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <istream>
 #include <string>
+#include <string_view>
 
 #include "base/RtInFile.h"
+#include "base/RtReadTag.h"
 #include "base/RtStr.h"
 #include "calib/RhCalibrationData.h"
 #include "viewer/CameraParamsConversion.h"
@@ -53,5 +55,14 @@ private:
 // False after an error.
 bool ReadCameraSetEntry(Cameras& cameras, std::istream& block, int32_t index,
                         RhCalibrationData& calibration, int64_t framesBefore);
+// The same of a CAMERA entry that an RtTagTextReader read.
+bool ReadCameraSetEntry(Cameras& cameras, const RtTagEntry& block, int32_t index,
+                        RhCalibrationData& calibration, int64_t framesBefore);
+
+// The CAMERA blocks after the header, into calibration, which then holds
+// the cameras read. False after an error.
+bool ReadCameraSetBody(Cameras& cameras, std::istream& in, RhCalibrationData& calibration);
+// The same of the text in memory, walked in place; the two agree.
+bool ReadCameraSetBody(Cameras& cameras, std::string_view text, RhCalibrationData& calibration);
 
 #endif
