@@ -152,26 +152,19 @@ void Cameras::readCameraSet(const char* path)
 // ---------------------------------------------------------------------------
 // Writing
 
-void CameraSetWriter::beginLine(const char* tag)
+CameraSetWriter::CameraSetWriter(RtTextOut& out)
+    : out_(out), number_(std::ios_base::dec | std::ios_base::skipws, 6, std::locale::classic())
 {
-    if (!indent.isNull())
-        text.append(indent.c_str(), static_cast<size_t>(indent.length()));
-    text.append(tag);
+}
+
+void CameraSetWriter::beginLine(std::string_view tag)
+{
+    out_ << std::string_view(indent) << tag;
 }
 
 void CameraSetWriter::number(double value)
 {
-    char buf[32];
-    const std::to_chars_result r =
-        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 6);
-    text.append(buf, static_cast<size_t>(r.ptr - buf));
-}
-
-void CameraSetWriter::number(int32_t value)
-{
-    char buf[16];
-    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, value);
-    text.append(buf, static_cast<size_t>(r.ptr - buf));
+    out_.put(number_, value);
 }
 
 void CameraSetWriter::degrees(float radians)
@@ -181,19 +174,18 @@ void CameraSetWriter::degrees(float radians)
 
 void CameraSetWriter::writeCameras(const RhCalibrationData& calibration)
 {
-    // About what a block takes, so that the text is seldom moved.
-    text.reserve(text.size() + size_t(calibration.cameraCount) * 400);
     for (int i = 0; i < calibration.cameraCount; ++i) {
         beginLine("CAMERA {\n");
-        indent = indent + "  ";
+        indent += "  ";
         beginLine("ID: ");
-        number(static_cast<int32_t>(i + 1));
-        text += '\n';
+        out_.put(number_, static_cast<int>(i + 1));
+        out_.endLine();
         CameraPoseParameters pose;
         cameraPoseParameters(calibration, i, 640, 480, pose);
         writePose(pose);
-        indent = indent.mid(2);
-        beginLine("}\n");
+        indent.resize(indent.size() - 2);
+        beginLine("}");
+        out_.endLine();
     }
 }
 
@@ -202,46 +194,48 @@ void CameraSetWriter::writePose(const CameraPoseParameters& p)
     const RtPoint t = p.pose.translation();
     beginLine("POSITION: ");
     number(double(t.x));
-    text += ' ';
+    out_ << ' ';
     number(double(t.y));
-    text += ' ';
+    out_ << ' ';
     number(double(t.z));
-    text += '\n';
+    out_.endLine();
 
     beginLine("ROTATION_MATRIX {\n");
     for (int r = 0; r < 3; ++r) {
         beginLine("  ");
         for (int c = 0; c < 3; ++c) {
             if (c > 0)
-                text += ' ';
+                out_ << ' ';
             number(double(p.pose(r, c)));
         }
-        text += '\n';
+        out_.endLine();
     }
-    beginLine("}\n");
+    beginLine("}");
+    out_.endLine();
 
     beginLine("ROTATION: ");
     for (int k = 0; k < 3; ++k) {
         degrees(p.rotation[k]);
-        text += ' ';
+        out_ << ' ';
     }
-    text += "DEG\n";
+    out_ << "DEG";
+    out_.endLine();
 
     beginLine("ROTATION_ORDER: ");
     const RtStr order = RhRotationOrderText(p.rotationOrder);
     if (!order.isNull())
-        text += order.c_str();
-    text += '\n';
+        out_ << std::string_view(order.c_str(), size_t(order.length()));
+    out_.endLine();
 
     beginLine("ASPECT_RATIO: ");
     number(double(p.aspectRatio));
-    text += '\n';
+    out_.endLine();
     beginLine("FOV_X: ");
     degrees(p.fovX);
-    text += '\n';
+    out_.endLine();
     beginLine("FOV_Y: ");
     degrees(p.fovY);
-    text += '\n';
+    out_.endLine();
 }
 
 void Cameras::writeCameraSet(const char* path) const
@@ -249,18 +243,15 @@ void Cameras::writeCameraSet(const char* path) const
     const char* p = textOf(path);
     if (!RtCheckWritableFile(p))
         return;
-    CameraSetWriter writer;
-    {
-        std::ostringstream header;
-        RtWriteDataFileHeader(header, CameraSetFileId.c_str(), kVersion);
-        writer.text = header.str();
-    }
-    writer.indent = "";
-    writer.writeCameras(toCalibration());
     // The old file stays until a complete new one replaces it.
     RtSaveFile out;
     if (out.open(p, &RtGlobalStatus)) {
-        out.stream().write(writer.text.data(), static_cast<std::streamsize>(writer.text.size()));
+        RtWriteDataFileHeader(out.stream(), CameraSetFileId.c_str(), kVersion);
+        {
+            RtTextOut text(out.stream());
+            CameraSetWriter writer(text);
+            writer.writeCameras(toCalibration());
+        }
         if (out.commit())
             return;
     }

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "base/RtInFile.h"
+#include "base/RtNumberText.h"
 #include "base/RtReadTag.h"
 #include "base/RtStr.h"
 #include "calib/RhCalibrationData.h"
@@ -34,20 +35,23 @@ public:
 // double by default (six significant digits, as printf's %g).
 class CameraSetWriter {
 public:
+    explicit CameraSetWriter(RtTextOut& out);
+
     // One CAMERA block per camera; a camera without image region is taken
     // as a 640 x 480 image.
     void writeCameras(const RhCalibrationData& calibration);
     // The lines from POSITION to FOV_Y.
     void writePose(const CameraPoseParameters& pose);
 
-    std::string text;
-    RtStr indent;
+    std::string indent;
 
 private:
-    void beginLine(const char* tag);
+    void beginLine(std::string_view tag);
     void number(double value);
-    void number(int32_t value);
     void degrees(float radians);
+
+    RtTextOut& out_;
+    const RtNumberFormat number_;
 };
 
 // Reads one CAMERA block into camera index of the calibration, which grows
