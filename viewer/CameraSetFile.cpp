@@ -47,8 +47,11 @@ TagFileStream::TagFileStream(const char* path, const char* id, float version)
     RtReadDataFileHeader(*this, RtStr(id), &RtGlobalStatus, version);
 }
 
-bool ReadCameraSetEntry(Cameras&, std::istream& block, int32_t index,
-                        RhCalibrationData& calibration, int64_t framesBefore)
+namespace {
+
+// A block as a stream or as an entry of a text reader.
+template <class Block>
+bool readEntry(Block& block, int32_t index, RhCalibrationData& calibration, int64_t framesBefore)
 {
     RhCameraParams params;
     if (!params.parse(block)) {
@@ -56,7 +59,7 @@ bool ReadCameraSetEntry(Cameras&, std::istream& block, int32_t index,
         return false;
     }
     // The calibration grows by halves, not by one camera per block, so that
-    // reading stays linear; readCameraSet cuts it back to the cameras read.
+    // reading stays linear; readBody cuts it back to the cameras read.
     if (calibration.cameraCount < index + 1)
         calibration.setCameraCount(index + 1 + calibration.cameraCount / 2);
     if (!setCameraFromParams(calibration, index, params, framesBefore)) {
@@ -66,45 +69,55 @@ bool ReadCameraSetEntry(Cameras&, std::istream& block, int32_t index,
     return true;
 }
 
-bool ReadCameraSetEntry(Cameras&, const RtTagEntry& block, int32_t index,
-                        RhCalibrationData& calibration, int64_t framesBefore)
-{
-    RhCameraParams params;
-    if (!params.parse(block)) {
-        RtAddGlobalError(RtStr("Could not read camera ") + numberText(int64_t(index) + 1) + "\n");
-        return false;
-    }
-    if (calibration.cameraCount < index + 1)
-        calibration.setCameraCount(index + 1 + calibration.cameraCount / 2);
-    if (!setCameraFromParams(calibration, index, params, framesBefore)) {
-        RtAddGlobalError(RtStr("Error in camera ") + numberText(int64_t(index) + 1) + "\n");
-        return false;
-    }
-    return true;
-}
-
-bool ReadCameraSetBody(Cameras& cameras, std::istream& in, RhCalibrationData& calibration)
+// next(index, framesBefore) reads the next entry into camera index: -1
+// after an error, 0 at the end, 1 for a camera read.
+template <class Next>
+bool readBody(RhCalibrationData& calibration, Next next)
 {
     int32_t count = 0;
     int64_t frames = 0;
     for (;;) {
-        RtStr tag, value;
-        if (!RtReadTag(in, tag, value, nullptr, &RtGlobalStatus))
+        const int read = next(count, frames);
+        if (read < 0)
             return false;
-        if (tag.isNull())
+        if (read == 0)
             break;
-        if (tag != "CAMERA") {
-            RtAddGlobalError(RtStr("Unknown tag ") + tag + ".");
-            return false;
-        }
-        RtISStream block(value.isNull() ? "" : value.c_str());
-        if (!ReadCameraSetEntry(cameras, block, count, calibration, frames))
-            return false;
         frames += calibration.frameCount(count);
         ++count;
     }
     calibration.setCameraCount(count);
     return true;
+}
+
+}  // namespace
+
+bool ReadCameraSetEntry(Cameras&, std::istream& block, int32_t index,
+                        RhCalibrationData& calibration, int64_t framesBefore)
+{
+    return readEntry(block, index, calibration, framesBefore);
+}
+
+bool ReadCameraSetEntry(Cameras&, const RtTagEntry& block, int32_t index,
+                        RhCalibrationData& calibration, int64_t framesBefore)
+{
+    return readEntry(block, index, calibration, framesBefore);
+}
+
+bool ReadCameraSetBody(Cameras&, std::istream& in, RhCalibrationData& calibration)
+{
+    return readBody(calibration, [&](int32_t index, int64_t framesBefore) {
+        RtStr tag, value;
+        if (!RtReadTag(in, tag, value, nullptr, &RtGlobalStatus))
+            return -1;
+        if (tag.isNull())
+            return 0;
+        if (tag != "CAMERA") {
+            RtAddGlobalError(RtStr("Unknown tag ") + tag + ".");
+            return -1;
+        }
+        RtISStream block(value.isNull() ? "" : value.c_str());
+        return readEntry(block, index, calibration, framesBefore) ? 1 : -1;
+    });
 }
 
 bool ReadCameraSetBody(Cameras& cameras, std::string_view text, RhCalibrationData& calibration)
@@ -115,25 +128,18 @@ bool ReadCameraSetBody(Cameras& cameras, std::string_view text, RhCalibrationDat
         std::istringstream rest{std::string(text)};
         return ReadCameraSetBody(cameras, rest, calibration);
     }
-    int32_t count = 0;
-    int64_t frames = 0;
-    for (;;) {
+    return readBody(calibration, [&](int32_t index, int64_t framesBefore) {
         RtTagEntry entry;
         if (!reader.read(entry, &RtGlobalStatus))
-            return false;
+            return -1;
         if (!entry.found)
-            break;
+            return 0;
         if (entry.tag != "CAMERA") {
             RtAddGlobalError(RtStr("Unknown tag ") + RtStr(entry.tag.data(), int(entry.tag.size())) + ".");
-            return false;
+            return -1;
         }
-        if (!ReadCameraSetEntry(cameras, entry, count, calibration, frames))
-            return false;
-        frames += calibration.frameCount(count);
-        ++count;
-    }
-    calibration.setCameraCount(count);
-    return true;
+        return readEntry(entry, index, calibration, framesBefore) ? 1 : -1;
+    });
 }
 
 void Cameras::readCameraSet(const char* path)
