@@ -1379,6 +1379,49 @@ bool parseEntries(RhCameraParams& p, const Map& map, const FrameValues& frameVal
 
 } // namespace
 
+namespace {
+
+// The keywords of a text without zero bytes, read in place.
+bool parseText(RhCameraParams& p, RtTagTextReader& reader)
+{
+    ViewMap map(reader);
+    for (;;) {
+        RtTagEntry entry;
+        if (!reader.read(entry, &RtGlobalStatus))
+            return false;
+        if (!entry.found)
+            break;
+        map.add(reader, entry);
+    }
+    ViewMap entries(reader);
+    auto frameMap = [&entries](const RtTagEntry& frame, auto use) {
+        // A frame read in place is read in place again, its values views
+        // into the text; one that was copied, from the copy.
+        RtTagTextReader block = frame.inPlace ? RtTagTextReader(frame)
+                                              : RtTagTextReader(frame.value, RtTagTextReader::Kept);
+        entries.clear();
+        RtTagEntry entry;
+        // A syntax error in a frame leaves the entries before it.
+        while (block.read(entry, &RtGlobalStatus) && entry.found)
+            entries.add(block, entry);
+        use(ViewMapRef{entries});
+    };
+    return parseEntries(p, ViewMapRef{map}, map.frames(), frameMap);
+}
+
+} // namespace
+
+bool RhCameraParams::parse(const RtTagEntry& block)
+{
+    if (block.inPlace) {
+        RtTagTextReader reader(block);
+        return parseText(*this, reader);
+    }
+    // A copied value is the block's value itself.
+    RtTagTextReader reader(block.value, RtTagTextReader::InPlace);
+    return parseText(*this, reader);
+}
+
 bool RhCameraParams::parse(std::istream& in)
 {
     // The keywords are read in place from the text; a text holding a zero
@@ -1386,31 +1429,8 @@ bool RhCameraParams::parse(std::istream& in)
     std::string storage;
     const std::string_view text = RtReadRest(in, storage);
     RtTagTextReader reader(text, RtTagTextReader::InPlace);
-    if (reader.text().size() == text.size()) {
-        ViewMap map(reader);
-        for (;;) {
-            RtTagEntry entry;
-            if (!reader.read(entry, &RtGlobalStatus))
-                return false;
-            if (!entry.found)
-                break;
-            map.add(reader, entry);
-        }
-        ViewMap entries(reader);
-        auto frameMap = [&entries](const RtTagEntry& frame, auto use) {
-            // A frame read in place is read in place again, its values views
-            // into the text; one that was copied, from the copy.
-            RtTagTextReader block = frame.inPlace ? RtTagTextReader(frame)
-                                                  : RtTagTextReader(frame.value, RtTagTextReader::Kept);
-            entries.clear();
-            RtTagEntry entry;
-            // A syntax error in a frame leaves the entries before it.
-            while (block.read(entry, &RtGlobalStatus) && entry.found)
-                entries.add(block, entry);
-            use(ViewMapRef{entries});
-        };
-        return parseEntries(*this, ViewMapRef{map}, map.frames(), frameMap);
-    }
+    if (reader.text().size() == text.size())
+        return parseText(*this, reader);
 
     std::istringstream rest{std::string(text)};
     RhTagMap map;

@@ -18,6 +18,8 @@
 #include "base/RtStr.h"
 #include "base/RtTagWriter.h"
 
+struct RtTagEntry;
+
 // "Korvo Studios Camera Parameters File".
 extern const RtStr RhCameraParamsFileId;
 
@@ -159,6 +161,9 @@ public:
     // The keyword part, after the header; false at the first failure, with
     // the fields read so far kept.
     bool parse(std::istream& in);
+    // The same of a block entry that an RtTagTextReader read, as parse of a
+    // stream of the block's value does, without copying the block.
+    bool parse(const RtTagEntry& block);
 
     // Failures, a failed write among them, go on RtGlobalStatus.
     void write(const RtStr& path) const;

@@ -1,14 +1,18 @@
 // Camera set file: arbitrary bytes read from a file of the private
 // directory as a camera set, and, through the same conversion, imported as
 // a camera parameters file. Accepted cameras are queried, written as a set
-// and read back.
+// and read back. The body is also read both ways the reader has, from the
+// text in place and from a stream, which must agree.
 #include <cmath>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "base/RtStatus.h"
 #include "calib/RhDlt.h"
 #include "fuzz/RtFuzzSupport.h"
 #include "viewer/CameraParamsConversion.h"
+#include "viewer/CameraSetFile.h"
 #include "viewer/Cameras.h"
 
 namespace {
@@ -70,6 +74,37 @@ bool writable(const Cameras& cameras)
     return true;
 }
 
+std::vector<std::string> messages()
+{
+    std::vector<std::string> out;
+    for (const RtStatusRecord* r = RtGlobalStatus.newest(); r; r = r->older())
+        out.push_back((r->isWarning() ? "W:" : "") + std::string(r->message().isNull() ? "" : r->message().c_str()));
+    return out;
+}
+
+void checkBothWays(const uint8_t* data, size_t size)
+{
+    std::string body(reinterpret_cast<const char*>(data), size);
+    // The keywords after the header, where there is one.
+    if (body.compare(0, CameraSetFileId.length(), CameraSetFileId.c_str()) == 0) {
+        const size_t version = body.find('\n');
+        const size_t keywords = version == std::string::npos ? version : body.find('\n', version + 1);
+        body.erase(0, keywords == std::string::npos ? body.size() : keywords + 1);
+    }
+    OwnedCameras cameras;
+    RhCalibrationData inPlace;
+    const bool inPlaceOk = ReadCameraSetBody(cameras, std::string_view(body), inPlace);
+    const std::vector<std::string> inPlaceMessages = messages();
+    RtFuzzClearStatus();
+    std::istringstream in(body);
+    RhCalibrationData streamed;
+    const bool streamedOk = ReadCameraSetBody(cameras, in, streamed);
+    RT_FUZZ_CHECK(inPlaceOk == streamedOk);
+    RT_FUZZ_CHECK(inPlaceMessages == messages());
+    RT_FUZZ_CHECK(inPlace == streamed);
+    RtFuzzClearStatus();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -101,5 +136,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         query(imported);
     }
     RtFuzzClearStatus();
+    checkBothWays(data, size);
     return 0;
 }

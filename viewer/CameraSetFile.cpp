@@ -47,8 +47,11 @@ TagFileStream::TagFileStream(const char* path, const char* id, float version)
     RtReadDataFileHeader(*this, RtStr(id), &RtGlobalStatus, version);
 }
 
-bool ReadCameraSetEntry(Cameras&, std::istream& block, int32_t index,
-                        RhCalibrationData& calibration, int64_t framesBefore)
+namespace {
+
+// A block as a stream or as an entry of a text reader.
+template <class Block>
+bool readEntry(Block& block, int32_t index, RhCalibrationData& calibration, int64_t framesBefore)
 {
     RhCameraParams params;
     if (!params.parse(block)) {
@@ -56,7 +59,7 @@ bool ReadCameraSetEntry(Cameras&, std::istream& block, int32_t index,
         return false;
     }
     // The calibration grows by halves, not by one camera per block, so that
-    // reading stays linear; readCameraSet cuts it back to the cameras read.
+    // reading stays linear; readBody cuts it back to the cameras read.
     if (calibration.cameraCount < index + 1)
         calibration.setCameraCount(index + 1 + calibration.cameraCount / 2);
     if (!setCameraFromParams(calibration, index, params, framesBefore)) {
@@ -66,57 +69,108 @@ bool ReadCameraSetEntry(Cameras&, std::istream& block, int32_t index,
     return true;
 }
 
+// next(index, framesBefore) reads the next entry into camera index: -1
+// after an error, 0 at the end, 1 for a camera read.
+template <class Next>
+bool readBody(RhCalibrationData& calibration, Next next)
+{
+    int32_t count = 0;
+    int64_t frames = 0;
+    for (;;) {
+        const int read = next(count, frames);
+        if (read < 0)
+            return false;
+        if (read == 0)
+            break;
+        frames += calibration.frameCount(count);
+        ++count;
+    }
+    calibration.setCameraCount(count);
+    return true;
+}
+
+}  // namespace
+
+bool ReadCameraSetEntry(Cameras&, std::istream& block, int32_t index,
+                        RhCalibrationData& calibration, int64_t framesBefore)
+{
+    return readEntry(block, index, calibration, framesBefore);
+}
+
+bool ReadCameraSetEntry(Cameras&, const RtTagEntry& block, int32_t index,
+                        RhCalibrationData& calibration, int64_t framesBefore)
+{
+    return readEntry(block, index, calibration, framesBefore);
+}
+
+bool ReadCameraSetBody(Cameras&, std::istream& in, RhCalibrationData& calibration)
+{
+    return readBody(calibration, [&](int32_t index, int64_t framesBefore) {
+        RtStr tag, value;
+        if (!RtReadTag(in, tag, value, nullptr, &RtGlobalStatus))
+            return -1;
+        if (tag.isNull())
+            return 0;
+        if (tag != "CAMERA") {
+            RtAddGlobalError(RtStr("Unknown tag ") + tag + ".");
+            return -1;
+        }
+        RtISStream block(value.isNull() ? "" : value.c_str());
+        return readEntry(block, index, calibration, framesBefore) ? 1 : -1;
+    });
+}
+
+bool ReadCameraSetBody(Cameras& cameras, std::string_view text, RhCalibrationData& calibration)
+{
+    RtTagTextReader reader(text, RtTagTextReader::InPlace);
+    if (reader.text().size() != text.size()) {
+        // The text reader stops at a zero byte, the stream does not.
+        std::istringstream rest{std::string(text)};
+        return ReadCameraSetBody(cameras, rest, calibration);
+    }
+    return readBody(calibration, [&](int32_t index, int64_t framesBefore) {
+        RtTagEntry entry;
+        if (!reader.read(entry, &RtGlobalStatus))
+            return -1;
+        if (!entry.found)
+            return 0;
+        if (entry.tag != "CAMERA") {
+            RtAddGlobalError(RtStr("Unknown tag ") + RtStr(entry.tag.data(), int(entry.tag.size())) + ".");
+            return -1;
+        }
+        return readEntry(entry, index, calibration, framesBefore) ? 1 : -1;
+    });
+}
+
 void Cameras::readCameraSet(const char* path)
 {
     TagFileStream in(path, CameraSetFileId.c_str(), kVersion);
     if (RtGlobalStatus.newestIsError())
         return;
+    // Read in one piece and walked in place.
+    std::string storage;
+    const std::string_view text = RtReadRest(in, storage);
     RhCalibrationData calibration;
-    int32_t count = 0;
-    int64_t frames = 0;
-    for (;;) {
-        RtStr tag, value;
-        if (!RtReadTag(in, tag, value, nullptr, &RtGlobalStatus))
-            return;
-        if (tag.isNull())
-            break;
-        if (tag != "CAMERA") {
-            RtAddGlobalError(RtStr("Unknown tag ") + tag + ".");
-            return;
-        }
-        RtISStream block(value.isNull() ? "" : value.c_str());
-        if (!ReadCameraSetEntry(*this, block, count, calibration, frames))
-            return;
-        frames += calibration.frameCount(count);
-        ++count;
-    }
-    calibration.setCameraCount(count);
-    setFromCalibration(calibration);
+    if (ReadCameraSetBody(*this, text, calibration))
+        setFromCalibration(calibration);
 }
 
 // ---------------------------------------------------------------------------
 // Writing
 
-void CameraSetWriter::beginLine(const char* tag)
+CameraSetWriter::CameraSetWriter(RtTextOut& out)
+    : out_(out), number_(std::ios_base::dec | std::ios_base::skipws, 6, std::locale::classic())
 {
-    if (!indent.isNull())
-        text.append(indent.c_str(), static_cast<size_t>(indent.length()));
-    text.append(tag);
+}
+
+void CameraSetWriter::beginLine(std::string_view tag)
+{
+    out_ << std::string_view(indent) << tag;
 }
 
 void CameraSetWriter::number(double value)
 {
-    char buf[32];
-    const std::to_chars_result r =
-        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 6);
-    text.append(buf, static_cast<size_t>(r.ptr - buf));
-}
-
-void CameraSetWriter::number(int32_t value)
-{
-    char buf[16];
-    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, value);
-    text.append(buf, static_cast<size_t>(r.ptr - buf));
+    out_.put(number_, value);
 }
 
 void CameraSetWriter::degrees(float radians)
@@ -126,19 +180,18 @@ void CameraSetWriter::degrees(float radians)
 
 void CameraSetWriter::writeCameras(const RhCalibrationData& calibration)
 {
-    // About what a block takes, so that the text is seldom moved.
-    text.reserve(text.size() + size_t(calibration.cameraCount) * 400);
     for (int i = 0; i < calibration.cameraCount; ++i) {
         beginLine("CAMERA {\n");
-        indent = indent + "  ";
+        indent += "  ";
         beginLine("ID: ");
-        number(static_cast<int32_t>(i + 1));
-        text += '\n';
+        out_.put(number_, static_cast<int>(i + 1));
+        out_.endLine();
         CameraPoseParameters pose;
         cameraPoseParameters(calibration, i, 640, 480, pose);
         writePose(pose);
-        indent = indent.mid(2);
-        beginLine("}\n");
+        indent.resize(indent.size() - 2);
+        beginLine("}");
+        out_.endLine();
     }
 }
 
@@ -147,46 +200,48 @@ void CameraSetWriter::writePose(const CameraPoseParameters& p)
     const RtPoint t = p.pose.translation();
     beginLine("POSITION: ");
     number(double(t.x));
-    text += ' ';
+    out_ << ' ';
     number(double(t.y));
-    text += ' ';
+    out_ << ' ';
     number(double(t.z));
-    text += '\n';
+    out_.endLine();
 
     beginLine("ROTATION_MATRIX {\n");
     for (int r = 0; r < 3; ++r) {
         beginLine("  ");
         for (int c = 0; c < 3; ++c) {
             if (c > 0)
-                text += ' ';
+                out_ << ' ';
             number(double(p.pose(r, c)));
         }
-        text += '\n';
+        out_.endLine();
     }
-    beginLine("}\n");
+    beginLine("}");
+    out_.endLine();
 
     beginLine("ROTATION: ");
     for (int k = 0; k < 3; ++k) {
         degrees(p.rotation[k]);
-        text += ' ';
+        out_ << ' ';
     }
-    text += "DEG\n";
+    out_ << "DEG";
+    out_.endLine();
 
     beginLine("ROTATION_ORDER: ");
     const RtStr order = RhRotationOrderText(p.rotationOrder);
     if (!order.isNull())
-        text += order.c_str();
-    text += '\n';
+        out_ << std::string_view(order.c_str(), size_t(order.length()));
+    out_.endLine();
 
     beginLine("ASPECT_RATIO: ");
     number(double(p.aspectRatio));
-    text += '\n';
+    out_.endLine();
     beginLine("FOV_X: ");
     degrees(p.fovX);
-    text += '\n';
+    out_.endLine();
     beginLine("FOV_Y: ");
     degrees(p.fovY);
-    text += '\n';
+    out_.endLine();
 }
 
 void Cameras::writeCameraSet(const char* path) const
@@ -194,18 +249,15 @@ void Cameras::writeCameraSet(const char* path) const
     const char* p = textOf(path);
     if (!RtCheckWritableFile(p))
         return;
-    CameraSetWriter writer;
-    {
-        std::ostringstream header;
-        RtWriteDataFileHeader(header, CameraSetFileId.c_str(), kVersion);
-        writer.text = header.str();
-    }
-    writer.indent = "";
-    writer.writeCameras(toCalibration());
     // The old file stays until a complete new one replaces it.
     RtSaveFile out;
     if (out.open(p, &RtGlobalStatus)) {
-        out.stream().write(writer.text.data(), static_cast<std::streamsize>(writer.text.size()));
+        RtWriteDataFileHeader(out.stream(), CameraSetFileId.c_str(), kVersion);
+        {
+            RtTextOut text(out.stream());
+            CameraSetWriter writer(text);
+            writer.writeCameras(toCalibration());
+        }
         if (out.commit())
             return;
     }

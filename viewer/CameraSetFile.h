@@ -8,8 +8,11 @@
 #include <cstdint>
 #include <istream>
 #include <string>
+#include <string_view>
 
 #include "base/RtInFile.h"
+#include "base/RtNumberText.h"
+#include "base/RtReadTag.h"
 #include "base/RtStr.h"
 #include "calib/RhCalibrationData.h"
 #include "viewer/CameraParamsConversion.h"
@@ -32,20 +35,23 @@ public:
 // double by default (six significant digits, as printf's %g).
 class CameraSetWriter {
 public:
+    explicit CameraSetWriter(RtTextOut& out);
+
     // One CAMERA block per camera; a camera without image region is taken
     // as a 640 x 480 image.
     void writeCameras(const RhCalibrationData& calibration);
     // The lines from POSITION to FOV_Y.
     void writePose(const CameraPoseParameters& pose);
 
-    std::string text;
-    RtStr indent;
+    std::string indent;
 
 private:
-    void beginLine(const char* tag);
+    void beginLine(std::string_view tag);
     void number(double value);
-    void number(int32_t value);
     void degrees(float radians);
+
+    RtTextOut& out_;
+    const RtNumberFormat number_;
 };
 
 // Reads one CAMERA block into camera index of the calibration, which grows
@@ -53,5 +59,14 @@ private:
 // False after an error.
 bool ReadCameraSetEntry(Cameras& cameras, std::istream& block, int32_t index,
                         RhCalibrationData& calibration, int64_t framesBefore);
+// The same of a CAMERA entry that an RtTagTextReader read.
+bool ReadCameraSetEntry(Cameras& cameras, const RtTagEntry& block, int32_t index,
+                        RhCalibrationData& calibration, int64_t framesBefore);
+
+// The CAMERA blocks after the header, into calibration, which then holds
+// the cameras read. False after an error.
+bool ReadCameraSetBody(Cameras& cameras, std::istream& in, RhCalibrationData& calibration);
+// The same of the text in memory, walked in place; the two agree.
+bool ReadCameraSetBody(Cameras& cameras, std::string_view text, RhCalibrationData& calibration);
 
 #endif

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -100,6 +101,42 @@ TEST_F(CameraSetFileTest, WrittenLayout)
     read.readCameraSet(file("none.csf").c_str());
     EXPECT_FALSE(RtGlobalStatus.hasRecords());
     EXPECT_EQ(read.count, 0);
+}
+
+// The text is walked in place where it can be; a stream of the same text
+// must give the same cameras and the same messages.
+TEST_F(CameraSetFileTest, InPlaceReadingAgreesWithTheStream)
+{
+    const std::string frame = "  FRAME {\n    FRAME_ID: 3\n    TRANSLATION: 1 2 3 IN\n"
+                              "    ROTATION: 0 10 0 DEG\n  }\n";
+    const std::vector<std::string> bodies = {
+        kTopBlock + kTopBlock,
+        // Comments, deeper indents, continued lines and carriage returns
+        // make the blocks copies.
+        "CAMERA {\n# note\n  POSITION: 1 2 \\\n 3\n  ROTATION: 0 10 0 DEG\n      FOV_X: 40\n  FOV_Y: 30\n}\n",
+        "CAMERA {\r\n  POSITION: 1 2 3\r\n  ROTATION: 0 10 0 DEG\r\n  FOV_X: 40\r\n  FOV_Y: 30\r\n}\r\n",
+        "CAMERA {\n  POSITION: 1 2 3\n  FOV_X: 40\n  FOV_Y: 30\n" + frame + "}\n" + kTopBlock,
+        // Errors: in a block, in the syntax, an unknown tag, a zero byte.
+        kTopBlock + "CAMERA {\n  POSITION: 1 x 3\n}\n",
+        kTopBlock + "CAMERA {\n  POSITION: 1 2 3\n",
+        kTopBlock + "CAMERAS {\n}\n",
+        kTopBlock + "CAMERA {\n  ROTATION_MATRIX {\n    1 0 0\n  }\n}\n",
+        kTopBlock + std::string("CAMERA {\n  FOV_X: 4\0 0\n}\n", 25) + kTopBlock,
+    };
+    for (const std::string& body : bodies) {
+        SCOPED_TRACE(body);
+        OwnedCameras cameras;
+        RhCalibrationData inPlace;
+        const bool inPlaceOk = ReadCameraSetBody(cameras, std::string_view(body), inPlace);
+        const std::vector<std::string> inPlaceMessages = RtTest::messages(RtGlobalStatus);
+        RtGlobalStatus.clear();
+        std::istringstream in(body);
+        RhCalibrationData streamed;
+        EXPECT_EQ(ReadCameraSetBody(cameras, in, streamed), inPlaceOk);
+        EXPECT_EQ(RtTest::messages(RtGlobalStatus), inPlaceMessages);
+        EXPECT_TRUE(inPlace == streamed);
+        RtGlobalStatus.clear();
+    }
 }
 
 TEST_F(CameraSetFileTest, ReadingBackNumbersTheCamerasAndBuildsThemFor640By480)
