@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "model/RaBodyPose.h"
+#include "model/RaBodyWalk.h"
 #include "model/RaFrame.h"
 #include "model/RaMapping.h"
 #include "model/RaModel.h"
@@ -23,41 +24,6 @@ public:
 
     const RtCoordSystem* matrix;
 };
-
-// The ids of the bodies whose parent id is p, ascending, for every p.
-std::vector<std::vector<int>> childIdsByParent(const RaModel& model)
-{
-    std::vector<std::vector<int>> out(size_t(model.bodies.count));
-    for (int i = 0; i < model.bodies.count; ++i) {
-        const RaBody* b = model.bodies[i];
-        if (b && b->parentId() >= 0 && b->parentId() < model.bodies.count)
-            out[size_t(b->parentId())].push_back(i);
-    }
-    return out;
-}
-
-// Each body below parentId before its children, children in id order, with
-// the matrix that visit returned for its parent. An explicit stack: a chain
-// of bodies may be as long as the file.
-template <class Visit>
-void walkBelow(const RaModel& model, int parentId, const RtCoordSystem& parentWorld, Visit visit)
-{
-    if (parentId < 0 || parentId >= model.bodies.count)
-        return;
-    const std::vector<std::vector<int>> children = childIdsByParent(model);
-    std::vector<std::pair<int, RtCoordSystem>> stack;
-    auto pushChildren = [&](int id, const RtCoordSystem& world) {
-        const std::vector<int>& c = children[size_t(id)];
-        for (auto it = c.rbegin(); it != c.rend(); ++it)
-            stack.emplace_back(*it, world);
-    };
-    pushChildren(parentId, parentWorld);
-    while (!stack.empty()) {
-        const std::pair<int, RtCoordSystem> top = stack.back();
-        stack.pop_back();
-        pushChildren(top.first, visit(*model.bodies[top.first], top.second));
-    }
-}
 
 template <class Element, class Visitor>
 void visitElementVertices(const std::vector<Element*>& elements, int bodyId, Visitor& visitor)
@@ -139,7 +105,7 @@ void RaModel::localize()
 
 void RaModel::localizeChildren(int parentId, const RtCoordSystem& parentWorld)
 {
-    walkBelow(*this, parentId, parentWorld, [&](const RaBody& body, const RtCoordSystem& up) {
+    RaWalkBelow(*this, parentId, parentWorld, [&](const RaBody& body, const RtCoordSystem& up) {
         RtCoordSystem W;
         RtMultiplyCoordSystem(W, body.matrix(), up);
         RtCoordSystem L;
@@ -161,7 +127,7 @@ void RaModel::pose(const RaMapping* mapping, const RaFrame* frame)
     if (mapping && bodyAt(0)) {
         const RaBody& root = *bodyAt(0);
         RtMultiplyCoordSystem(posedWorld[0], dofMatrix(*mapping, *frame, 0), root.matrix());
-        walkBelow(*this, 0, RtCoordSystem(), [&](const RaBody& body, const RtCoordSystem&) {
+        RaWalkBelow(*this, 0, RtCoordSystem(), [&](const RaBody& body, const RtCoordSystem&) {
             const int id = body.id();
             const int parent = body.parentId();
             RtMultiplyCoordSystem(restWorld[id], body.matrix(), restWorld[parent]);
@@ -181,7 +147,7 @@ void RaModel::poseChildren(int parentId, const RtCoordSystem& parentWorld, const
     const RaFrame noValues;
     if (!frame)
         frame = &noValues;
-    walkBelow(*this, parentId, parentWorld, [&](const RaBody& body, const RtCoordSystem& up) {
+    RaWalkBelow(*this, parentId, parentWorld, [&](const RaBody& body, const RtCoordSystem& up) {
         RtCoordSystem W;
         RtMultiplyCoordSystem(W, body.matrix(), up);
         RtCoordSystem D;
