@@ -11,14 +11,9 @@
 
 namespace {
 
-class RaDominantFlexBodyTest : public RaTest::StatusTest {};
+using RaTest::translated;
 
-RtCoordSystem translated(float x, float y, float z)
-{
-    RtCoordSystem m;
-    m.setTranslation(x, y, z);
-    return m;
-}
+class RaDominantFlexBodyTest : public RaTest::StatusTest {};
 
 // Effects of one vertex: (body, weight), body -2 meaning a flex effect
 // toward the parent.

@@ -11,14 +11,9 @@
 
 namespace {
 
-class RaModelBonesTest : public RaTest::StatusTest {};
+using RaTest::translated;
 
-RtCoordSystem translated(float x, float y, float z)
-{
-    RtCoordSystem m;
-    m.setTranslation(x, y, z);
-    return m;
-}
+class RaModelBonesTest : public RaTest::StatusTest {};
 
 std::string text(const RtPoint& p)
 {

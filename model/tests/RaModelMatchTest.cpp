@@ -11,16 +11,10 @@
 
 namespace {
 
+using RaTest::translated;
 using RtTest::show;
 
 class RaModelMatchTest : public RaTest::StatusTest {};
-
-RtCoordSystem translated(float x, float y, float z)
-{
-    RtCoordSystem m;
-    m.setTranslation(x, y, z);
-    return m;
-}
 
 struct Body {
     int id, parent;

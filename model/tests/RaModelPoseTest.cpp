@@ -16,14 +16,9 @@
 
 namespace {
 
-class RaModelPoseTest : public RaTest::StatusTest {};
+using RaTest::translated;
 
-RtCoordSystem translated(float x, float y, float z)
-{
-    RtCoordSystem m;
-    m.setTranslation(x, y, z);
-    return m;
-}
+class RaModelPoseTest : public RaTest::StatusTest {};
 
 RtDArray<RaVertex> verticesAt(const std::vector<RtPoint>& points)
 {

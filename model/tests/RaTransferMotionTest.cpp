@@ -13,14 +13,9 @@
 
 namespace {
 
-class RaTransferMotionTest : public RaTest::StatusTest {};
+using RaTest::translated;
 
-RtCoordSystem translated(float x, float y, float z)
-{
-    RtCoordSystem m;
-    m.setTranslation(x, y, z);
-    return m;
-}
+class RaTransferMotionTest : public RaTest::StatusTest {};
 
 RtCoordSystem quarterTurnZ()
 {

@@ -4,17 +4,13 @@
 #include <vector>
 
 #include "model/RaVertexVisitor.h"
+#include "model/tests/RaTestSupport.h"
 
 namespace {
 
-const float Big = 3.4028235e38f;
+using RaTest::translated;
 
-RtCoordSystem translated(float x, float y, float z)
-{
-    RtCoordSystem m;
-    m.setTranslation(x, y, z);
-    return m;
-}
+const float Big = 3.4028235e38f;
 
 // A quarter turn about Z (x goes to y), then the translation.
 RtCoordSystem quarterTurnZ(float x, float y, float z)
