@@ -41,6 +41,7 @@ TEST(RaDrivenBodiesTest, TopmostDrivenBodyOfEveryBranch)
     // Appended; below body 1 only body 2.
     RaCollectDrivenBodies(out, *m.bodies[1], mapping);
     EXPECT_EQ((std::vector<int>{1, 4, 5, 2}), ids(out));
+    out.deleteAll();
 
     RtList<RaBody*> none;
     RaCollectModelDrivenBodies(none, RaModel(), mapping);
