@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <locale.h>
 #include <sstream>
@@ -610,25 +611,90 @@ RtNumberFormat RtNumberFormat::withPrecision(std::streamsize precision) const
 void RtNumberFormat::classify()
 {
     const bool classic = locale_ == std::locale::classic();
-    plain_ = classic && !(flags_ & (std::ios_base::floatfield | std::ios_base::showpoint |
-                                    std::ios_base::showpos | std::ios_base::uppercase));
+    const std::ios_base::fmtflags field = flags_ & std::ios_base::floatfield;
+    notation_ = ThroughStream;
+    if (classic && !(flags_ & (std::ios_base::showpoint | std::ios_base::showpos | std::ios_base::uppercase))) {
+        if (field == std::ios_base::fmtflags(0))
+            notation_ = General;
+        else if (field == std::ios_base::fixed)
+            notation_ = Fixed;
+        else if (field == std::ios_base::scientific)
+            notation_ = Scientific;
+    }
     const std::ios_base::fmtflags base = flags_ & std::ios_base::basefield;
     plainIntegers_ = classic && !(flags_ & std::ios_base::showpos) &&
                      base != std::ios_base::oct && base != std::ios_base::hex;
 }
 
+namespace {
+
+// The stream's own rule for a precision out of range.
+int precisionOf(std::streamsize p)
+{
+    return p < 0 ? 6 : p > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : int(p);
+}
+
+// The text that write appends, copied into [first, last) when it fits.
+template <class Write>
+char* copied(char* first, char* last, Write write)
+{
+    std::string text;
+    write(text);
+    if (text.size() > size_t(last - first))
+        return nullptr;
+    std::memcpy(first, text.data(), text.size());
+    return first + text.size();
+}
+
+} // namespace
+
 void RtNumberFormat::append(std::string& out, double value) const
 {
-    if (!plain_) {
-        appendThroughStream(out, value);
+    const int p = precisionOf(precision_);
+    switch (notation_) {
+    case General:
+        RtAppendGeneral(out, value, p);
+        return;
+    case Fixed:
+        RtAppendFixed(out, value, p);
+        return;
+    case Scientific: {
+        char buf[128];
+        appendLong(out, buf, std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, p),
+                   "%.*e", value, p);
         return;
     }
-    // The stream's own rule for a precision out of range.
-    const int p = precision_ < 0 ? 6
-                  : precision_ > std::numeric_limits<int>::max()
-                      ? std::numeric_limits<int>::max()
-                      : int(precision_);
-    RtAppendGeneral(out, value, p);
+    case ThroughStream:
+        break;
+    }
+    appendThroughStream(out, value);
+}
+
+char* RtNumberFormat::put(char* first, char* last, double value) const
+{
+    const int p = precisionOf(precision_);
+    char* end = nullptr;
+    switch (notation_) {
+    case General:
+        end = RtFormatGeneral(first, last, value, p);
+        break;
+    case Fixed:
+        end = RtFormatFixed(first, last, value, p);
+        break;
+    case Scientific:
+        end = formatted(std::to_chars(first, capped(first, last), value, std::chars_format::scientific, p));
+        break;
+    case ThroughStream:
+        break;
+    }
+    return end ? end : copied(first, last, [&](std::string& text) { append(text, value); });
+}
+
+char* RtNumberFormat::put(char* first, char* last, int value) const
+{
+    if (plainIntegers_)
+        return RtFormatInteger(first, last, value);
+    return copied(first, last, [&](std::string& text) { append(text, value); });
 }
 
 void RtNumberFormat::append(std::string& out, int value) const
@@ -664,4 +730,58 @@ void RtNumberFormat::appendThroughStream(std::string& out, T value) const
     os.precision(precision_);
     os << value;
     out += os.str();
+}
+
+// ---------------------------------------------------------------------------
+// RtTextOut
+
+RtTextOut::RtTextOut(std::ostream& os)
+    : os_(os), text_(Piece + Slack), pos_(text_.data()), full_(text_.data() + Piece)
+{
+}
+
+RtTextOut::~RtTextOut()
+{
+    flush();
+}
+
+void RtTextOut::flush()
+{
+    if (pos_ > text_.data())
+        os_.write(text_.data(), std::streamsize(pos_ - text_.data()));
+    pos_ = text_.data();
+}
+
+void RtTextOut::grow(size_t n)
+{
+    flush();
+    if (text_.size() < n) {
+        text_.resize(n);
+        pos_ = text_.data();
+        full_ = text_.data() + Piece;
+    }
+}
+
+template <class T>
+void RtTextOut::putNumber(const RtNumberFormat& format, T value)
+{
+    room(RtNumberTextRoom);
+    if (char* end = format.put(pos_, text_.data() + text_.size(), value)) {
+        pos_ = end;
+        return;
+    }
+    // Longer than the room left: a huge precision.
+    std::string s;
+    format.append(s, value);
+    *this << s;
+}
+
+void RtTextOut::put(const RtNumberFormat& format, double value)
+{
+    putNumber(format, value);
+}
+
+void RtTextOut::put(const RtNumberFormat& format, int value)
+{
+    putNumber(format, value);
 }

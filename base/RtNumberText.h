@@ -13,8 +13,10 @@
 #include <ios>
 #include <istream>
 #include <locale>
+#include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // ---- Reading as `in >> value` does ----
 //
@@ -73,6 +75,10 @@ bool RtConvertNumber(std::string_view& text, float& value, bool* rangeError = nu
 //
 // Each appends its text to out.
 
+// Room enough for any number in the default notation of up to 17 digits,
+// and for any integer.
+enum { RtNumberTextRoom = 32 };
+
 // snprintf "%.*g" with the given number of significant digits (a negative
 // precision counts as 6, 0 as 1).
 void RtAppendGeneral(std::string& out, double value, int precision);
@@ -110,14 +116,21 @@ public:
 
     std::ios_base::fmtflags flags() const { return flags_; }
     std::streamsize precision() const { return precision_; }
-    // The default notation of the classic locale, which std::to_chars writes
+    // The default notation of the classic locale. That, and fixed or
+    // scientific notation without further flags, std::to_chars writes
     // directly; any other format goes through a stream of its own.
-    bool isPlain() const { return plain_; }
+    bool isPlain() const { return notation_ == General; }
 
     void append(std::string& out, double value) const;
     void append(std::string& out, int value) const;
     void append(std::string& out, long value) const;
     void append(std::string& out, long long value) const;
+
+    // The same text into [first, last): the end of it, or null when it does
+    // not fit (RtNumberTextRoom always holds a number in the default
+    // notation with up to 17 digits).
+    char* put(char* first, char* last, double value) const;
+    char* put(char* first, char* last, int value) const;
 
 private:
     void classify();
@@ -127,8 +140,66 @@ private:
     std::ios_base::fmtflags flags_;
     std::streamsize precision_;
     std::locale locale_;
-    bool plain_;
+    enum Notation { ThroughStream, General, Fixed, Scientific };
+    Notation notation_;
     bool plainIntegers_;
+};
+
+// Text for a stream, collected in a buffer and handed to the stream in
+// large pieces: at the end of a line once 64 KiB are collected, on flush and
+// at the end. Numbers go into the buffer as their format writes them.
+class RtTextOut {
+public:
+    explicit RtTextOut(std::ostream& os);
+    ~RtTextOut();
+    RtTextOut(const RtTextOut&) = delete;
+    RtTextOut& operator=(const RtTextOut&) = delete;
+
+    RtTextOut& operator<<(std::string_view s)
+    {
+        room(s.size());
+        s.copy(pos_, s.size());
+        pos_ += s.size();
+        return *this;
+    }
+    RtTextOut& operator<<(char c)
+    {
+        room(1);
+        *pos_++ = c;
+        return *this;
+    }
+    void put(const RtNumberFormat& format, double value);
+    void put(const RtNumberFormat& format, int value);
+
+    // A line feed; then, once enough is collected, the text goes on.
+    void endLine()
+    {
+        room(1);
+        *pos_++ = '\n';
+        if (pos_ >= full_)
+            flush();
+    }
+    // Hands everything collected to the stream.
+    void flush();
+
+    std::ostream& stream() const { return os_; }
+
+private:
+    enum { Piece = 65536, Slack = 4096 };
+
+    void room(size_t n)
+    {
+        if (size_t(text_.data() + text_.size() - pos_) < n)
+            grow(n);
+    }
+    void grow(size_t n);
+    template <class T>
+    void putNumber(const RtNumberFormat& format, T value);
+
+    std::ostream& os_;
+    std::vector<char> text_;
+    char* pos_;
+    char* full_;
 };
 
 #endif

@@ -1,8 +1,11 @@
 #include "base/RtRandom.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+
+#include "base/RtNumberText.h"
 
 namespace {
 
@@ -73,13 +76,32 @@ void RtWriteFixed(std::ostream& s, int precision, float value)
     RtWriteFixed(s, precision, static_cast<double>(value));
 }
 
+namespace {
+
+// s << value in the stream's format as it stands, the text made by to_chars
+// where the format allows. A width pads one insertion: that is left to the
+// stream.
+void insert(std::ostream& s, double value)
+{
+    if (s.width() == 0) {
+        char buffer[RtNumberTextRoom];
+        if (char* end = RtNumberFormat(s).put(buffer, buffer + sizeof buffer, value)) {
+            s.write(buffer, end - buffer);
+            return;
+        }
+    }
+    s << value;
+}
+
+}  // namespace
+
 void RtWriteFixed(std::ostream& s, int precision, double value)
 {
     StreamFormatSaver saver(s);
     s.precision(precision);
     // fixed together with scientific would mean hexfloat: fixed alone wins.
     s.setf(std::ios_base::fixed, std::ios_base::floatfield);
-    s << value;
+    insert(s, value);
 }
 
 void RtWriteFloat9(std::ostream& s, float value)
@@ -87,16 +109,13 @@ void RtWriteFloat9(std::ostream& s, float value)
     StreamFormatSaver saver(s);
     s.precision(9);
     s.flags(s.flags() & ~std::ios_base::fixed);
-    s << static_cast<double>(value);
+    insert(s, static_cast<double>(value));
 }
 
 void RtWriteDouble16(std::ostream& s, double value)
 {
-    char buffer[256];
-    int n = snprintf(buffer, sizeof buffer, "%.*g", 16, value);
-    if (n < 0)
-        return;
-    if (n >= static_cast<int>(sizeof buffer))
-        n = static_cast<int>(sizeof buffer) - 1;
-    s.write(buffer, n);
+    // "%.*g" with 16 digits never needs more room than this.
+    char buffer[RtNumberTextRoom];
+    std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 16);
+    s.write(buffer, r.ptr - buffer);
 }

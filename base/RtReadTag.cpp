@@ -1,14 +1,20 @@
 #include "base/RtReadTag.h"
 
+#include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cerrno>
 #include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "base/RtColor.h"
+#include "base/RtNumberText.h"
 #include "base/RtTimecode.h"
 
 namespace {
@@ -16,6 +22,11 @@ namespace {
 const char* textOf(const RtStr& s)
 {
     return s.isNull() ? "" : s.c_str();
+}
+
+RtStr strOf(std::string_view s)
+{
+    return RtStr(s.data() ? s.data() : "", int(s.size()));
 }
 
 bool isBlank(int c)
@@ -47,6 +58,142 @@ constexpr RunEnds kRunEnds;
 inline bool endsRun(char c)
 {
     return kRunEnds.ends[static_cast<unsigned char>(c)];
+}
+
+// The first character from p on that ends a run, or end. Sixteen
+// characters are tested at a time where the text allows: block text is
+// mostly short lines of plain text.
+inline const char* findRunEnd(const char* p, const char* end)
+{
+#if defined(__SSE2__)
+    const __m128i brace = _mm_set1_epi8('{');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, brace), _mm_cmpeq_epi8(v, backslash)),
+                                         _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
+        const int mask = _mm_movemask_epi8(hit);
+        if (mask != 0)
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+        p += 16;
+    }
+#endif
+    while (p < end && !endsRun(*p))
+        ++p;
+    return p;
+}
+
+#if defined(__SSE2__)
+// Bit i set when character i of v is a blank or a tab; with all, any white
+// space of the C locale.
+inline unsigned blankMask(__m128i v)
+{
+    return unsigned(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t')))));
+}
+
+inline unsigned spaceMask(__m128i v)
+{
+    // \t \n \v \f \r are 9 to 13.
+    const __m128i low = _mm_sub_epi8(v, _mm_set1_epi8('\t'));
+    const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(low, _mm_set1_epi8(4)), _mm_set1_epi8(4));
+    return unsigned(_mm_movemask_epi8(_mm_or_si128(control, _mm_cmpeq_epi8(v, _mm_set1_epi8(' ')))));
+}
+#endif
+
+// The first character in [p, end) that is not white space (with all, of
+// the C locale; else only blanks and tabs), or end. The text is readable up
+// to readable (at least end), so sixteen characters are tested at a time.
+template <bool all>
+inline const char* skipWhite(const char* p, const char* end, const char* readable)
+{
+#if defined(__SSE2__)
+    while (p < end && readable - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const unsigned white = all ? spaceMask(v) : blankMask(v);
+        if (white != 0xffff) {
+            const char* q = p + __builtin_ctz(~white);
+            return q < end ? q : end;
+        }
+        p += 16;
+    }
+#endif
+    while (p < end && (*p == ' ' || *p == '\t' || (all && static_cast<unsigned char>(*p - '\t') < 5u)))
+        ++p;
+    return p < end ? p : end;
+}
+
+// The indent of a line: blanks and tabs.
+inline const char* skipIndent(const char* p, const char* end)
+{
+    return skipWhite<false>(p, end, end);
+}
+
+inline const char* skipIndent(const char* p, const char* end, const char* readable)
+{
+    return skipWhite<false>(p, end, readable);
+}
+
+// The first c in [p, end), or null. Lines are short: testing sixteen
+// characters at a time here beats a call of memchr.
+inline const char* findByte(const char* p, const char* end, char c)
+{
+#if defined(__SSE2__)
+    const __m128i v = _mm_set1_epi8(c);
+    while (end - p >= 16) {
+        const int mask = _mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), v));
+        if (mask != 0)
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+        p += 16;
+    }
+#endif
+    while (p < end && *p != c)
+        ++p;
+    return p < end ? p : nullptr;
+}
+
+// The first c in a line, whose text is readable up to readable.
+inline size_t findInLine(std::string_view line, char c, const char* readable)
+{
+    const char* p = line.data();
+    const char* end = p + line.size();
+#if defined(__SSE2__)
+    const __m128i v = _mm_set1_epi8(c);
+    while (p < end && readable - p >= 16) {
+        unsigned mask = unsigned(_mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), v)));
+        if (end - p < 16)
+            mask &= (1u << (end - p)) - 1u;
+        if (mask != 0)
+            return size_t(p + __builtin_ctz(mask) - line.data());
+        p += 16;
+    }
+#endif
+    while (p < end && *p != c)
+        ++p;
+    return p < end ? size_t(p - line.data()) : std::string_view::npos;
+}
+
+// The first line feed, '#', backslash or carriage return from p on, or end.
+inline const char* findLineEnd(const char* p, const char* end)
+{
+#if defined(__SSE2__)
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int mask = _mm_movemask_epi8(
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(v, _mm_set1_epi8('#'))),
+                         _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\\')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')))));
+        if (mask != 0)
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+        p += 16;
+    }
+#endif
+    while (p < end && *p != '\n' && *p != '#' && *p != '\\' && *p != '\r')
+        ++p;
+    return p;
 }
 
 // The get area of any stream buffer, so that runs of plain text are copied
@@ -83,6 +230,12 @@ public:
     }
     void markClose() {}
 
+    template <class Sink>
+    int plainLine(Sink&, int&)
+    {
+        return 0;
+    }
+
     // Copies plain text up to the next character that ends a run.
     template <class Sink>
     void copyRun(Sink& out)
@@ -92,9 +245,7 @@ public:
         for (;;) {
             char* p = GetArea::next(buf_);
             char* e = GetArea::end(buf_);
-            char* q = p;
-            while (q < e && !endsRun(*q))
-                ++q;
+            const char* q = findRunEnd(p, e);
             if (q > p) {
                 out.putRun(p, size_t(q - p));
                 GetArea::advance(buf_, int(q - p));
@@ -125,6 +276,12 @@ public:
     void markClose() { close_ = p_ - 1; }
 
     template <class Sink>
+    int plainLine(Sink&, int&)
+    {
+        return 0;
+    }
+
+    template <class Sink>
     void copyRun(Sink& out)
     {
         const char* q = p_;
@@ -142,10 +299,282 @@ private:
     const char* close_;
 };
 
+// Characters of a piece of text; -1 at its end.
+class RangeSource {
+public:
+    RangeSource(const char* p, const char* end) : p_(p), end_(end) {}
+
+    int get() { return p_ < end_ ? static_cast<unsigned char>(*p_++) : -1; }
+    int peek() { return p_ < end_ ? static_cast<unsigned char>(*p_) : -1; }
+    void markClose() {}
+
+    template <class Sink>
+    void copyRun(Sink& out)
+    {
+        const char* q = findRunEnd(p_, end_);
+        out.putRun(p_, size_t(q - p_));
+        p_ = q;
+    }
+
+    // At the start of a line: takes the line in one step when it has one of
+    // the shapes of nearly every line, which the scanner would otherwise
+    // take character by character with the same result. After its indent,
+    // up to a line feed: plain content (no '{', '\\' or carriage return, not
+    // starting with '}' or '#'); content whose first '{' is followed only by
+    // blanks (a nested block opens); or "}" and blanks (a block closes).
+    // Answers 0 when the line is left to the scanner, 1 when it was taken,
+    // 2 when it closed the block being scanned.
+    template <class Sink>
+    int plainLine(Sink& out, int& depth)
+    {
+        const char* q;
+        const char* stop;
+#if defined(__SSE2__)
+        // Most lines, indent and all, are seen whole in sixteen characters.
+        if (end_ - p_ >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_));
+            const unsigned indent = unsigned(_mm_movemask_epi8(
+                _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t')))));
+            if (indent == 0xffff)
+                return plainLineFrom(skipIndent(p_, end_), out, depth);
+            const unsigned first = unsigned(__builtin_ctz(~indent));
+            q = p_ + first;
+            if (*q == '}' || *q == '#')
+                return plainLineFrom(q, out, depth);
+            const unsigned ends = unsigned(_mm_movemask_epi8(
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('{')),
+                                          _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))),
+                             _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')),
+                                          _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')))))) >> first;
+            stop = ends ? q + __builtin_ctz(ends) : findRunEnd(p_ + 16, end_);
+            if (stop < end_ && *stop == '\n') {
+                out.putLine(q, size_t(stop + 1 - q), end_);
+                p_ = stop + 1;
+                return 1;
+            }
+            return openingLine(q, stop, out, depth);
+        }
+#endif
+        return plainLineFrom(skipIndent(p_, end_), out, depth);
+    }
+
+private:
+    // plainLine from q, the first character after the indent.
+    template <class Sink>
+    int plainLineFrom(const char* q, Sink& out, int& depth)
+    {
+        if (q == end_ || *q == '#')
+            return 0;
+        if (*q == '}') {
+            const char* lf = skipIndent(q + 1, end_);
+            if (lf == end_ || *lf != '\n')
+                return 0;
+            if (--depth == 0) {
+                p_ = lf + 1;
+                return 2;
+            }
+            out.nestedClose();
+            out.putLine("}\n", 2, nullptr);
+            p_ = lf + 1;
+            return 1;
+        }
+        const char* stop = *q == '\n' ? q : findRunEnd(q, end_);
+        if (stop < end_ && *stop == '\n') {
+            out.putLine(q, size_t(stop + 1 - q), end_);
+            p_ = stop + 1;
+            return 1;
+        }
+        return openingLine(q, stop, out, depth);
+    }
+
+    // A content line from q whose first special character, at stop, is not
+    // its line feed: taken when it is a '{' that only blanks follow.
+    template <class Sink>
+    int openingLine(const char* q, const char* stop, Sink& out, int& depth)
+    {
+        if (stop == end_ || *stop != '{')
+            return 0;
+        const char* lf = skipIndent(stop + 1, end_);
+        if (lf == end_ || *lf != '\n')
+            return 0;
+        ++depth;
+        out.nestedOpen();
+        out.putLine(q, size_t(lf + 1 - q), end_);
+        p_ = lf + 1;
+        return 1;
+    }
+
+public:
+    const char* position() const { return p_; }
+
+private:
+    const char* p_;
+    const char* end_;
+};
+
+// Every sink also hears of the nested blocks the scanner finds and of the
+// lines it cannot give back as they were (continued lines, a carriage
+// return alone); only the text reader's sink listens.
 class NullSink {
 public:
     void put(int) {}
     void putRun(const char*, size_t) {}
+    void nestedOpen() {}
+    void nestedClose() {}
+    void irregular() {}
+};
+
+// Block text that is a piece of the source for as long as every character
+// put is the next one of the source from the start of the content on; at
+// the first that is not (an indent or a comment dropped, a line end
+// rewritten), what was collected so far is copied and collecting goes on in
+// the copy. On the way it notes where the nested blocks of the text open and
+// close, so that readers of the text need not scan them again.
+class ViewSink {
+public:
+    ViewSink(const char* start, std::string& copy, RtTagBlockIndex& index)
+        : start_(start), next_(start), copying_(false), copy_(copy), out_(nullptr),
+          outEnd_(nullptr), lineStart_(0), index_(index)
+    {
+        index_.blocks.clear();
+        index_.open.clear();
+        index_.valid = true;
+    }
+
+    void put(int c)
+    {
+        if (!copying_) {
+            // The output never runs ahead of the source, so next_ stays
+            // inside it.
+            if (*next_ == char(c)) {
+                ++next_;
+                if (c == '\n')
+                    lineStart_ = size_t(next_ - start_);
+                return;
+            }
+            startCopy();
+        }
+        if (out_ == outEnd_)
+            growCopy(1);
+        *out_++ = char(c);
+        if (c == '\n')
+            lineStart_ = size();
+    }
+
+    void putRun(const char* s, size_t n)
+    {
+        if (!copying_) {
+            if (s == next_ || std::memcmp(s, next_, n) == 0) {
+                next_ += n;
+                return;
+            }
+            startCopy();
+        }
+        if (size_t(outEnd_ - out_) < n)
+            growCopy(n);
+        std::memcpy(out_, s, n);
+        out_ += n;
+    }
+
+    // A whole line with its line feed; the source is readable up to
+    // sourceEnd.
+    void putLine(const char* s, size_t n, const char* sourceEnd)
+    {
+        if (!copying_) {
+            if (s == next_ || std::memcmp(s, next_, n) == 0) {
+                next_ += n;
+                lineStart_ = size_t(next_ - start_);
+                return;
+            }
+            startCopy();
+        }
+        if (size_t(outEnd_ - out_) < n + 16)
+            growCopy(n + 16);
+#if defined(__SSE2__)
+        // A short line goes over in one piece of sixteen characters; what
+        // lands after it is overwritten next.
+        if (n <= 16 && sourceEnd && sourceEnd - s >= 16)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out_),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
+        else
+#endif
+            std::memcpy(out_, s, n);
+        (void)sourceEnd;
+        out_ += n;
+        lineStart_ = size();
+    }
+
+    void nestedOpen()
+    {
+        index_.open.push_back(index_.blocks.size());
+        index_.blocks.push_back({lineStart_, 0, 0});
+    }
+
+    void nestedClose()
+    {
+        if (index_.open.empty()) {
+            index_.valid = false;
+            return;
+        }
+        // The closing line comes out as "}" and a line feed.
+        index_.blocks[index_.open.back()].close = size();
+        index_.blocks[index_.open.back()].next = size() + 2;
+        index_.open.pop_back();
+    }
+
+    void irregular() { index_.valid = false; }
+
+    bool isCopy() const { return copying_; }
+
+    // The text collected; the index then refers to it. The copy keeps its
+    // size, so that the next block copied into it need not clear it again.
+    std::string_view finish()
+    {
+        std::string_view text;
+        if (copying_) {
+            text = std::string_view(copy_.data(), size());
+        } else {
+            text = std::string_view(start_, size_t(next_ - start_));
+        }
+        index_.base = text.data();
+        index_.readable = text.data() + text.size();
+        return text;
+    }
+
+private:
+    size_t size() const
+    {
+        return copying_ ? size_t(out_ - copy_.data()) : size_t(next_ - start_);
+    }
+
+    void startCopy()
+    {
+        const size_t n = size_t(next_ - start_);
+        if (copy_.size() < n + 1024)
+            copy_.resize(n + 1024);
+        std::memcpy(&copy_[0], start_, n);
+        out_ = &copy_[0] + n;
+        outEnd_ = &copy_[0] + copy_.size();
+        copying_ = true;
+    }
+
+    void growCopy(size_t n)
+    {
+        const size_t used = size();
+        const size_t want = used + n;
+        copy_.resize(want > 2 * copy_.size() ? want : 2 * copy_.size());
+        out_ = &copy_[0] + used;
+        outEnd_ = &copy_[0] + copy_.size();
+    }
+
+    const char* start_;
+    const char* next_;
+    bool copying_;
+    std::string& copy_;
+    char* out_;
+    char* outEnd_;
+    size_t lineStart_;
+    RtTagBlockIndex& index_;
 };
 
 // Block text collected in a chain of 1024-byte chunks, so that a value of
@@ -190,6 +619,10 @@ public:
                 addChunk();
         }
     }
+
+    void nestedOpen() {}
+    void nestedClose() {}
+    void irregular() {}
 
     RtStr take() const
     {
@@ -251,6 +684,7 @@ int joinLineEnd(Src& src, int c)
 template <class Src, class Sink>
 int copyContinuation(Src& src, Sink& out, int c)
 {
+    out.irregular();
     for (;;) {
         c = joinLineEnd(src, c);
         if (c == '\n')
@@ -310,8 +744,10 @@ int copyContentLine(Src& src, Sink& out, int c, int& depth)
             }
             if (c == '#')
                 c = copyRestOfLine(src, out, c);
-            if (isLineEnd(c))
+            if (isLineEnd(c)) {
                 ++depth;
+                out.nestedOpen();
+            }
             continue;
         }
         if (c == '\\') {
@@ -329,15 +765,20 @@ int copyContentLine(Src& src, Sink& out, int c, int& depth)
 
 // Reads block content up to and including the line that closes it.
 template <class Src, class Sink>
-bool scanBlock(Src& src, Sink& out, const RtStr& tag, RtStatus* status)
+bool scanBlock(Src& src, Sink& out, std::string_view tag, RtStatus* status)
 {
     int depth = 1;
     for (;;) {
+        const int taken = src.plainLine(out, depth);
+        if (taken == 2)
+            return true;
+        if (taken == 1)
+            continue;
         int c = src.get();
         while (isBlank(c))
             c = src.get();
         if (c < 0) {
-            RtReportUnclosedTagBlock(tag, status);
+            RtReportUnclosedTagBlock(strOf(tag), status);
             return false;
         }
         if (c == '}') {
@@ -351,13 +792,14 @@ bool scanBlock(Src& src, Sink& out, const RtStr& tag, RtStatus* status)
             if (c >= 0 && !isLineEnd(c)) {
                 char bad[2] = {char(c), '\0'};
                 RtAddError(status, RtStr("Invalid character ('") + bad + "') trailing '}' for '" +
-                                       textOf(tag) + "'.");
+                                       strOf(tag) + "'.");
                 return false;
             }
             if (depth == 0) {
                 joinLineEnd(src, c);
                 return true;
             }
+            out.nestedClose();
             out.put('}');
         } else if (c == '#') {
             c = skipToLineEnd(src);
@@ -365,11 +807,13 @@ bool scanBlock(Src& src, Sink& out, const RtStr& tag, RtStatus* status)
             c = copyContentLine(src, out, c, depth);
         }
         if (c < 0) {
-            RtReportUnclosedTagBlock(tag, status);
+            RtReportUnclosedTagBlock(strOf(tag), status);
             return false;
         }
         if (joinLineEnd(src, c) == '\n')
             out.put('\n');
+        else
+            out.irregular();
     }
 }
 
@@ -381,7 +825,98 @@ RtStr trimmed(const char* s, int n)
     return t;
 }
 
+// ---- Text held in memory ----
+
+// White space as RtStr's trimming takes it (the C locale).
+inline bool isSpace(char c)
+{
+    return c == ' ' || static_cast<unsigned char>(c - '\t') < 5u;
+}
+
+// trimLeft of a piece of a text that is readable up to readable.
+std::string_view trimLeft(std::string_view s, const char* readable)
+{
+    const char* p = skipWhite<true>(s.data(), s.data() + s.size(), readable);
+    return s.substr(size_t(p - s.data()));
+}
+
+std::string_view trimLeft(std::string_view s)
+{
+    size_t i = 0;
+    while (i < s.size() && isSpace(s[i]))
+        ++i;
+    return s.substr(i);
+}
+
+std::string_view trimRight(std::string_view s)
+{
+    size_t n = s.size();
+    while (n > 0 && isSpace(s[n - 1]))
+        --n;
+    return s.substr(0, n);
+}
+
+std::string_view trimBoth(std::string_view s)
+{
+    s = trimLeft(s);
+    size_t n = s.size();
+    while (n > 0 && isSpace(s[n - 1]))
+        --n;
+    return s.substr(0, n);
+}
+
+// The next line as RtStr::readLine takes it from a stream, which reads a
+// line in pieces of 255 characters: a line feed ends the line and a carriage
+// return before it (or before the end) is dropped; a carriage return that
+// follows a full piece is dropped when a line feed or the end follows it,
+// and is text otherwise, the next piece starting after it. False at the end
+// of the text.
+bool takeLine(const char*& p, const char* end, std::string_view& line)
+{
+    if (p == end)
+        return false;
+    const char* start = p;
+    const char* q = p;
+    for (;;) {
+        const char* limit = end - q > 255 ? q + 255 : end;
+        const char* lf = findByte(q, limit, '\n');
+        const char* stop;
+        bool dropReturn = true;
+        if (lf) {
+            stop = lf;
+            p = lf + 1;
+            dropReturn = lf > q;
+        } else if (limit == end) {
+            stop = end;
+            p = end;
+        } else if (*limit == '\n') {
+            stop = limit;
+            p = limit + 1;
+        } else if (*limit == '\r') {
+            if (limit + 1 < end && limit[1] != '\n') {
+                q = limit + 1;
+                continue;
+            }
+            stop = limit;
+            p = limit + 1 < end ? limit + 2 : end;
+            dropReturn = false;
+        } else {
+            q = limit;
+            continue;
+        }
+        if (dropReturn && stop > start && stop[-1] == '\r')
+            --stop;
+        line = std::string_view(start, size_t(stop - start));
+        return true;
+    }
+}
+
 } // namespace
+
+bool RtTakeLine(const char*& p, const char* end, std::string_view& line)
+{
+    return takeLine(p, end, line);
+}
 
 // ---------------------------------------------------------------------------
 // Entries
@@ -431,7 +966,7 @@ bool RtReadTag(std::istream& in, RtStr& tag, RtStr& value, bool* isValue, RtStat
         }
         StreamSource src(in);
         ChunkText text;
-        if (!scanBlock(src, text, blockTag, status))
+        if (!scanBlock(src, text, std::string_view(blockTag.c_str(), size_t(blockTag.length())), status))
             return false;
         tag = blockTag;
         value = text.take();
@@ -442,11 +977,455 @@ bool RtReadTag(std::istream& in, RtStr& tag, RtStr& value, bool* isValue, RtStat
     return false;
 }
 
+RtTagTextReader::RtTagTextReader(std::string_view text, Values values)
+    : begin_(text.data()),
+      p_(text.data()),
+      end_(text.data() + text.size()),
+      readable_(text.data() + text.size()),
+      values_(values),
+      inPlace_(false),
+      clean_(false),
+      plainClosings_(false),
+      blocks_(nullptr),
+      keptNext_(nullptr),
+      keptLeft_(0)
+{
+    // An RtISStream over the text would stop at a zero byte.
+    const void* zero = text.empty() ? nullptr : std::memchr(text.data(), '\0', text.size());
+    if (zero)
+        end_ = static_cast<const char*>(zero);
+    inPlace_ = values == InPlace;
+}
+
+RtTagTextReader::RtTagTextReader(const RtTagEntry& block)
+    : begin_(block.value.data()),
+      p_(block.value.data()),
+      end_(block.value.data() + block.value.size()),
+      readable_(block.blocks && block.blocks->readable > end_ ? block.blocks->readable : end_),
+      values_(Transient),
+      inPlace_(block.inPlace),
+      clean_(block.inPlace),
+      plainClosings_(block.inPlace),
+      blocks_(block.blocks && block.blocks->valid ? block.blocks : nullptr),
+      keptNext_(nullptr),
+      keptLeft_(0)
+{
+}
+
+std::string_view RtTagTextReader::keep(std::string_view value)
+{
+    if (values_ == Transient)
+        return value;
+    if (value.size() > keptLeft_) {
+        const size_t size = value.size() > 65536 ? value.size() : 65536;
+        kept_.emplace_back(new char[size]);
+        keptNext_ = kept_.back().get();
+        keptLeft_ = size;
+    }
+    if (!value.empty())
+        std::memcpy(keptNext_, value.data(), value.size());
+    std::string_view kept(keptNext_, value.size());
+    keptNext_ += value.size();
+    keptLeft_ -= value.size();
+    return kept;
+}
+
+const RtTagBlockIndex::Block* RtTagTextReader::indexedBlock(const char* line) const
+{
+    if (!blocks_)
+        return nullptr;
+    const size_t at = size_t(line - blocks_->base);
+    const std::vector<RtTagBlockIndex::Block>& v = blocks_->blocks;
+    auto it = std::lower_bound(v.begin(), v.end(), at,
+                               [](const RtTagBlockIndex::Block& b, size_t x) { return b.line < x; });
+    return it != v.end() && it->line == at ? &*it : nullptr;
+}
+
+// In a block without comments, backslashes and carriage returns the block
+// rules come down to two tests on each line: a first character (after the
+// indent) of "}" closes a block, and a last one (before the blanks at the
+// end) of "{" opens one; and every line reads the same with its indent as
+// without. False for a block with any of those characters, a closing line
+// with more after its brace or a block that does not close: the scanner then
+// takes it, or reports it.
+bool RtTagTextReader::readBlockInPlace(RtTagEntry& entry)
+{
+    index_.blocks.clear();
+    index_.open.clear();
+    index_.valid = true;
+    index_.base = p_;
+    index_.readable = readable_;
+    int depth = 1;
+    // One line, from its start to its line feed (or the end) at lineEnd,
+    // with its first and last character of text: 0 when the block cannot be
+    // read in place, 2 when the line closed it.
+    auto line = [&](const char* start, const char* lineEnd, const char* first, const char* last) {
+        const char* next = lineEnd < end_ ? lineEnd + 1 : end_;
+        if (first < lineEnd && *first == '}') {
+            if (last != first)
+                return 0;
+            if (--depth == 0) {
+                entry.value = std::string_view(p_, size_t(start - p_));
+                entry.inPlace = true;
+                entry.blocks = &index_;
+                p_ = next;
+                return 2;
+            }
+            RtTagBlockIndex::Block& b = index_.blocks[index_.open.back()];
+            b.close = size_t(start - p_);
+            b.next = size_t(next - p_);
+            index_.open.pop_back();
+        } else if (first < lineEnd && *last == '{') {
+            ++depth;
+            index_.open.push_back(index_.blocks.size());
+            index_.blocks.push_back({size_t(start - p_), 0, 0});
+        }
+        return 1;
+    };
+    const char* p = p_;
+    while (p < end_) {
+#if defined(__SSE2__)
+        // 64 characters at a time, as bit masks: line feeds, characters that
+        // keep the block from being read in place, and text (no blank, tab
+        // or line feed). Each line that ends in them is then a few bit
+        // operations.
+        if (end_ - p >= 64) {
+            uint64_t lf = 0, special = 0, text = 0, braces = 0;
+            for (int i = 0; i < 4; ++i) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+                const __m128i feed = _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'));
+                braces |= uint64_t(unsigned(_mm_movemask_epi8(_mm_or_si128(
+                              _mm_cmpeq_epi8(v, _mm_set1_epi8('{')), _mm_cmpeq_epi8(v, _mm_set1_epi8('}'))))))
+                          << (16 * i);
+                const __m128i bad = _mm_or_si128(
+                    _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('#')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))),
+                    _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
+                const __m128i blank =
+                    _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t')));
+                lf |= uint64_t(unsigned(_mm_movemask_epi8(feed))) << (16 * i);
+                special |= uint64_t(unsigned(_mm_movemask_epi8(bad))) << (16 * i);
+                text |= uint64_t(unsigned(_mm_movemask_epi8(_mm_or_si128(blank, feed)))) << (16 * i);
+            }
+            text = ~text;
+            unsigned start = 0;
+            while (lf) {
+                const unsigned n = unsigned(__builtin_ctzll(lf));
+                const uint64_t inLine = ((uint64_t(1) << n) - 1) & ~((uint64_t(1) << start) - 1);
+                if (special & inLine)
+                    return false;
+                const uint64_t t = text & inLine;
+                if (t) {
+                    const unsigned first = unsigned(__builtin_ctzll(t));
+                    const unsigned last = 63 - unsigned(__builtin_clzll(t));
+                    // Most lines neither open nor close a block: a brace at
+                    // neither end of their text.
+                    if (((braces >> first) | (braces >> last)) & 1) {
+                        const int r = line(p + start, p + n, p + first, p + last);
+                        if (r != 1)
+                            return r == 2;
+                    }
+                }
+                start = n + 1;
+                lf &= lf - 1;
+            }
+            if (start > 0) {
+                p += start;
+                continue;
+            }
+        }
+#endif
+        // A line too long for that, or the last few.
+        const char* lineEnd = findLineEnd(p, end_);
+        if (lineEnd < end_ && *lineEnd != '\n')
+            return false;
+        const char* first = skipIndent(p, lineEnd, end_);
+        const char* last = lineEnd;
+        while (last > first && isBlank(last[-1]))
+            --last;
+        const int r = line(p, lineEnd, first, last > first ? last - 1 : lineEnd);
+        if (r != 1)
+            return r == 2;
+        p = lineEnd < end_ ? lineEnd + 1 : end_;
+    }
+    return false;
+}
+
+namespace {
+
+#if defined(__SSE2__)
+// 64 characters of a text, and bit masks of some of them: lines are seen
+// whole in them and their parts found without a loop.
+struct Window {
+    __m128i v[4];
+
+    explicit Window(const char* p)
+    {
+        for (int i = 0; i < 4; ++i)
+            v[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    }
+
+    uint64_t mask(char c) const
+    {
+        const __m128i x = _mm_set1_epi8(c);
+        uint64_t m = 0;
+        for (int i = 0; i < 4; ++i)
+            m |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v[i], x)))) << (16 * i);
+        return m;
+    }
+
+    uint64_t spaces() const
+    {
+        uint64_t m = 0;
+        for (int i = 0; i < 4; ++i)
+            m |= uint64_t(spaceMask(v[i])) << (16 * i);
+        return m;
+    }
+};
+
+// The bits below bit n.
+inline uint64_t below(unsigned n)
+{
+    return n >= 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1;
+}
+#endif
+
+// A line of the reader's text as takeLine and trimLeft make of it, with the
+// place of its first ':' (npos when there is none). Most lines are seen
+// whole in the 64 characters from p, which are then tested at once.
+struct Line {
+    std::string_view text;
+    size_t colon;
+};
+
+bool nextLine(const char*& p, const char* end, Line& line)
+{
+#if defined(__SSE2__)
+    if (end - p >= 64) {
+        const Window w(p);
+        const uint64_t lfs = w.mask('\n');
+        if (lfs != 0) {
+            const unsigned n = unsigned(__builtin_ctzll(lfs));
+            const uint64_t inLine = below(n);
+            const uint64_t notSpace = ~w.spaces() & inLine;
+            const unsigned first = notSpace ? unsigned(__builtin_ctzll(notSpace)) : n;
+            // A carriage return before the line feed is not part of the line
+            // (once white space is trimmed from the front it is also gone).
+            unsigned stop = n;
+            if (n > first && p[n - 1] == '\r')
+                stop = n - 1;
+            const uint64_t colons = w.mask(':') & inLine & ~below(first);
+            line.text = std::string_view(p + first, stop - first);
+            line.colon = colons ? size_t(__builtin_ctzll(colons)) - first : std::string_view::npos;
+            p += n + 1;
+            return true;
+        }
+    }
+#endif
+    if (!takeLine(p, end, line.text))
+        return false;
+    line.text = trimLeft(line.text, end);
+    line.colon = findInLine(line.text, ':', end);
+    return true;
+}
+
+} // namespace
+
+// In a text without comments, backslashes and carriage returns a line seen
+// whole in the 32 characters from p_ that holds a colon is a value line
+// whose tag and value follow from bit masks of the line's white space: 1
+// when such a line was read, 2 for a blank line passed over, 0 when the line
+// is left to the general way.
+int RtTagTextReader::readCleanValueLine(RtTagEntry& entry)
+{
+    if (p_ == end_) {
+        entry.found = false;
+        return 1;
+    }
+#if defined(__SSE2__)
+    if (readable_ - p_ < 64)
+        return 0;
+    const Window w(p_);
+    const uint64_t lfs = w.mask('\n');
+    if (lfs == 0)
+        return 0;
+    const unsigned n = unsigned(__builtin_ctzll(lfs));
+    // The text reads on past its end (to the line that closes its block):
+    // a line feed there is not this text's.
+    if (ptrdiff_t(n) >= end_ - p_)
+        return 0;
+    const uint64_t inLine = below(n);
+    const uint64_t text = ~w.spaces() & inLine;
+    if (text == 0) {
+        entry.isValue = false;
+        p_ += n + 1;
+        return 2;
+    }
+    const unsigned first = unsigned(__builtin_ctzll(text));
+    const uint64_t colons = w.mask(':') & inLine;
+    // Text before the colon or brace ends at its last character; after the
+    // colon it runs from the first to the last.
+    auto endBefore = [&](unsigned pos) {
+        const uint64_t before = text & below(pos);
+        return before ? 64 - unsigned(__builtin_clzll(before)) : first;
+    };
+    if (colons != 0) {
+        const unsigned pos = unsigned(__builtin_ctzll(colons));
+        const uint64_t after = text & ~below(pos + 1);
+        entry.found = true;
+        entry.isValue = true;
+        entry.inPlace = false;
+        entry.blocks = nullptr;
+        entry.tag = std::string_view(p_ + first, endBefore(pos) - first);
+        if (after) {
+            const unsigned v = unsigned(__builtin_ctzll(after));
+            entry.value = std::string_view(p_ + v, 64 - unsigned(__builtin_clzll(after)) - v);
+        } else {
+            entry.value = std::string_view(p_ + pos + 1, 0);
+        }
+        p_ += n + 1;
+        return 1;
+    }
+    // A block whose brace ends the line's text, found already.
+    const uint64_t braces = w.mask('{') & inLine;
+    if (braces == 0)
+        return 0;
+    const unsigned pos = unsigned(__builtin_ctzll(braces));
+    if (text & ~below(pos + 1))
+        return 0;
+    const RtTagBlockIndex::Block* found = indexedBlock(p_);
+    if (!found)
+        return 0;
+    entry.found = true;
+    entry.isValue = false;
+    entry.tag = std::string_view(p_ + first, endBefore(pos) - first);
+    p_ += n + 1;
+    entry.value = std::string_view(p_, size_t(blocks_->base + found->close - p_));
+    entry.inPlace = inPlace_;
+    entry.blocks = blocks_;
+    p_ = blocks_->base + found->next;
+    return 1;
+#else
+    (void)entry;
+    return 0;
+#endif
+}
+
+bool RtTagTextReader::read(RtTagEntry& entry, RtStatus* status)
+{
+    if (clean_) {
+        for (;;) {
+            const int taken = readCleanValueLine(entry);
+            if (taken == 1)
+                return true;
+            if (taken == 0)
+                break;
+        }
+    }
+    std::string_view line;
+    const char* lineStart;
+    Line next;
+    for (;;) {
+        lineStart = p_;
+        if (!nextLine(p_, end_, next)) {
+            entry.found = false;
+            return true;
+        }
+        entry.isValue = false;
+        line = next.text;
+        if (!line.empty() && line[0] != '#')
+            break;
+    }
+    entry.inPlace = false;
+    entry.blocks = nullptr;
+
+    size_t pos = next.colon;
+    if (pos != std::string_view::npos) {
+        std::string_view v = line.substr(pos + 1);
+        if (!v.empty() && v.back() == '\\') {
+            lineScratch_.assign(v.data(), v.size());
+            while (!lineScratch_.empty() && lineScratch_.back() == '\\') {
+                lineScratch_.back() = '\n';
+                std::string_view next;
+                if (takeLine(p_, end_, next))
+                    lineScratch_.append(next.data(), next.size());
+            }
+            v = keep(trimBoth(lineScratch_));
+        } else {
+            v = trimBoth(v);
+        }
+        entry.found = true;
+        entry.isValue = true;
+        entry.tag = trimRight(line.substr(0, pos));
+        entry.value = v;
+        return true;
+    }
+
+    pos = findInLine(line, '{', end_);
+    if (pos != std::string_view::npos) {
+        std::string_view blockTag = trimRight(line.substr(0, pos));
+        std::string_view rest = trimBoth(line.substr(pos + 1));
+        if (!rest.empty() && rest[0] != '#') {
+            RtAddError(status, RtStr("Invalid characters trailing '{' for '") + strOf(blockTag) + "'.");
+            return false;
+        }
+        entry.found = true;
+        entry.tag = blockTag;
+        if (const RtTagBlockIndex::Block* b = indexedBlock(lineStart)) {
+            // A scan of this text found the block already.
+            entry.value = std::string_view(p_, size_t(blocks_->base + b->close - p_));
+            entry.inPlace = inPlace_;
+            entry.blocks = blocks_;
+            p_ = blocks_->base + b->next;
+            return true;
+        }
+        if (inPlace_ && readBlockInPlace(entry))
+            return true;
+        RangeSource src(p_, end_);
+        ViewSink text(p_, blockScratch_, index_);
+        if (!scanBlock(src, text, blockTag, status))
+            return false;
+        p_ = src.position();
+        const bool copied = text.isCopy();
+        entry.value = text.finish();
+        if (copied && values_ != Transient)
+            entry.value = keep(entry.value);
+        else if (index_.valid)
+            entry.blocks = &index_;
+        return true;
+    }
+
+    // The stream reader sees the line as the block's copy has it: a line
+    // that closed a nested block is "}" there.
+    const bool closing = plainClosings_ && line[0] == '}';
+    RtReportMissingTagSeparator(strOf(closing ? trimRight(line) : line), status);
+    return false;
+}
+
+std::string_view RtTagTextReader::exactValue(const RtTagEntry& entry)
+{
+    if (!entry.inPlace)
+        return entry.value;
+    // The block's lines were read and found well formed already: collect its
+    // value from them, up to and through the closing line.
+    const char* start = entry.value.data();
+    RangeSource src(start, end_);
+    RtTagBlockIndex index;
+    ViewSink text(start, blockScratch_, index);
+    RtStatus none;
+    scanBlock(src, text, entry.tag, &none);
+    return text.finish();
+}
+
+RtStr RtTagTextReader::valueText(const RtTagEntry& entry)
+{
+    return strOf(exactValue(entry));
+}
+
 RtTagBlockBounds RtFindTagBlockEnd(const char* text, const RtStr& tag, RtStatus* status)
 {
     TextSource src(text ? text : "");
     NullSink sink;
-    if (!scanBlock(src, sink, tag, status))
+    if (!scanBlock(src, sink, std::string_view(textOf(tag)), status))
         return RtTagBlockBounds{src.position(), src.position()};
     return RtTagBlockBounds{src.closePosition(), src.position()};
 }
@@ -549,35 +1528,85 @@ bool scanUnsigned(const RtStr& text, unsigned long long& value, int& used)
     return true;
 }
 
-bool parseIntValue(RtStr& text, int* value, RtStatus* status)
+std::string_view viewOf(const RtStr& text)
 {
-    text.trimLeft();
+    return std::string_view(textOf(text), size_t(text.length()));
+}
+
+// The parsers on a view whose white space is already removed; on success
+// the view loses the number.
+bool parseIntView(std::string_view& text, int* value, RtStatus* status)
+{
+    // Extraction takes and refuses what strtol in base 10 does.
+    std::string_view rest = text;
     long v;
-    int used;
     // A number outside the int range would come out as some other number.
-    if (!scanLong(text, v, used) || v < INT_MIN || v > INT_MAX) {
+    if (!RtExtractNumber(rest, v) || v < INT_MIN || v > INT_MAX) {
         RtError(status, "Invalid integer value.");
         return false;
     }
     *value = int(v);
-    text.remove(0, used);
+    text = rest;
     return true;
 }
 
-// RtParseDouble with messages, restricted to values a float holds.
-bool parseFloatValue(RtStr& text, double* value, RtStatus* status)
+bool parseDoubleView(std::string_view& text, double* value, bool reportErrors, RtStatus* status)
 {
-    text.trimLeft();
-    // A failed parser leaves the number for the caller to report or skip.
-    RtStr before(text);
-    if (!RtParseDouble(text, value, true, status))
+    if (text.empty()) {
+        if (reportErrors)
+            RtError(status, "No value given.");
+        return false;
+    }
+    std::string_view rest = text;
+    double v;
+    const bool converted = RtConvertNumber(rest, v);
+    *value = v;
+    if (!converted || !std::isfinite(v)) {
+        if (reportErrors)
+            RtError(status, "Invalid floating point value.");
+        return false;
+    }
+    text = rest;
+    return true;
+}
+
+// RtParseDouble with messages, restricted to values a float holds. A failed
+// parser leaves the number for the caller to report or skip.
+bool parseFloatView(std::string_view& text, double* value, RtStatus* status)
+{
+    std::string_view rest = text;
+    if (!parseDoubleView(rest, value, true, status))
         return false;
     if (std::fabs(*value) > double(FLT_MAX)) {
-        text = before;
         RtError(status, "Invalid floating point value.");
         return false;
     }
+    text = rest;
     return true;
+}
+
+// Runs a view parser on the text after its white space and removes what it
+// took.
+template <class Parse>
+bool parseFront(RtStr& text, Parse parse)
+{
+    text.trimLeft();
+    std::string_view view = viewOf(text);
+    const size_t before = view.size();
+    if (!parse(view))
+        return false;
+    text.remove(0, int(before - view.size()));
+    return true;
+}
+
+bool parseIntValue(RtStr& text, int* value, RtStatus* status)
+{
+    return parseFront(text, [&](std::string_view& v) { return parseIntView(v, value, status); });
+}
+
+bool parseFloatValue(RtStr& text, double* value, RtStatus* status)
+{
+    return parseFront(text, [&](std::string_view& v) { return parseFloatView(v, value, status); });
 }
 
 } // namespace
@@ -706,23 +1735,9 @@ bool RtParseBool(RtStr& text, int* value, RtStatus* status)
 
 bool RtParseDouble(RtStr& text, double* value, bool reportErrors, RtStatus* status)
 {
-    text.trimLeft();
-    if (text.length() == 0) {
-        if (reportErrors)
-            RtError(status, "No value given.");
-        return false;
-    }
-    const char* s = text.c_str();
-    char* end = nullptr;
-    double v = std::strtod(s, &end);
-    *value = v;
-    if (end == s || !std::isfinite(v)) {
-        if (reportErrors)
-            RtError(status, "Invalid floating point value.");
-        return false;
-    }
-    text.remove(0, int(end - s));
-    return true;
+    return parseFront(text, [&](std::string_view& v) {
+        return parseDoubleView(v, value, reportErrors, status);
+    });
 }
 
 bool RtParseDouble(RtStr& text, double* value, bool reportErrors)
@@ -744,6 +1759,37 @@ void RtParseFloat(RtStr& text, float* value, RtStatus* status)
     double d;
     if (parseFloatValue(text, &d, status))
         *value = float(d);
+}
+
+bool RtParseFloat(std::string_view& text, float* value)
+{
+    text = trimLeft(text);
+    // The common number (a digit, or a sign and a digit, first) straight
+    // through from_chars, which then reads what strtod reads; any other text
+    // the general way.
+    const char* p = text.data();
+    const char* e = p + text.size();
+    const char* body = p + (p < e && *p == '-');
+    if (body < e && static_cast<unsigned char>(*body - '0') < 10u) {
+        double d;
+        std::from_chars_result r = std::from_chars(p, e, d);
+        if (r.ec == std::errc() && std::fabs(d) <= double(FLT_MAX) && std::isnormal(d)) {
+            *value = float(d);
+            text.remove_prefix(size_t(r.ptr - p));
+            return true;
+        }
+    }
+    double d;
+    if (!parseFloatView(text, &d, &RtGlobalStatus))
+        return false;
+    *value = float(d);
+    return true;
+}
+
+bool RtParseInt(std::string_view& text, int* value)
+{
+    text = trimLeft(text);
+    return parseIntView(text, value, &RtGlobalStatus);
 }
 
 bool RtParseVector(RtStr& text, RtPoint& point, RtStatus* status)

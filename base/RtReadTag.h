@@ -11,6 +11,10 @@
 
 #include <cstdint>
 #include <istream>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/RtList.h"
 #include "base/RtPoint.h"
@@ -25,6 +29,103 @@
 // is still null; false after a syntax error was pushed on status. A block's
 // value is its content text without indentation, nested blocks included.
 bool RtReadTag(std::istream& in, RtStr& tag, RtStr& value, bool* isValue, RtStatus* status);
+
+// Where the blocks nested in a block's text open and close (offsets into the
+// text), as the scan that found the block saw them, so that readers of the
+// block need not scan its blocks again.
+struct RtTagBlockIndex {
+    struct Block {
+        size_t line;   // the opening line
+        size_t close;  // the closing "}" line
+        size_t next;   // the line after it
+    };
+    const char* base = nullptr;
+    const char* readable = nullptr;  // the memory of the text goes on up to here
+    std::vector<Block> blocks;  // in the order they open
+    std::vector<size_t> open;   // blocks not closed yet, while scanning
+    bool valid = true;
+};
+
+// One entry of a keyword text read in memory by RtTagTextReader.
+struct RtTagEntry {
+    bool found = false;    // false at the end of the text
+    bool isValue = false;  // a value line rather than a block
+    std::string_view tag;
+    std::string_view value;
+    // A block read in place: value holds the block's lines as they stand in
+    // the text, indents and the blanks after nested closing braces included.
+    // A text reader of it and number extraction from it take what they would
+    // take from the block's value; RtTagTextReader::exactValue gives the
+    // value itself.
+    bool inPlace = false;
+    // For a block, where its nested blocks are; null when not known. Valid
+    // as long as the value.
+    const RtTagBlockIndex* blocks = nullptr;
+};
+
+// Reads the entries of a keyword text held in memory exactly as RtReadTag
+// reads them from an RtISStream over the same text, which ends at its first
+// zero byte, but walks the text once without copying it: tags are views into
+// the text, and so are values wherever the value is a piece of the text. A
+// value that had to be put together (continued lines, a block whose content
+// lines were indented or commented) lives in the reader, until the next read
+// or, when values are kept, as long as the reader. The text must outlive the
+// views. A reader of a block's value finds the value's own blocks through the
+// entry's index instead of scanning them once more.
+class RtTagTextReader {
+public:
+    enum Values {
+        Transient,  // valid until the next read
+        Kept,       // valid as long as the reader
+        // Blocks without comments, backslashes and carriage returns are
+        // read in place (RtTagEntry::inPlace), the others kept as with
+        // Kept.
+        InPlace,
+    };
+
+    explicit RtTagTextReader(std::string_view text, Values values = Transient);
+    // The value of a block entry that a text reader read, which holds no
+    // zero byte; a block read in place is read in place again. Its values
+    // are valid until the next read.
+    explicit RtTagTextReader(const RtTagEntry& block);
+    RtTagTextReader(const RtTagTextReader&) = delete;
+    RtTagTextReader& operator=(const RtTagTextReader&) = delete;
+
+    // False after a syntax error was pushed on status; otherwise true, with
+    // entry.found false at the end of the text.
+    bool read(RtTagEntry& entry, RtStatus* status);
+
+    // The value of an entry just read as RtReadTag gives it, valid until
+    // the next read or call.
+    std::string_view exactValue(const RtTagEntry& entry);
+    // The same as a string of its own.
+    RtStr valueText(const RtTagEntry& entry);
+
+    // The text the reader reads: the text given, up to its first zero byte.
+    std::string_view text() const { return std::string_view(begin_, size_t(end_ - begin_)); }
+
+private:
+    std::string_view keep(std::string_view value);
+    const RtTagBlockIndex::Block* indexedBlock(const char* line) const;
+    bool readBlockInPlace(RtTagEntry& entry);
+    int readCleanValueLine(RtTagEntry& entry);
+
+    const char* begin_;
+    const char* p_;
+    const char* end_;
+    const char* readable_;  // at least end_: where the memory of the text ends
+    Values values_;
+    bool inPlace_;
+    bool clean_;  // no comment, backslash or carriage return in the text
+    bool plainClosings_;  // a block read in place, whose copy writes closing lines as "}"
+    const RtTagBlockIndex* blocks_;
+    RtTagBlockIndex index_;
+    std::string lineScratch_;
+    std::string blockScratch_;
+    std::vector<std::unique_ptr<char[]>> kept_;
+    char* keptNext_;
+    size_t keptLeft_;
+};
 
 // Where a block held in memory ends: contentEnd is the closing "}", next the
 // character after the closing line. After an error both are where scanning
@@ -44,6 +145,10 @@ void RtReportUnclosedTagBlock(const RtStr& tag, RtStatus* status);
 
 // Drops everything up to and including the first line feed; "" without one.
 void RtSkipLine(RtStr& text);
+// The next line of the text from p as RtStr::readLine takes it from a
+// stream of that text (a carriage return before the line feed dropped); p
+// moves past it. False at the end of the text.
+bool RtTakeLine(const char*& p, const char* end, std::string_view& line);
 // Leading white space (with stopAtNewline only up to the first line end),
 // then, with skipComments, "#" lines and the white space after each.
 void RtSkipWhitespaceAndComments(RtStr& text, bool skipComments, bool stopAtNewline);
@@ -68,6 +173,9 @@ bool RtParseLong(RtStr& text, long* value);
 // As RtParseLong for the int range; *value is left alone after a failure.
 bool RtParseInt(RtStr& text, int* value);
 void RtParseInt(RtStr& text, int* value, RtStatus* status);
+// The same on a view, which loses the white space and, on success, the
+// number.
+bool RtParseInt(std::string_view& text, int* value);
 
 // C notation (decimal, 0x hexadecimal, leading 0 octal), no sign. The
 // unsigned long form sets *value to 0 after a failure; the 32-bit and 64-bit
@@ -90,6 +198,9 @@ bool RtParseDouble(RtStr& text, double* value, bool reportErrors);
 // A finite number within the float range; *value is left alone on failure.
 bool RtParseFloat(RtStr& text, float* value);
 void RtParseFloat(RtStr& text, float* value, RtStatus* status);
+// The same on a view, which loses the white space and, on success, the
+// number.
+bool RtParseFloat(std::string_view& text, float* value);
 
 // Three numbers; the point is left alone on failure.
 bool RtParseVector(RtStr& text, RtPoint& point, RtStatus* status);

@@ -185,3 +185,54 @@ RtISStream::RtISStream(const char* text)
 RtISStream::~RtISStream() = default;
 
 RtOFStream::~RtOFStream() = default;
+
+namespace {
+
+// The get area of any stream buffer; naming the protected members through a
+// derived class is what makes them reachable.
+struct GetArea : std::streambuf {
+    static char* next(std::streambuf* b) { return (b->*&GetArea::gptr)(); }
+    static char* end(std::streambuf* b) { return (b->*&GetArea::egptr)(); }
+    static void skip(std::streambuf* b)
+    {
+        (b->*&GetArea::setg)((b->*&GetArea::eback)(), end(b), end(b));
+    }
+};
+
+} // namespace
+
+std::string_view RtReadRest(std::istream& in, std::string& storage)
+{
+    std::streambuf* buf = in.rdbuf();
+    if (!buf || !in.good())
+        return std::string_view();
+    std::string& text = storage;
+    const size_t before = text.size();
+    // What the buffer holds is taken in place; a file buffer tells how much
+    // of the file is left, which is then read in one piece.
+    for (;;) {
+        const char* p = GetArea::next(buf);
+        const char* e = GetArea::end(buf);
+        if (p < e) {
+            text.append(p, size_t(e - p));
+            GetArea::skip(buf);
+        }
+        const std::streamsize left = buf->in_avail();
+        std::streamsize n;
+        if (left > 0) {
+            const size_t at = text.size();
+            text.resize(at + size_t(left));
+            n = buf->sgetn(&text[at], left);
+            text.resize(at + size_t(n > 0 ? n : 0));
+        } else {
+            char piece[4096];
+            n = buf->sgetn(piece, sizeof piece);
+            if (n > 0)
+                text.append(piece, size_t(n));
+        }
+        if (n <= 0)
+            break;
+    }
+    in.setstate(std::ios::eofbit);
+    return std::string_view(text).substr(before);
+}

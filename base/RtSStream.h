@@ -8,6 +8,8 @@
 #include <istream>
 #include <ostream>
 #include <streambuf>
+#include <string>
+#include <string_view>
 
 // Growable character buffer behind RtOSStream and RtISStream.
 //
@@ -101,6 +103,12 @@ public:
     explicit RtISStream(const char* text);
     ~RtISStream() override;
 };
+
+// Everything the stream has left, appended to storage in large pieces (the
+// buffered characters taken in one step); the answer is the part appended.
+// The stream is then at its end (eofbit). Nothing is read from a stream that
+// is not good.
+std::string_view RtReadRest(std::istream& in, std::string& storage);
 
 // Plain output file stream of the text writers.
 class RtOFStream : public std::ofstream {

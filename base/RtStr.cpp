@@ -13,6 +13,8 @@
 #include <istream>
 #include <ostream>
 
+#include "base/RtNumberText.h"
+
 namespace {
 
 // True when p points into [begin, end); pointers of unrelated blocks compare
@@ -1070,26 +1072,35 @@ RtStr RtStr::takeLine()
 // ---------------------------------------------------------------------------
 // Conversions
 
-bool RtStr::toDouble(double& value, bool allowNonFinite) const
+bool RtTextToDouble(std::string_view text, double& value, bool allowNonFinite)
 {
-    const char* s = text();
-    char* end = nullptr;
-    value = std::strtod(s, &end);
-    if (end == s || *end)
+    std::string_view rest = text;
+    // strtod's result and end, from_chars' speed.
+    if (!RtConvertNumber(rest, value) || (!rest.empty() && rest[0] != '\0'))
         return false;
     return allowNonFinite || std::isfinite(value);
 }
 
-bool RtStr::toFloat(float& value, bool allowNonFinite) const
+bool RtTextToFloat(std::string_view text, float& value, bool allowNonFinite)
 {
     double d;
-    bool ok = toDouble(d, allowNonFinite);
+    bool ok = RtTextToDouble(text, d, allowNonFinite);
     // A double beyond the float range becomes an infinite float, not UB.
     if (std::isfinite(d) && std::fabs(d) > double(FLT_MAX))
         value = d > 0 ? HUGE_VALF : -HUGE_VALF;
     else
         value = float(d);
     return ok && (allowNonFinite || std::isfinite(value));
+}
+
+bool RtStr::toDouble(double& value, bool allowNonFinite) const
+{
+    return RtTextToDouble(std::string_view(text(), size_t(length())), value, allowNonFinite);
+}
+
+bool RtStr::toFloat(float& value, bool allowNonFinite) const
+{
+    return RtTextToFloat(std::string_view(text(), size_t(length())), value, allowNonFinite);
 }
 
 bool RtStr::toLong(long& value) const

@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <iosfwd>
+#include <string_view>
 
 #include "base/RtArray.h"
 
@@ -230,6 +231,11 @@ RtStr RtVFormat(const char* fmt, va_list args);
 
 std::ostream& operator<<(std::ostream& out, const RtStr& s);
 std::istream& operator>>(std::istream& in, RtStr& s);
+
+// RtStr::toDouble and RtStr::toFloat of a piece of text: all of it (up to
+// a zero byte) must be the number.
+bool RtTextToDouble(std::string_view text, double& value, bool allowNonFinite = false);
+bool RtTextToFloat(std::string_view text, float& value, bool allowNonFinite = false);
 
 // Switches the process to the POSIX locale once, when LANG names a locale.
 void RtFixLocale();

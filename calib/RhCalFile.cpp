@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cstring>
 #include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "base/RtDataFileHeader.h"
 #include "base/RtFile.h"
 #include "base/RtInFile.h"
+#include "base/RtNumberText.h"
 #include "base/RtRandom.h"
 #include "base/RtReadTag.h"
 #include "base/RtSaveFile.h"
@@ -36,18 +40,80 @@ bool inError(const RtStatus* status)
     return status->newestIsError() || RtGlobalStatus.newestIsError();
 }
 
-// Eleven floats by stream extraction, any white space between them; text
-// after the eleventh is ignored.
-bool extractCoefficients(const RtStr& text, float* const out[RhCalFile_t::CoefficientCount])
+// The text an RtISStream over a value would read: up to its first zero
+// byte.
+std::string_view untilZero(std::string_view text)
 {
-    RtISStream in(textOf(text));
-    for (int j = 0; j < RhCalFile_t::CoefficientCount; ++j)
-        in >> *out[j];
-    return !in.fail();
+    const void* zero = text.empty() ? nullptr : std::memchr(text.data(), '\0', text.size());
+    return zero ? text.substr(0, size_t(static_cast<const char*>(zero) - text.data())) : text;
 }
 
+// Eleven floats as stream extraction takes them, any white space between
+// them; text after the eleventh is ignored. Extraction stops at the first
+// failure, as a failed stream does.
+bool extractCoefficients(std::string_view text, float* const out[RhCalFile_t::CoefficientCount])
+{
+    float c[RhCalFile_t::CoefficientCount];
+    for (int j = 0; j < RhCalFile_t::CoefficientCount; ++j)
+        c[j] = *out[j];
+    const size_t n = RtExtractNumbers(text, c, RhCalFile_t::CoefficientCount);
+    for (int j = 0; j < RhCalFile_t::CoefficientCount; ++j)
+        *out[j] = c[j];
+    return n == RhCalFile_t::CoefficientCount;
+}
+
+bool toFloat(std::string_view text, float& value)
+{
+    return RtTextToFloat(text, value);
+}
+
+// A tag against a keyword: the length first, then the characters, in line
+// (the keyword's length is known where it is written).
+template <size_t N>
+inline bool is(std::string_view tag, const char (&keyword)[N])
+{
+    return tag.size() == N - 1 && std::memcmp(tag.data(), keyword, N - 1) == 0;
+}
+
+RtStr strOf(std::string_view s)
+{
+    return RtStr(s.data() ? s.data() : "", int(s.size()));
+}
+
+// Entries of a block read from a stream, in the form of the text reader's.
+// A block read from a stream may hold zero bytes, where the readers of its
+// value (streams over it, once) stopped: the value is cut there, and only
+// the name keeps all of it.
+class StreamTagReader {
+public:
+    explicit StreamTagReader(std::istream& in) : in_(in) {}
+
+    bool read(RtTagEntry& entry, RtStatus* status)
+    {
+        tag_ = RtStr();
+        bool isValue = false;
+        if (!RtReadTag(in_, tag_, value_, &isValue, status))
+            return false;
+        entry.found = !tag_.isNull();
+        entry.isValue = isValue;
+        entry.tag = std::string_view(textOf(tag_), size_t(tag_.length()));
+        entry.value = untilZero(std::string_view(textOf(value_), size_t(value_.length())));
+        return true;
+    }
+
+    RtStr valueText(const RtTagEntry&) const { return value_; }
+    std::string_view exactValue(const RtTagEntry& entry) const { return entry.value; }
+
+private:
+    std::istream& in_;
+    RtStr tag_;
+    RtStr value_;
+};
+
+// Names as views of literals: compared with every tag read, and zero-
+// terminated where they are written.
 struct FloatField {
-    const char* name;
+    std::string_view name;
     float RtLensDistortion::*member;
 };
 
@@ -60,7 +126,7 @@ const FloatField kDistortionFields[] = {
 };
 
 struct RegionField {
-    const char* name;
+    std::string_view name;
     float RtImageRegion::*member;
 };
 
@@ -72,27 +138,29 @@ const RegionField kRegionFields[] = {
 };
 
 // Entries of a DISTORTION block; failures go on RtGlobalStatus.
-void readDistortion(RtLensDistortion& d, const RtStr& text)
+void readDistortion(RtLensDistortion& d, const RtTagEntry& distortion)
 {
-    RtISStream block(textOf(text));
+    RtTagTextReader block(distortion);
     for (;;) {
-        RtStr tag, value;
-        if (!RtReadTag(block, tag, value, nullptr, &RtGlobalStatus) || tag.isNull())
+        RtTagEntry entry;
+        if (!block.read(entry, &RtGlobalStatus) || !entry.found)
             return;
         const FloatField* field = nullptr;
         for (const FloatField& f : kDistortionFields)
-            if (tag == f.name) {
+            if (entry.tag == f.name) {
                 field = &f;
                 break;
             }
         if (field) {
             float v;
-            if (value.toFloat(v))
+            if (toFloat(block.exactValue(entry), v))
                 d.*(field->member) = v;
             else
-                RtAddGlobalError(RtStr("Invalid ") + tag + " value.");
+                RtAddGlobalError(RtStr("Invalid ") + strOf(entry.tag) + " value.");
         } else {
-            std::cerr << "Unknown keyword " << tag << "\n";
+            std::cerr << "Unknown keyword ";
+            std::cerr.write(entry.tag.data(), std::streamsize(entry.tag.size()));
+            std::cerr << "\n";
         }
         if (RtGlobalStatus.newestIsError())
             return;
@@ -120,13 +188,79 @@ BraceAtLineEnd braceAtLineEnd(const char* s, const char* end)
     return NoBrace;
 }
 
+// The text of a calibration for a stream, numbers as the stream would
+// write them; the coefficients with 9 digits, never fixed.
+class TextOut : public RtTextOut {
+public:
+    explicit TextOut(std::ostream& os)
+        : RtTextOut(os),
+          number_(os),
+          coefficient_(number_.withPrecision(9).withFlags(os.flags() & ~std::ios_base::fixed))
+    {
+    }
+
+    void number(double v) { put(number_, v); }
+    void integer(int v) { put(number_, v); }
+    void coefficient(float v) { put(coefficient_, double(v)); }
+
+private:
+    const RtNumberFormat number_;
+    const RtNumberFormat coefficient_;
+};
+
+std::string_view viewOf(const RtStr& s)
+{
+    return std::string_view(textOf(s));
+}
+
+void writeDlt(TextOut& out, const float* c, std::string_view indent)
+{
+    out << indent << "DLT {";
+    out.endLine();
+    for (int j = 0; j < RhCalFile_t::CoefficientCount; ++j) {
+        out << indent << "  ";
+        out.coefficient(c[j]);
+        out.endLine();
+    }
+    out << indent << "}";
+    out.endLine();
+}
+
+void writeFloatEntry(TextOut& out, std::string_view name, std::string_view indent, float value)
+{
+    out << indent << name << ": ";
+    out.number(double(value));
+    out.endLine();
+}
+
+void writeDistortion(TextOut& out, const RhExtraParameters& e, std::string_view indent)
+{
+    if (e.k != 0.0f) {
+        writeFloatEntry(out, "K", indent, e.k);
+        return;
+    }
+    if (!e.hasDistortion())
+        return;
+    const RtLensDistortion none;
+    const std::string inner = std::string(indent) + "  ";
+    out << indent << "DISTORTION {";
+    out.endLine();
+    for (const FloatField& f : kDistortionFields) {
+        float v = e.distortion.*(f.member);
+        if (v != none.*(f.member))
+            writeFloatEntry(out, f.name, inner, v);
+    }
+    out << indent << "}";
+    out.endLine();
+}
+
 // A name is one value line; line feeds in it become continuations, and a
 // blank after a final backslash keeps the next line from being joined on.
 // A brace that ends the line gets a continuation after it (the empty line
 // joined on is trimmed away again). A name the block around it would still
 // misread (a carriage return ends a line there, and nothing escapes a
 // comment after a brace) is left out, so that the rest stays readable.
-void writeName(std::ostream& os, const RtStr& name)
+void writeName(TextOut& out, const RtStr& name)
 {
     const char* s = name.c_str();
     const char* firstEnd = std::strchr(s, '\n');
@@ -136,18 +270,18 @@ void writeName(std::ostream& os, const RtStr& name)
     const BraceAtLineEnd brace = braceAtLineEnd(s, firstEnd);
     if (std::strchr(s, '\r') || brace == BraceBeforeComment)
         return;
-    os << "  NAME: ";
+    out << "  NAME: ";
     for (; *s; ++s) {
         if (*s == '\n')
-            os << "\\\n";
+            out << "\\\n";
         else
-            os << *s;
+            out << *s;
     }
     if (name.length() > 0 && name[name.length() - 1] == '\\')
-        os << ' ';
+        out << ' ';
     else if (oneLine && brace == BraceLast)
-        os << "\\\n";
-    os << "\n";
+        out << "\\\n";
+    out.endLine();
 }
 
 } // namespace
@@ -168,18 +302,15 @@ void RhCalFile_t::setCameraCount(int n)
     if (n < 0)
         n = 0;
     cameraCount = n;
+    resizeCameras(n);
+}
+
+void RhCalFile_t::resizeCameras(int n)
+{
     for (int j = 0; j < CoefficientCount; ++j)
         dlt[j].resizeFill(n, 0.0f);
     extras.resize(n);
     frames.resize(n);
-}
-
-void RhCalFile_t::appendDefaultCamera()
-{
-    for (int j = 0; j < CoefficientCount; ++j)
-        dlt[j].append(0.0f);
-    extras.append(RhExtraParameters());
-    frames.append(RtDArray<RtDArray<float>>());
 }
 
 void RhCalFile_t::cameraDlt(RtDArray<float>& out, int camera) const
@@ -266,84 +397,88 @@ void RhCalFile_t::resetCamera(int camera)
 // ---------------------------------------------------------------------------
 // Writing
 
-void RhCalFile_t::writeDlt(std::ostream& os, const float* c, const RtStr& indent) const
-{
-    os << indent << "DLT {\n";
-    for (int j = 0; j < CoefficientCount; ++j) {
-        os << indent << "  ";
-        RtWriteFloat9(os, c[j]);
-        os << "\n";
-    }
-    os << indent << "}\n";
-}
-
+// The steps write to the stream as its own insertions would: nothing at all
+// after a null indent, which makes the stream bad.
 void RhCalFile_t::writeDltBlock(std::ostream& os, int camera, const RtStr& indent) const
 {
+    if (indent.isNull()) {
+        os.setstate(std::ios::badbit);
+        return;
+    }
     float c[CoefficientCount];
     for (int j = 0; j < CoefficientCount; ++j)
         c[j] = dlt[j][camera];
-    writeDlt(os, c, indent);
+    TextOut out(os);
+    writeDlt(out, c, viewOf(indent));
 }
 
 void RhCalFile_t::writeFloatEntry(std::ostream& os, const char* name, const RtStr& indent,
                                   float value) const
 {
-    os << indent << name << ": " << double(value) << "\n";
+    if (indent.isNull() || !name) {
+        if (!indent.isNull())
+            os << indent;
+        os.setstate(std::ios::badbit);
+        return;
+    }
+    TextOut out(os);
+    ::writeFloatEntry(out, name, viewOf(indent), value);
 }
 
 void RhCalFile_t::writeDistortion(std::ostream& os, int camera, const RtStr& indent) const
 {
-    const RhExtraParameters& e = extras[camera];
-    if (e.k != 0.0f) {
-        writeFloatEntry(os, "K", indent, e.k);
+    if (indent.isNull()) {
+        if (extras[camera].k != 0.0f || extras[camera].hasDistortion())
+            os.setstate(std::ios::badbit);
         return;
     }
-    if (!e.hasDistortion())
-        return;
-    const RtLensDistortion none;
-    RtStr inner = indent + "  ";
-    os << indent << "DISTORTION {\n";
-    for (const FloatField& f : kDistortionFields) {
-        float v = e.distortion.*(f.member);
-        if (v != none.*(f.member))
-            writeFloatEntry(os, f.name, inner, v);
-    }
-    os << indent << "}\n";
+    TextOut out(os);
+    ::writeDistortion(out, extras[camera], viewOf(indent));
 }
 
 void RhCalFile_t::write(std::ostream& os) const
 {
-    const RtStr indent1("  ");
-    const RtStr indent2("    ");
     RtWriteDataFileHeader(os, RhCalFileId.c_str(), kVersion);
+    TextOut out(os);
     // A count preset before a failed read can exceed what was read.
     int count = std::min(cameraCount, std::min(extras.count, frames.count));
     for (int j = 0; j < CoefficientCount; ++j)
         count = std::min(count, dlt[j].count);
     for (int i = 0; i < count; ++i) {
         const RhExtraParameters& e = extras[i];
-        os << "CAMERA {\n";
+        out << "CAMERA {";
+        out.endLine();
         if (!e.name.isNull())
-            writeName(os, e.name);
+            writeName(out, e.name);
         const RtDArray<RtDArray<float>>& list = frames[i];
         if (list.count == 0) {
-            writeDltBlock(os, i, indent1);
+            float c[CoefficientCount];
+            for (int j = 0; j < CoefficientCount; ++j)
+                c[j] = dlt[j][i];
+            writeDlt(out, c, "  ");
         } else {
             for (int f = 0; f < list.count; ++f) {
-                os << "  FRAME {\n";
-                os << "    FRAME_ID: " << f + 1 << "\n";
-                writeDlt(os, list[f].data, indent2);
-                os << "  }\n";
+                out << "  FRAME {";
+                out.endLine();
+                out << "    FRAME_ID: ";
+                out.integer(f + 1);
+                out.endLine();
+                writeDlt(out, list[f].data, "    ");
+                out << "  }";
+                out.endLine();
             }
         }
-        writeDistortion(os, i, indent1);
+        ::writeDistortion(out, e, "  ");
         if (e.imageRegion != RtImageRegion()) {
-            os << "  IMAGE_REGION {\n";
+            out << "  IMAGE_REGION {";
+            out.endLine();
             for (const RegionField& r : kRegionFields)
-                writeFloatEntry(os, r.name, indent2, e.imageRegion.*(r.member));
-            os << "  }\n";
+                ::writeFloatEntry(out, r.name, "    ", e.imageRegion.*(r.member));
+            out << "  }";
+            out.endLine();
         }
-        os << "}\n";
+        out << "}";
+        out.endLine();
     }
 }
 
@@ -388,6 +523,220 @@ void RhCalFile_t::read(std::istream& in)
     readBody(in);
 }
 
+namespace {
+
+// The frames of one camera while its blocks are read. A new camera's frames
+// are kept as plain numbers and handed to its list in one step when reading
+// stops, since the list has no spare room and growing it frame by frame
+// would copy it over and over; a list that has frames already is worked on
+// directly.
+class FrameBuffer {
+public:
+    enum { N = RhCalFile_t::CoefficientCount };
+
+    explicit FrameBuffer(RtDArray<RtDArray<float>>& list) : list_(list), direct_(list.count > 0) {}
+    ~FrameBuffer()
+    {
+        const int n = count();
+        if (direct_ || n == 0)
+            return;
+        list_.resize(n);
+        for (int f = 0; f < n; ++f) {
+            list_[f].resizeStorage(N);
+            std::memcpy(list_[f].data, &values_[size_t(f) * N], sizeof(float) * N);
+        }
+    }
+    FrameBuffer(const FrameBuffer&) = delete;
+    FrameBuffer& operator=(const FrameBuffer&) = delete;
+
+    int count() const { return direct_ ? list_.count : int(values_.size() / N); }
+
+    // Frames up to number n, each a copy of the last one.
+    void repeatLast(int n)
+    {
+        if (direct_) {
+            list_.resizeFill(n, list_[list_.count - 1]);
+            return;
+        }
+        float last[N];
+        std::memcpy(last, &values_[values_.size() - N], sizeof last);
+        fill(n, last);
+    }
+
+    // Frames up to number n, each holding c.
+    void fill(int n, const float* c)
+    {
+        if (direct_) {
+            RtDArray<float> frame;
+            frame.resizeStorage(N);
+            std::memcpy(frame.data, c, sizeof(float) * N);
+            list_.resizeFill(n, frame);
+            return;
+        }
+        while (count() < n)
+            values_.insert(values_.end(), c, c + N);
+    }
+
+private:
+    RtDArray<RtDArray<float>>& list_;
+    const bool direct_;
+    std::vector<float> values_;
+};
+
+// One frame block; all errors go to RtGlobalStatus.
+// Frame numbers above maxFrameId are refused.
+template <class Reader>
+bool readFrameEntries(FrameBuffer& list, Reader& block, int camera, int64_t maxFrameId)
+{
+    int frameId = 0;
+    bool haveDlt = false;
+    float coefficients[RhCalFile_t::CoefficientCount] = {};
+    for (;;) {
+        RtTagEntry entry;
+        if (!block.read(entry, &RtGlobalStatus))
+            return false;
+        if (!entry.found) {
+            if (frameId == 0) {
+                RtGlobalError("No FRAME_ID specified.");
+                return false;
+            }
+            if (!haveDlt) {
+                RtGlobalError("No DLT specified.");
+                return false;
+            }
+            int c = list.count();
+            if (c >= frameId) {
+                RtGlobalError("Camera frames must be in order.");
+                return false;
+            }
+            // A gap repeats the frame before it; frames before the first
+            // listed one take its coefficients.
+            if (c > 0 && c < frameId - 1)
+                list.repeatLast(frameId - 1);
+            list.fill(frameId, coefficients);
+            return true;
+        }
+        if (is(entry.tag, "FRAME_ID")) {
+            if (frameId > 0) {
+                RtGlobalError("FRAME_ID specified multiple times.");
+                return false;
+            }
+            std::string_view text = block.exactValue(entry);
+            int id = 0;
+            if (!RtParseInt(text, &id)) {
+                RtGlobalError("Error reading FRAME_ID.");
+                return false;
+            }
+            if (id <= 0 || id > maxFrameId) {
+                RtGlobalError("Invalid value for FRAME_ID.");
+                return false;
+            }
+            frameId = id;
+        } else if (is(entry.tag, "DLT")) {
+            if (haveDlt) {
+                RtGlobalError("DLT specified multiple times.");
+                return false;
+            }
+            float* out[RhCalFile_t::CoefficientCount];
+            for (int j = 0; j < RhCalFile_t::CoefficientCount; ++j)
+                out[j] = &coefficients[j];
+            if (!extractCoefficients(entry.value, out)) {
+                RtGlobalError("Error reading DLT parameters in camera %d.", camera + 1);
+                return false;
+            }
+            haveDlt = true;
+        } else {
+            RtAddGlobalError(RtStr("Unknown keyword ") + strOf(entry.tag) + ".");
+            return false;
+        }
+    }
+}
+
+template <class Reader>
+void readRegionEntries(RtImageRegion& region, Reader& block, RtStatus* st)
+{
+    for (;;) {
+        RtTagEntry entry;
+        if (!block.read(entry, &RtGlobalStatus) || !entry.found)
+            return;
+        const RegionField* field = nullptr;
+        for (const RegionField& r : kRegionFields)
+            if (entry.tag == r.name) {
+                field = &r;
+                break;
+            }
+        if (!field) {
+            RtAddGlobalWarning(RtStr("Unknown keyword ") + strOf(entry.tag) + ".");
+            continue;
+        }
+        float v;
+        if (toFloat(block.exactValue(entry), v))
+            region.*(field->member) = v;
+        else
+            RtAddError(st, RtStr("Invalid ") + strOf(entry.tag) + " value.");
+        if (inError(st))
+            return;
+    }
+}
+
+template <class Reader>
+void readCameraEntries(RhCalFile_t& cal, Reader& block, int camera, RtStatus* st, int64_t maxFrameId)
+{
+    const int n = camera + 1;
+    RhExtraParameters& e = cal.extras[camera];
+    FrameBuffer frames(cal.frames[camera]);
+    for (;;) {
+        RtTagEntry entry;
+        if (!block.read(entry, &RtGlobalStatus) || !entry.found)
+            return;
+        const std::string_view tag = entry.tag;
+        if (is(tag, "DLT")) {
+            float* out[RhCalFile_t::CoefficientCount];
+            for (int j = 0; j < RhCalFile_t::CoefficientCount; ++j)
+                out[j] = &cal.dlt[j][camera];
+            if (!extractCoefficients(entry.value, out)) {
+                RtError(st, "Error reading DLT parameters in camera %d.", n);
+                return;
+            }
+        } else if (is(tag, "NAME")) {
+            e.name = block.valueText(entry);
+        } else if (is(tag, "K")) {
+            float k;
+            if (!toFloat(block.exactValue(entry), k)) {
+                RtError(st, "Invalid K value in camera %d.", n);
+                return;
+            }
+            e.k = k;
+        } else if (is(tag, "DISTORTION")) {
+            readDistortion(e.distortion, entry);
+            if (inError(st)) {
+                RtGlobalError("Error reading DISTORTION parameters in camera %d.", n);
+                return;
+            }
+        } else if (is(tag, "IMAGE_REGION")) {
+            RtTagTextReader sub(entry);
+            readRegionEntries(e.imageRegion, sub, st);
+            if (inError(st)) {
+                RtGlobalError("Error reading IMAGE_REGION parameters in camera %d.", n);
+                return;
+            }
+        } else if (is(tag, "FRAME")) {
+            RtTagTextReader sub(entry);
+            if (!readFrameEntries(frames, sub, camera, maxFrameId)) {
+                RtGlobalError("Error reading FRAME parameters in camera %d.", n);
+                return;
+            }
+        } else {
+            // The rest of this camera is skipped; the file goes on.
+            RtAddGlobalWarning(RtStr("Unknown keyword \"") + strOf(tag) + "\" in camera " +
+                               number(n) + ".");
+            return;
+        }
+    }
+}
+
+} // namespace
+
 void RhCalFile_t::readBody(std::istream& in)
 {
     for (int j = 0; j < CoefficientCount; ++j)
@@ -400,183 +749,81 @@ void RhCalFile_t::readBody(std::istream& in)
     if (RtGlobalStatus.newestIsError())
         return;
 
+    // The cameras are read in place from the text of the file. A file
+    // holding a zero byte, which would end the text, is read as a stream.
+    std::string storage;
+    const std::string_view text = RtReadRest(in, storage);
+    // The arrays hold no spare room, so growing them by one camera at a
+    // time would copy them over and over: they grow in steps of default
+    // cameras, and on every way out are cut back to the cameras read.
     int n = 0;
-    for (;;) {
-        RtStr tag, value;
-        if (!RtReadTag(in, tag, value, nullptr, &RtGlobalStatus))
-            return;
-        // Only the absence of an entry ends the file: an entry that runs
-        // into the end of the input (no final line end) is still a camera.
-        if (tag.isNull()) {
-            if (cameraCount == 0)
-                cameraCount = n;
-            else if (cameraCount != n)
-                RtGlobalError("The calibration file contains %d cameras, but %d cameras were expected.",
-                              n, int(cameraCount));
-            return;
+    struct CutBack {
+        RhCalFile_t& cal;
+        const int& n;
+        ~CutBack() { cal.resizeCameras(n); }
+    } cutBack{*this, n};
+    auto readCameras = [this, &n](auto& top) {
+        for (;;) {
+            RtTagEntry entry;
+            if (!top.read(entry, &RtGlobalStatus))
+                return;
+            // Only the absence of an entry ends the file: an entry that runs
+            // into the end of the input (no final line end) is still a camera.
+            if (!entry.found) {
+                if (cameraCount == 0)
+                    cameraCount = n;
+                else if (cameraCount != n)
+                    RtGlobalError("The calibration file contains %d cameras, but %d cameras were expected.",
+                                  n, int(cameraCount));
+                return;
+            }
+            if (!is(entry.tag, "CAMERA")) {
+                RtAddGlobalError(RtStr("Invalid keyword \"") + strOf(entry.tag) + "\".");
+                return;
+            }
+            if (n == extras.count)
+                resizeCameras(n < 16 ? 16 : 2 * n);
+            RtTagTextReader block(entry);
+            readCameraEntries(*this, block, n, &RtGlobalStatus, RhMaxCalibrationFrames - framesBefore_);
+            if (RtGlobalStatus.newestIsError()) {
+                ++n;
+                return;
+            }
+            // The camera read when an error came is kept.
+            ++n;
+            if (extras[n - 1].k != 0.0f && extras[n - 1].hasDistortion()) {
+                RtGlobalError("A camera cannot have both K and DISTORTION values\n");
+                return;
+            }
+            framesBefore_ += frames[n - 1].count;
         }
-        if (tag != "CAMERA") {
-            RtAddGlobalError(RtStr("Invalid keyword \"") + tag + "\".");
-            return;
-        }
-        appendDefaultCamera();
-        RtISStream block(textOf(value));
-        readCamera(block, n, &RtGlobalStatus);
-        if (RtGlobalStatus.newestIsError())
-            return;
-        if (extras[n].k != 0.0f && extras[n].hasDistortion()) {
-            RtGlobalError("A camera cannot have both K and DISTORTION values\n");
-            return;
-        }
-        framesBefore_ += frames[n].count;
-        ++n;
+    };
+    RtTagTextReader top(text, RtTagTextReader::InPlace);
+    if (top.text().size() == text.size()) {
+        readCameras(top);
+    } else {
+        std::istringstream rest{std::string(text)};
+        StreamTagReader stream(rest);
+        readCameras(stream);
     }
 }
 
 void RhCalFile_t::readCamera(std::istream& block, int camera, RtStatus* status)
 {
-    RtStatus* st = status ? status : &RtGlobalStatus;
-    const int n = camera + 1;
-    RhExtraParameters& e = extras[camera];
-    for (;;) {
-        RtStr tag, value;
-        if (!RtReadTag(block, tag, value, nullptr, &RtGlobalStatus) || tag.isNull())
-            return;
-        if (tag == "DLT") {
-            float* out[CoefficientCount];
-            for (int j = 0; j < CoefficientCount; ++j)
-                out[j] = &dlt[j][camera];
-            if (!extractCoefficients(value, out)) {
-                RtError(st, "Error reading DLT parameters in camera %d.", n);
-                return;
-            }
-        } else if (tag == "NAME") {
-            e.name = value;
-        } else if (tag == "K") {
-            float k;
-            if (!value.toFloat(k)) {
-                RtError(st, "Invalid K value in camera %d.", n);
-                return;
-            }
-            e.k = k;
-        } else if (tag == "DISTORTION") {
-            readDistortion(e.distortion, value);
-            if (inError(st)) {
-                RtGlobalError("Error reading DISTORTION parameters in camera %d.", n);
-                return;
-            }
-        } else if (tag == "IMAGE_REGION") {
-            RtISStream sub(textOf(value));
-            readImageRegion(e.imageRegion, sub, st);
-            if (inError(st)) {
-                RtGlobalError("Error reading IMAGE_REGION parameters in camera %d.", n);
-                return;
-            }
-        } else if (tag == "FRAME") {
-            RtISStream sub(textOf(value));
-            if (!readFrame(sub, camera)) {
-                RtGlobalError("Error reading FRAME parameters in camera %d.", n);
-                return;
-            }
-        } else {
-            // The rest of this camera is skipped; the file goes on.
-            RtAddGlobalWarning(RtStr("Unknown keyword \"") + tag + "\" in camera " + number(n) + ".");
-            return;
-        }
-    }
+    StreamTagReader reader(block);
+    readCameraEntries(*this, reader, camera, status ? status : &RtGlobalStatus,
+                      RhMaxCalibrationFrames - framesBefore_);
 }
 
 void RhCalFile_t::readImageRegion(RtImageRegion& region, std::istream& block, RtStatus* status)
 {
-    RtStatus* st = status ? status : &RtGlobalStatus;
-    for (;;) {
-        RtStr tag, value;
-        if (!RtReadTag(block, tag, value, nullptr, &RtGlobalStatus) || tag.isNull())
-            return;
-        const RegionField* field = nullptr;
-        for (const RegionField& r : kRegionFields)
-            if (tag == r.name) {
-                field = &r;
-                break;
-            }
-        if (!field) {
-            RtAddGlobalWarning(RtStr("Unknown keyword ") + tag + ".");
-            continue;
-        }
-        float v;
-        if (value.toFloat(v))
-            region.*(field->member) = v;
-        else
-            RtAddError(st, RtStr("Invalid ") + tag + " value.");
-        if (inError(st))
-            return;
-    }
+    StreamTagReader reader(block);
+    readRegionEntries(region, reader, status ? status : &RtGlobalStatus);
 }
 
 bool RhCalFile_t::readFrame(std::istream& block, int camera)
 {
-    int frameId = 0;
-    bool haveDlt = false;
-    RtDArray<float> coefficients;
-    for (;;) {
-        RtStr tag, value;
-        if (!RtReadTag(block, tag, value, nullptr, &RtGlobalStatus))
-            return false;
-        if (tag.isNull()) {
-            if (frameId == 0) {
-                RtGlobalError("No FRAME_ID specified.");
-                return false;
-            }
-            if (!haveDlt) {
-                RtGlobalError("No DLT specified.");
-                return false;
-            }
-            RtDArray<RtDArray<float>>& list = frames[camera];
-            int c = list.count;
-            if (c >= frameId) {
-                RtGlobalError("Camera frames must be in order.");
-                return false;
-            }
-            // A gap repeats the frame before it; frames before the first
-            // listed one take its coefficients.
-            if (c > 0 && c < frameId - 1)
-                list.resizeFill(frameId - 1, list[c - 1]);
-            list.resizeFill(frameId, coefficients);
-            return true;
-        }
-        if (tag == "FRAME_ID") {
-            if (frameId > 0) {
-                RtGlobalError("FRAME_ID specified multiple times.");
-                return false;
-            }
-            RtStr text(value);
-            int id = 0;
-            if (!RtParseInt(text, &id)) {
-                RtGlobalError("Error reading FRAME_ID.");
-                return false;
-            }
-            if (id <= 0 || id > RhMaxCalibrationFrames - framesBefore_) {
-                RtGlobalError("Invalid value for FRAME_ID.");
-                return false;
-            }
-            frameId = id;
-        } else if (tag == "DLT") {
-            if (haveDlt) {
-                RtGlobalError("DLT specified multiple times.");
-                return false;
-            }
-            coefficients.resizeFill(CoefficientCount, 0.0f);
-            float* out[CoefficientCount];
-            for (int j = 0; j < CoefficientCount; ++j)
-                out[j] = &coefficients[j];
-            if (!extractCoefficients(value, out)) {
-                RtGlobalError("Error reading DLT parameters in camera %d.", camera + 1);
-                return false;
-            }
-            haveDlt = true;
-        } else {
-            RtAddGlobalError(RtStr("Unknown keyword ") + tag + ".");
-            return false;
-        }
-    }
+    StreamTagReader reader(block);
+    FrameBuffer list(frames[camera]);
+    return readFrameEntries(list, reader, camera, RhMaxCalibrationFrames - framesBefore_);
 }

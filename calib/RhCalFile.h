@@ -78,12 +78,13 @@ public:
     RtDArray<RtDArray<RtDArray<float>>> frames;  // frame f holds frame number f + 1
 
 private:
-    void appendDefaultCamera();
+    // Every array to n cameras, new ones with the defaults; cameraCount
+    // stays.
+    void resizeCameras(int n);
 
     // While reading: the frames of the cameras before the one being read,
     // so that the frames of a whole calibration stay within their bound.
     int64_t framesBefore_;
-    void writeDlt(std::ostream& os, const float* c, const RtStr& indent) const;
 };
 
 #endif

@@ -1,14 +1,26 @@
 #include "calib/RhCameraParams.h"
 
+#include <array>
+#include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/RtDataFileHeader.h"
 #include "base/RtEulerAngles.h"
 #include "base/RtFile.h"
 #include "base/RtInFile.h"
+#include "base/RtNumberText.h"
 #include "base/RtReadTag.h"
 #include "base/RtSaveFile.h"
 #include "base/RtSStream.h"
@@ -53,25 +65,6 @@ RtStr number(long long n)
     return s;
 }
 
-void putStr(std::ostream& os, const RtStr& s)
-{
-    if (!s.isNull())
-        os.write(s.c_str(), s.length());
-}
-
-void writeHead(RtTagWriter& w, const RtStr& tag)
-{
-    putStr(*w.out, w.indent);
-    putStr(*w.out, tag);
-    *w.out << ": ";
-}
-
-void writeDouble8(std::ostream& os, double value)
-{
-    std::streamsize old = os.precision(8);
-    os << value;
-    os.precision(old);
-}
 
 // What the reader makes of the text of candidate: the float parser (a
 // double rounded to float), then the unit factor in single precision.
@@ -81,64 +74,308 @@ bool readsBackTo(double candidate, float backFactor, float stored)
     return v * backFactor == stored;
 }
 
-// g rounded to `digits` significant digits as an integer mantissa and the
-// power of ten of its last digit.
-void decimalOf(float g, int digits, long long& mantissa, int& exponent)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, static_cast<double>(g));
-    const char* p = buf;
-    bool negative = *p == '-';
-    if (negative)
-        ++p;
-    mantissa = 0;
-    for (; *p && *p != 'e'; ++p)
-        if (*p >= '0' && *p <= '9')
-            mantissa = mantissa * 10 + (*p - '0');
-    exponent = (*p == 'e' ? std::atoi(p + 1) : 0) - (digits - 1);
-    if (negative)
-        mantissa = -mantissa;
-}
+// Powers of ten a double holds exactly.
+const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+// The double that strtod reads from the text mantissa "e" exponent. Where
+// both parts are exact doubles one multiplication or division rounds the
+// way strtod rounds.
 double decimalValue(long long mantissa, int exponent)
 {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%llde%d", mantissa, exponent);
-    return std::strtod(buf, nullptr);
-}
-
-// Texts of at most 8 significant digits near g, in order of preference:
-// fewer digits first, then nearer to g. Stops when accept answers true.
-template <class Accept>
-bool forEachDecimalNear(float g, Accept accept)
-{
-    static const int near8[] = {0, -1, 1, -2, 2, -3, 3};
-    static const int nearShort[] = {0, -1, 1};
-    for (int digits = 1; digits <= 8; ++digits) {
-        long long mantissa;
-        int exponent;
-        decimalOf(g, digits, mantissa, exponent);
-        const int* steps = digits == 8 ? near8 : nearShort;
-        int n = digits == 8 ? 7 : 3;
-        for (int i = 0; i < n; ++i)
-            if (accept(decimalValue(mantissa + steps[i], exponent)))
-                return true;
+    if (mantissa == 0)
+        return 0.0;
+    const unsigned long long size =
+        mantissa < 0 ? 0ull - static_cast<unsigned long long>(mantissa) : static_cast<unsigned long long>(mantissa);
+    if (size < (1ull << 53)) {
+        if (exponent >= 0 && exponent <= 22)
+            return double(mantissa) * kPow10[exponent];
+        if (exponent < 0 && exponent >= -22)
+            return double(mantissa) / kPow10[-exponent];
     }
-    return false;
+    // A long long takes at most 20 characters, an int 11.
+    char buf[64];
+    char* p = std::to_chars(buf, buf + 32, mantissa).ptr;
+    p[0] = 'e';
+    p = std::to_chars(p + 1, buf + sizeof buf, exponent).ptr;
+    std::string_view text(buf, size_t(p - buf));
+    double v = 0.0;
+    RtConvertNumber(text, v);
+    return v;
 }
 
-// The preferred text that the reader turns back into exactly stored.
+// The decimal digits of a double, as printf rounds them ("%.*e").
+class DecimalDigits {
+public:
+    explicit DecimalDigits(double x) : x_(x)
+    {
+        // The shortest digits that read back: from them the rounding to
+        // fewer digits is read off, unless they sit too near a half.
+        char buf[40];
+        const char* end = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific).ptr;
+        parse(buf, end, digits_, count_, exponent_, negative_);
+    }
+
+    // x rounded to n significant digits (1 to 17): the integer mantissa
+    // and the power of ten of its last digit.
+    void round(int n, long long& mantissa, int& exponent) const
+    {
+        long long head = 0;
+        int e = exponent_;
+        for (int i = 0; i < n; ++i)
+            head = head * 10 + (i < count_ ? digits_[i] : 0);
+        if (count_ > n) {
+            double tail = 0.0, unit = 0.1;
+            for (int i = n; i < count_ && i < n + 9; ++i, unit /= 10)
+                tail += digits_[i] * unit;
+            if (std::fabs(tail - 0.5) < 1e-6) {
+                exact(n, mantissa, exponent);
+                return;
+            }
+            if (tail > 0.5 && ++head == pow10(n)) {
+                head = pow10(n - 1);
+                ++e;
+            }
+        }
+        mantissa = negative_ ? -head : head;
+        exponent = e - (n - 1);
+    }
+
+    // The power of ten of the first digit.
+    int exponent() const { return exponent_; }
+
+private:
+    static long long pow10(int n)
+    {
+        long long p = 1;
+        while (n-- > 0)
+            p *= 10;
+        return p;
+    }
+
+    static void parse(const char* p, const char* end, int* digits, int& count, int& exponent, bool& negative)
+    {
+        negative = *p == '-';
+        if (negative)
+            ++p;
+        count = 0;
+        for (; p < end && *p != 'e'; ++p)
+            if (*p >= '0' && *p <= '9')
+                digits[count++] = *p - '0';
+        exponent = 0;
+        if (p < end) {
+            std::from_chars(p + 1 + (p[1] == '+'), end, exponent);
+        }
+    }
+
+    // The rounding printf itself makes.
+    void exact(int n, long long& mantissa, int& exponent) const
+    {
+        char buf[48];
+        const char* end =
+            std::to_chars(buf, buf + sizeof buf, x_, std::chars_format::scientific, n - 1).ptr;
+        int digits[24], count, e;
+        bool negative;
+        parse(buf, end, digits, count, e, negative);
+        long long head = 0;
+        for (int i = 0; i < count; ++i)
+            head = head * 10 + digits[i];
+        mantissa = negative ? -head : head;
+        exponent = e - (n - 1);
+    }
+
+    double x_;
+    int digits_[24];
+    int count_;
+    int exponent_;
+    bool negative_;
+};
+
+inline uint32_t bitsOf(float x)
+{
+    uint32_t u;
+    std::memcpy(&u, &x, sizeof u);
+    return u;
+}
+
+inline float floatOf(uint32_t u)
+{
+    float x;
+    std::memcpy(&x, &u, sizeof x);
+    return x;
+}
+
+// The neighbours of a finite float, as nextafter gives them.
+inline float nextUp(float x)
+{
+    if (x == 0.0f)
+        return floatOf(1);
+    const uint32_t u = bitsOf(x);
+    return floatOf(u >> 31 ? u - 1 : u + 1);
+}
+
+inline float nextDown(float x)
+{
+    return -nextUp(-x);
+}
+
+// The floats v that the reader turns back into stored (v * back == stored)
+// lie in one range, by the monotony of rounding; found in a few steps from
+// stored / back. None when no float does: then no text can read back.
+struct ReadBack {
+    bool known;  // false when the steps ran out: nothing is concluded
+    bool none;
+    float lo, hi;
+};
+
+ReadBack readBackRange(float stored, float back)
+{
+    ReadBack r{false, false, 0.0f, 0.0f};
+    float f = stored / back;
+    if (!std::isfinite(f) || !(back > 0.0f) || !std::isfinite(back))
+        return r;
+    int steps = 0;
+    if (f * back < stored) {
+        while (f * back < stored && steps++ < 64)
+            f = nextUp(f);
+    } else {
+        while (nextDown(f) * back >= stored && steps++ < 64)
+            f = nextDown(f);
+    }
+    if (steps >= 64 || !std::isfinite(f))
+        return r;
+    r.known = true;
+    if (f * back != stored) {
+        r.none = true;
+        return r;
+    }
+    r.lo = r.hi = f;
+    while (std::isfinite(nextUp(r.hi)) && nextUp(r.hi) * back == stored && steps++ < 128)
+        r.hi = nextUp(r.hi);
+    if (steps >= 128)
+        r.known = false;
+    return r;
+}
+
+// Negative powers of ten, each the double nearest to it.
+const double kInvPow10[] = {1e0,   1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,
+                            1e-8,  1e-9,  1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15,
+                            1e-16, 1e-17, 1e-18, 1e-19, 1e-20, 1e-21, 1e-22};
+
+// floor and ceil of values well inside the range of a long long, without a
+// call of the maths library.
+inline double floorOf(double x)
+{
+    const double t = double(static_cast<long long>(x));
+    return t > x ? t - 1.0 : t;
+}
+
+inline double ceilOf(double x)
+{
+    const double t = double(static_cast<long long>(x));
+    return t < x ? t + 1.0 : t;
+}
+
+// 10^k for |k| <= 22, exact or the nearest double.
+inline double pow10(int k)
+{
+    return k >= 0 ? kPow10[k] : kInvPow10[-k];
+}
+
+// x rounded to n significant digits as printf rounds it, from its scaled
+// value q = |x| * 10^(n - 1 - e) (e the power of ten of x's first digit),
+// which carries an error far below the distance to a half that this takes
+// for certain; nearer to a half the digits come from printf's own rounding.
+template <class Digits>
+void roundScaled(double q, bool negative, int n, int e, Digits digits, long long& mantissa, int& exponent)
+{
+    const double whole = floorOf(q);
+    const double part = q - whole;
+    if (std::fabs(part - 0.5) < 1e-6) {
+        digits().round(n, mantissa, exponent);
+        return;
+    }
+    long long m = static_cast<long long>(whole) + (part > 0.5 ? 1 : 0);
+    if (m == static_cast<long long>(kPow10[n])) {
+        m /= 10;
+        ++e;
+    }
+    mantissa = negative ? -m : m;
+    exponent = e - (n - 1);
+}
+
+// Texts of at most 8 significant digits near g = stored * factor, in order
+// of preference: fewer digits first, then nearer to g; for each count of
+// digits d, the mantissas m, m - 1, m + 1 (to m + 3 for 8 digits) of the
+// last digit's power of ten, m being g rounded to d digits as printf rounds.
+// The first that the reader turns back into exactly stored is the text.
+// A count of digits whose texts all lie outside the floats that read back is
+// passed over without looking at them one by one.
 bool decimalReadingBack(float stored, float factor, float backFactor, double& out)
 {
-    float g = stored * factor;
+    const float g = stored * factor;
     if (g == 0.0f || !std::isfinite(g))
         return false;
-    return forEachDecimalNear(g, [&](double c) {
-        if (!readsBackTo(c, backFactor, stored))
-            return false;
-        out = c;
-        return true;
-    });
+    const ReadBack range = readBackRange(stored, backFactor);
+    if (range.known && range.none)
+        return false;
+    const double x = g;
+    const double ax = std::fabs(x);
+    // The power of ten of x's first digit. A float is never so near a power
+    // of ten, unless it is one, that the scaling could misplace it.
+    const int binary = ((bitsOf(g) >> 23) & 0xff) != 0 ? int((bitsOf(g) >> 23) & 0xff) - 127 : std::ilogb(ax);
+    int e = int(floorOf(double(binary) * 0.30102999566398120));
+    const bool scaled = e >= -14 && e <= 14;
+    if (scaled) {
+        if (ax * pow10(-e) >= 10.0)
+            ++e;
+        else if (ax * pow10(-e) < 1.0)
+            --e;
+    }
+    // The shortest digits, for what the scaling leaves open.
+    std::unique_ptr<DecimalDigits> exact;
+    auto digits = [&]() -> const DecimalDigits& {
+        if (!exact)
+            exact.reset(new DecimalDigits(x));
+        return *exact;
+    };
+    if (!scaled)
+        e = digits().exponent();
+    // Any text that reads back lies strictly between these two.
+    const double below = range.known ? double(nextDown(range.lo)) : 0.0;
+    const double above = range.known ? double(nextUp(range.hi)) : 0.0;
+    const bool bounded = range.known && std::isfinite(below) && std::isfinite(above);
+    static const int near8[] = {0, -1, 1, -2, 2, -3, 3};
+    static const int nearShort[] = {0, -1, 1};
+    for (int n = 1; n <= 8; ++n) {
+        const int k = n - 1 - e;
+        const bool fast = scaled && k >= -22 && k <= 22;
+        if (bounded && fast) {
+            // The grid of n-digit texts near x, in units of the last digit
+            // (a carry leaves a coarser grid, whose points are among these).
+            const double unit = pow10(k);
+            const double first = ceilOf(below * unit - 1e-6);
+            const double last = floorOf(above * unit + 1e-6);
+            if (first > last)
+                continue;
+        }
+        long long mantissa;
+        int exponent;
+        if (fast)
+            roundScaled(ax * pow10(k), x < 0, n, e, digits, mantissa, exponent);
+        else
+            digits().round(n, mantissa, exponent);
+        const int* steps = n == 8 ? near8 : nearShort;
+        const int count = n == 8 ? 7 : 3;
+        for (int i = 0; i < count; ++i) {
+            const double c = decimalValue(mantissa + steps[i], exponent);
+            if (readsBackTo(c, backFactor, stored)) {
+                out = c;
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 // stored (in the record's unit) written in the file's unit with at most 8
@@ -148,7 +385,8 @@ bool decimalReadingBack(float stored, float factor, float backFactor, double& ou
 // reads back to the nearest float neighbour of stored that has one; that
 // neighbour writes the same text again, so the file is stable from the
 // first write on. Zero and non-finite values are written as they are.
-void writeConverted8(std::ostream& os, float stored, float factor, float backFactor)
+template <class Out>
+void writeConverted8(Out& out, float stored, float factor, float backFactor)
 {
     float g = stored * factor;
     double c = 0.0;
@@ -162,11 +400,11 @@ void writeConverted8(std::ostream& os, float stored, float factor, float backFac
                     decimalReadingBack(above, factor, backFactor, c);
         }
         if (found) {
-            writeDouble8(os, c);
+            out.number8(c);
             return;
         }
     }
-    RhWriteFloat8(os, g);
+    out.number8(double(g));
 }
 
 bool isAxisOrder(const RtIntArray& order)
@@ -183,22 +421,6 @@ void copyFrames(RtDArray<RhCameraParams::Frame*>& to, const RtDArray<RhCameraPar
 {
     for (int i = 0; i < from.count; ++i)
         to.append(new RhCameraParams::Frame(*from[i]));
-}
-
-void writeFrameValues(RtTagWriter& w, const RtNullable<RtPoint>& translation,
-                      const RtNullable<RtPoint>& rotation, const RtNullable<float>& focalLength,
-                      const RtNullable<float>& fovX, const RtNullable<float>& fovY)
-{
-    if (translation.isSet())
-        RhWriteTagUnitPoint(w, translation.value, RhUnitIn, RhUnitCm, "TRANSLATION");
-    if (rotation.isSet())
-        RhWriteTagUnitPoint(w, rotation.value, RhUnitRad, RhUnitDeg, "ROTATION");
-    if (focalLength.isSet())
-        RhWriteTagFocalLength(w, focalLength.value);
-    if (fovX.isSet())
-        RhWriteTagAngle(w, fovX.value, "FOV_X");
-    if (fovY.isSet())
-        RhWriteTagAngle(w, fovY.value, "FOV_Y");
 }
 
 }  // namespace
@@ -251,6 +473,431 @@ RtStr RhRotationOrderText(const RtArray<int>& order)
 // ---------------------------------------------------------------------------
 // Keyword access
 
+namespace {
+
+RtStr strOf(std::string_view s)
+{
+    return RtStr(s.data() ? s.data() : "", int(s.size()));
+}
+
+// The text up to its first zero byte, as a stream of its c_str() reads it.
+std::string_view streamTextOf(const RtStr& s)
+{
+    return std::string_view(textOf(s));
+}
+
+std::string_view streamTextOf(std::string_view s)
+{
+    return s;
+}
+
+// The keyword access below is written once for two kinds of map: the public
+// one of strings, and one of views into the text read in place. Each kind
+// supplies the same few operations on its values.
+
+// ---- Strings (RhTagMap) ----
+
+void trimFront(RtStr& text)
+{
+    text.trimLeft();
+}
+
+bool isEmptyText(const RtStr& text)
+{
+    return text.length() == 0;
+}
+
+bool isText(const RtStr& text, std::string_view word)
+{
+    return text == word.data();
+}
+
+// The length up to the first zero byte, as a comparison with a word sees it.
+size_t textLength(const RtStr& text)
+{
+    return std::strlen(textOf(text));
+}
+
+bool parseFloatFront(RtStr& text, float* v)
+{
+    return RtParseFloat(text, v);
+}
+
+bool parseIntFront(RtStr& text, int* v)
+{
+    return RtParseInt(text, v);
+}
+
+struct StrMap {
+    using Text = RtStr;
+    const RhTagMap& map;
+
+    // How many values name has, and the first of them.
+    size_t find(std::string_view name, RtStr& value) const
+    {
+        const RtStr key(name.data(), int(name.size()));
+        auto range = map.equal_range(key);
+        if (range.first != range.second)
+            value = range.first->second;
+        return size_t(std::distance(range.first, range.second));
+    }
+};
+
+// ---- Views (a text read in place) ----
+
+void trimFront(std::string_view& text)
+{
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || static_cast<unsigned char>(text[i] - '\t') < 5u))
+        ++i;
+    text.remove_prefix(i);
+}
+
+bool isEmptyText(std::string_view text)
+{
+    return text.empty();
+}
+
+// The units' names, measured once.
+std::string_view unitNameAt(int i)
+{
+    static const std::string_view* const names = [] {
+        static std::string_view v[16];
+        for (int k = 0; RhUnits[k].name && k < 16; ++k)
+            v[k] = RhUnits[k].name;
+        return v;
+    }();
+    return names[i];
+}
+
+bool isText(std::string_view text, std::string_view word)
+{
+    return text == word;
+}
+
+size_t textLength(std::string_view text)
+{
+    return text.size();
+}
+
+bool parseFloatFront(std::string_view& text, float* v)
+{
+    return RtParseFloat(text, v);
+}
+
+bool parseIntFront(std::string_view& text, int* v)
+{
+    return RtParseInt(text, v);
+}
+
+// Tags of one keyword file differ mostly in length or at their ends.
+inline bool sameTag(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size() || (!a.empty() && (a[0] != b[0] || a.back() != b.back())))
+        return false;
+    for (size_t i = 1; i + 1 < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
+// The entries of a text by tag; the frames apart, since there are many.
+// Blocks read in place are kept as the exact values their readers expect,
+// except the frames, whose readers read them in place again.
+class ViewMap {
+public:
+    using Text = std::string_view;
+
+    explicit ViewMap(const RtTagTextReader& reader)
+    {
+        // The text's memory, for the readers of the frames; no index of
+        // nested blocks, which the reader keeps only until its next read.
+        const std::string_view text = reader.text();
+        noIndex_.valid = false;
+        noIndex_.readable = text.data() + text.size();
+        heads_.fill(-1);
+    }
+
+    void add(RtTagTextReader& reader, const RtTagEntry& entry)
+    {
+        RtTagEntry e = entry;
+        e.blocks = &noIndex_;
+        if (sameTag(e.tag, "FRAME")) {
+            frames_.push_back(e);
+            return;
+        }
+        Entry kept{keyOf(e.tag), e.tag, e.value, std::string_view::npos, -1};
+        if (e.inPlace) {
+            // Collected in one text for all, which may move while it grows:
+            // found again by place.
+            const std::string_view exact = reader.exactValue(e);
+            kept.exactAt = exact_.size();
+            kept.value = std::string_view(nullptr, exact.size());
+            exact_.append(exact.data(), exact.size());
+        }
+        if (entries_.empty())
+            entries_.reserve(16);
+        // Chained from the newest, so that find sees them newest first.
+        int& head = heads_[slotOf(kept.key)];
+        kept.next = head;
+        head = int(entries_.size());
+        entries_.push_back(kept);
+    }
+
+    // How many values name has, and the first of them.
+    size_t find(std::string_view name, std::string_view& value) const
+    {
+        const uint32_t key = keyOf(name);
+        size_t n = 0;
+        // The chain runs from the newest entry: the last one found is the
+        // first in the text.
+        for (int i = heads_[slotOf(key)]; i >= 0; i = entries_[size_t(i)].next) {
+            const Entry& e = entries_[size_t(i)];
+            if (e.key == key && sameTag(e.tag, name)) {
+                ++n;
+                value = e.exactAt == std::string_view::npos
+                            ? e.value
+                            : std::string_view(exact_.data() + e.exactAt, e.value.size());
+            }
+        }
+        return n;
+    }
+
+    void clear()
+    {
+        entries_.clear();
+        frames_.clear();
+        exact_.clear();
+        heads_.fill(-1);
+    }
+
+    const std::vector<RtTagEntry>& frames() const { return frames_; }
+
+private:
+    struct Entry {
+        uint32_t key;
+        std::string_view tag;
+        std::string_view value;  // only its size for an exact value
+        size_t exactAt;          // its place in exact_, or npos
+        int next;                // the next older entry of its slot, or -1
+    };
+
+    static size_t slotOf(uint32_t key) { return (key * 0x9E3779B1u) >> 27; }
+
+    // Length, first and last character: tags that differ in them differ.
+    static uint32_t keyOf(std::string_view tag)
+    {
+        if (tag.empty())
+            return 0;
+        return uint32_t(tag.size()) << 16 | uint32_t(static_cast<unsigned char>(tag[0])) << 8 |
+               static_cast<unsigned char>(tag.back());
+    }
+
+    std::vector<Entry> entries_;
+    std::vector<RtTagEntry> frames_;
+    std::string exact_;
+    std::array<int, 32> heads_;
+    RtTagBlockIndex noIndex_;
+};
+
+struct ViewMapRef {
+    using Text = std::string_view;
+    const ViewMap& map;
+
+    size_t find(std::string_view name, std::string_view& value) const { return map.find(name, value); }
+};
+
+// ---- The keyword access ----
+
+// RhUnitFactor for the codes of the table, worked out once.
+bool unitFactor(float& factor, int from, int to)
+{
+    enum { N = 8 };
+    struct Table {
+        float factor[N][N];
+        bool ok[N][N];
+        Table()
+        {
+            for (int i = 0; i < N; ++i)
+                for (int j = 0; j < N; ++j) {
+                    factor[i][j] = 1.0f;
+                    ok[i][j] = RhUnitFactor(factor[i][j], i, j);
+                }
+        }
+    };
+    static const Table table;
+    if (from < 0 || from >= N || to < 0 || to >= N)
+        return RhUnitFactor(factor, from, to);
+    if (!table.ok[from][to])
+        return false;
+    factor = table.factor[from][to];
+    return true;
+}
+
+// The single value of name into out (present tells whether it was set).
+template <class Map>
+bool tagValue(typename Map::Text& out, bool& present, const Map& map, std::string_view name, bool optional)
+{
+    typename Map::Text first{};
+    const size_t n = map.find(name, first);
+    if (n == 1) {
+        out = first;
+        present = true;
+        return true;
+    }
+    if (n > 1) {
+        RtAddGlobalError(RtStr("Multiple values specified for ") + strOf(name) + ".");
+        return false;
+    }
+    if (optional)
+        return true;
+    RtAddGlobalError(RtStr("No value specified for ") + strOf(name) + ".");
+    return false;
+}
+
+// Integers of name, each handed to store; n counts them.
+template <class Map, class Store>
+bool tagInts(int& n, Store store, int count, const Map& map, std::string_view name, bool optional)
+{
+    n = 0;
+    typename Map::Text text{};
+    bool present = false;
+    tagValue(text, present, map, name, optional);
+    if (!present) {
+        if (optional)
+            return true;
+        text = typename Map::Text("");
+    }
+    for (;;) {
+        trimFront(text);
+        if (isEmptyText(text))
+            break;
+        int v;
+        if (!parseIntFront(text, &v)) {
+            RhReportInvalidValue(strOf(name));
+            return false;
+        }
+        store(n++, v);
+    }
+    if (optional && n == 0)
+        return true;
+    if (n != count) {
+        RtAddGlobalError(RtStr("Wrong number of values specified for ") + strOf(name) + "\n");
+        return false;
+    }
+    return true;
+}
+
+// Floats of name in targetUnit, each handed to store; n counts them. The
+// factor of the unit is applied by scale, once all are read.
+template <class Map, class Store, class Scale>
+bool tagFloats(int& n, Store store, Scale scale, int count, int targetUnit, int defaultUnit,
+               const Map& map, std::string_view name, bool optional)
+{
+    n = 0;
+    typename Map::Text text{};
+    bool present = false;
+    tagValue(text, present, map, name, optional);
+    const RhUnit* given = nullptr;
+    if (present) {
+        for (;;) {
+            trimFront(text);
+            if (isEmptyText(text))
+                break;
+            // Unit names are short: a longer text is none of them.
+            if (textLength(text) <= 4) {
+                for (const RhUnit* u = RhUnits; u->name; ++u) {
+                    if (isText(text, unitNameAt(int(u - RhUnits)))) {
+                        given = u;
+                        break;
+                    }
+                }
+            }
+            if (given)
+                break;
+            float v;
+            if (!parseFloatFront(text, &v)) {
+                RhReportInvalidValue(strOf(name));
+                break;
+            }
+            store(n++, v);
+        }
+    }
+    if (optional && n == 0)
+        return true;
+    if (n != count) {
+        RtAddGlobalError(number(count) + " values should have been specified for " + strOf(name) +
+                         ", but only " + number(n) + " were actually specified.");
+        return false;
+    }
+    int unit = (given && given->code != RhUnitNone) ? given->code : defaultUnit;
+    float factor = 1.0f;
+    if (!unitFactor(factor, unit, targetUnit)) {
+        RtAddGlobalError(RtStr("Invalid units (") + textOf(RhUnitByCode(unit).name) + ") " +
+                         "specified for " + strOf(name) + ".");
+        return false;
+    }
+    scale(factor);
+    return true;
+}
+
+// Up to three values, as the record's fields take them.
+struct Values {
+    float v[3] = {0.0f, 0.0f, 0.0f};
+    void operator()(int i, float x)
+    {
+        if (i < 3)
+            v[i] = x;
+    }
+};
+
+template <class Map>
+bool tagFloat(RtNullable<float>& value, int targetUnit, int defaultUnit, const Map& map, std::string_view name)
+{
+    Values got;
+    int n;
+    if (!tagFloats(n, std::ref(got), [&](float f) { got.v[0] *= f; }, 1, targetUnit, defaultUnit, map,
+                   name, true))
+        return false;
+    if (n == 1)
+        value.set(got.v[0]);
+    return true;
+}
+
+template <class Map>
+bool tagPoint(RtNullable<RtPoint>& point, int targetUnit, const Map& map, std::string_view name, bool optional)
+{
+    Values got;
+    int n;
+    auto scale = [&](float f) {
+        for (float& x : got.v)
+            x *= f;
+    };
+    if (!tagFloats(n, std::ref(got), scale, 3, targetUnit, RhUnitNone, map, name, optional))
+        return false;
+    if (n == 3)
+        point.set(RtPoint(got.v[0], got.v[1], got.v[2]));
+    return true;
+}
+
+template <class Map>
+bool tagInt(int& value, const Map& map, std::string_view name, bool optional)
+{
+    int got = 0, n;
+    if (!tagInts(n, [&](int i, int v) { if (i == 0) got = v; }, 1, map, name, optional))
+        return false;
+    if (n == 1)
+        value = got;
+    return true;
+}
+
+const char* nameOf(const RtStr& name)
+{
+    return textOf(name);
+}
+
+} // namespace
+
 bool RhReadTagMap(std::istream& in, RhTagMap& map)
 {
     for (;;) {
@@ -265,19 +912,8 @@ bool RhReadTagMap(std::istream& in, RhTagMap& map)
 
 bool RhTagValue(RtStr& out, const RhTagMap& map, const RtStr& name, bool optional)
 {
-    RhTagMap::size_type n = map.count(name);
-    if (n == 1) {
-        out = map.find(name)->second;
-        return true;
-    }
-    if (n > 1) {
-        RtAddGlobalError(RtStr("Multiple values specified for ") + name + ".");
-        return false;
-    }
-    if (optional)
-        return true;
-    RtAddGlobalError(RtStr("No value specified for ") + name + ".");
-    return false;
+    bool present = false;
+    return tagValue(out, present, StrMap{map}, nameOf(name), optional);
 }
 
 void RhReportInvalidValue(const RtStr& name)
@@ -290,172 +926,231 @@ void RhReportInvalidValue(const RtStr& name)
 bool RhTagInts(RtIntArray& out, int count, const RhTagMap& map, const RtStr& name, bool optional)
 {
     out.freeAll();
-    RtStr text;
-    RhTagValue(text, map, name, optional);
-    if (text.isNull()) {
-        if (optional)
-            return true;
-        text = "";
-    }
-    for (;;) {
-        text.trimLeft();
-        if (text.length() == 0)
-            break;
-        int v;
-        if (!RtParseInt(text, &v)) {
-            RhReportInvalidValue(name);
-            return false;
-        }
-        out.append(v);
-    }
-    if (optional && out.count == 0)
-        return true;
-    if (out.count != count) {
-        RtAddGlobalError(RtStr("Wrong number of values specified for ") + name + "\n");
-        return false;
-    }
-    return true;
+    int n;
+    return tagInts(n, [&](int, int v) { out.append(v); }, count, StrMap{map}, nameOf(name), optional);
 }
 
 bool RhTagFloats(RtFloatArray& out, int count, int targetUnit, int defaultUnit,
                  const RhTagMap& map, const RtStr& name, bool optional)
 {
     out.freeAll();
-    RtStr text;
-    RhTagValue(text, map, name, optional);
-    const RhUnit* given = nullptr;
-    if (!text.isNull()) {
-        for (;;) {
-            text.trimLeft();
-            if (text.length() == 0)
-                break;
-            for (const RhUnit* u = RhUnits; u->name; ++u) {
-                if (text == u->name) {
-                    given = u;
-                    break;
-                }
-            }
-            if (given)
-                break;
-            float v;
-            if (!RtParseFloat(text, &v)) {
-                RhReportInvalidValue(name);
-                break;
-            }
-            out.append(v);
-        }
-    }
-    if (optional && out.count == 0)
-        return true;
-    if (out.count != count) {
-        RtAddGlobalError(number(count) + " values should have been specified for " + name +
-                         ", but only " + number(out.count) + " were actually specified.");
-        return false;
-    }
-    int unit = (given && given->code != RhUnitNone) ? given->code : defaultUnit;
-    float factor = 1.0f;
-    if (!RhUnitFactor(factor, unit, targetUnit)) {
-        RtAddGlobalError(RtStr("Invalid units (") + textOf(RhUnitByCode(unit).name) + ") " +
-                         "specified for " + name + ".");
-        return false;
-    }
-    for (int i = 0; i < out.count; ++i)
-        out[i] *= factor;
-    return true;
+    int n;
+    auto scale = [&](float f) {
+        for (int i = 0; i < out.count; ++i)
+            out[i] *= f;
+    };
+    return tagFloats(n, [&](int, float v) { out.append(v); }, scale, count, targetUnit, defaultUnit,
+                     StrMap{map}, nameOf(name), optional);
 }
 
 bool RhTagFloat(RtNullable<float>& value, int targetUnit, int defaultUnit, const RhTagMap& map,
                 const RtStr& name)
 {
-    RtFloatArray v;
-    if (!RhTagFloats(v, 1, targetUnit, defaultUnit, map, name, true))
-        return false;
-    if (v.count == 1)
-        value.set(v[0]);
-    return true;
+    return tagFloat(value, targetUnit, defaultUnit, StrMap{map}, nameOf(name));
 }
 
 bool RhTagPoint(RtNullable<RtPoint>& point, int targetUnit, const RhTagMap& map,
                 const RtStr& name, bool optional)
 {
-    RtFloatArray v;
-    if (!RhTagFloats(v, 3, targetUnit, RhUnitNone, map, name, optional))
-        return false;
-    if (v.count == 3)
-        point.set(RtPoint(v[0], v[1], v[2]));
-    return true;
+    return tagPoint(point, targetUnit, StrMap{map}, nameOf(name), optional);
 }
 
 bool RhTagInt(int& value, const RhTagMap& map, const RtStr& name, bool optional)
 {
-    RtIntArray v;
-    if (!RhTagInts(v, 1, map, name, optional))
-        return false;
-    if (v.count == 1)
-        value = v[0];
-    return true;
+    return tagInt(value, StrMap{map}, nameOf(name), optional);
 }
 
 // ---------------------------------------------------------------------------
 // Writing
 
+namespace {
+
+// The writers below are written once for two ways of writing: into a buffer
+// handed to the stream in large pieces, and straight to the stream with its
+// own insertions, which is kept for a stream with a width set (a width pads
+// the first formatted insertion only).
+class StreamOut {
+public:
+    explicit StreamOut(std::ostream& os) : os_(os) {}
+    void raw(const RtStr& s)
+    {
+        if (!s.isNull())
+            os_.write(s.c_str(), s.length());
+    }
+    void raw(std::string_view s) { os_.write(s.data(), std::streamsize(s.size())); }
+    void text(const char* s) { os_ << s; }
+    void number(float v) { os_ << v; }
+    void number8(double v)
+    {
+        std::streamsize old = os_.precision(8);
+        os_ << v;
+        os_.precision(old);
+    }
+    void integer(int v) { os_ << v; }
+    void bad() { os_.setstate(std::ios::badbit); }
+    void flush() {}
+
+private:
+    std::ostream& os_;
+};
+
+class BufferOut : public RtTextOut {
+public:
+    explicit BufferOut(std::ostream& os) : RtTextOut(os), number_(os), number8_(number_.withPrecision(8)) {}
+    void raw(const RtStr& s)
+    {
+        if (!s.isNull())
+            *this << std::string_view(s.c_str(), size_t(s.length()));
+    }
+    void raw(std::string_view s) { *this << s; }
+    void text(std::string_view s) { *this << s; }
+    void number(float v) { put(number_, double(v)); }
+    void number8(double v) { put(number8_, v); }
+    void integer(int v) { put(number_, v); }
+    // What was collected goes out first, as it would have before.
+    void bad()
+    {
+        flush();
+        stream().setstate(std::ios::badbit);
+    }
+
+private:
+    const RtNumberFormat number_;
+    const RtNumberFormat number8_;
+};
+
+// A tag as putStr wrote it: nothing for a null one.
+std::string_view viewOf(const RtStr& s)
+{
+    return s.isNull() ? std::string_view() : std::string_view(s.c_str(), size_t(s.length()));
+}
+
+template <class Write>
+void withOut(std::ostream& os, Write write)
+{
+    if (os.width() != 0) {
+        StreamOut out(os);
+        write(out);
+    } else {
+        BufferOut out(os);
+        write(out);
+    }
+}
+
+template <class Out>
+void writeHead(Out& out, const RtStr& indent, std::string_view tag)
+{
+    out.raw(indent);
+    out.raw(tag);
+    out.text(": ");
+}
+
+template <class Out>
+void writeTagInt(Out& out, const RtStr& indent, int value, std::string_view tag)
+{
+    writeHead(out, indent, tag);
+    out.integer(value);
+    out.text("\n");
+}
+
+template <class Out>
+void writeTagUnitFloat(Out& out, const RtStr& indent, float value, int unit, std::string_view tag)
+{
+    writeHead(out, indent, tag);
+    out.number(value);
+    out.text(" ");
+    const char* name = RhUnitByCode(unit).name;
+    if (!name) {
+        out.bad();
+        return;
+    }
+    out.text(name);
+    out.text("\n");
+}
+
+template <class Out>
+void writeTagAngle(Out& out, const RtStr& indent, float radians, std::string_view tag)
+{
+    float factor = 1.0f;
+    RhUnitFactor(factor, RhUnitRad, RhUnitDeg);
+    writeTagUnitFloat(out, indent, radians * factor, RhUnitDeg, tag);
+}
+
+template <class Out>
+void writeTagFocalLength(Out& out, const RtStr& indent, float inches)
+{
+    float factor = 1.0f;
+    RhUnitFactor(factor, RhUnitIn, RhUnitMm);
+    writeTagUnitFloat(out, indent, inches * factor, RhUnitMm, "FOCAL_LENGTH");
+}
+
+template <class Out>
+void writeTagUnitPoint(Out& out, const RtStr& indent, const RtPoint& point, int fromUnit, int toUnit,
+                       std::string_view tag)
+{
+    float factor = 1.0f, back = 1.0f;
+    const char* name = RhUnitByCode(toUnit).name;
+    if (!name || !RhUnitFactor(factor, fromUnit, toUnit) || !RhUnitFactor(back, toUnit, fromUnit)) {
+        out.bad();
+        return;
+    }
+    writeHead(out, indent, tag);
+    const float v[3] = {point.x, point.y, point.z};
+    for (float x : v) {
+        writeConverted8(out, x, factor, back);
+        out.text(" ");
+    }
+    out.text(name);
+    out.text("\n");
+}
+
+template <class Out>
+void writeFrameValues(Out& out, const RtStr& indent, const RhCameraParams::Frame& f)
+{
+    if (f.translation.isSet())
+        writeTagUnitPoint(out, indent, f.translation.value, RhUnitIn, RhUnitCm, "TRANSLATION");
+    if (f.rotation.isSet())
+        writeTagUnitPoint(out, indent, f.rotation.value, RhUnitRad, RhUnitDeg, "ROTATION");
+    if (f.focalLength.isSet())
+        writeTagFocalLength(out, indent, f.focalLength.value);
+    if (f.fovX.isSet())
+        writeTagAngle(out, indent, f.fovX.value, "FOV_X");
+    if (f.fovY.isSet())
+        writeTagAngle(out, indent, f.fovY.value, "FOV_Y");
+}
+
+} // namespace
+
 void RhWriteFloat8(std::ostream& os, float value)
 {
-    std::streamsize old = os.precision(8);
-    os << value;
-    os.precision(old);
+    withOut(os, [&](auto& out) { out.number8(double(value)); });
 }
 
 void RhWriteTagInt(RtTagWriter& writer, int value, const RtStr& tag)
 {
-    writeHead(writer, tag);
-    *writer.out << value << "\n";
+    withOut(*writer.out, [&](auto& out) { writeTagInt(out, writer.indent, value, viewOf(tag)); });
 }
 
 void RhWriteTagUnitFloat(RtTagWriter& writer, float value, int unit, const RtStr& tag)
 {
-    writeHead(writer, tag);
-    std::ostream& os = *writer.out;
-    os << value << " ";
-    const char* name = RhUnitByCode(unit).name;
-    if (!name) {
-        os.setstate(std::ios::badbit);
-        return;
-    }
-    os << name << "\n";
+    withOut(*writer.out, [&](auto& out) { writeTagUnitFloat(out, writer.indent, value, unit, viewOf(tag)); });
 }
 
 void RhWriteTagAngle(RtTagWriter& writer, float radians, const RtStr& tag)
 {
-    float factor = 1.0f;
-    RhUnitFactor(factor, RhUnitRad, RhUnitDeg);
-    RhWriteTagUnitFloat(writer, radians * factor, RhUnitDeg, tag);
+    withOut(*writer.out, [&](auto& out) { writeTagAngle(out, writer.indent, radians, viewOf(tag)); });
 }
 
 void RhWriteTagFocalLength(RtTagWriter& writer, float inches)
 {
-    float factor = 1.0f;
-    RhUnitFactor(factor, RhUnitIn, RhUnitMm);
-    RhWriteTagUnitFloat(writer, inches * factor, RhUnitMm, "FOCAL_LENGTH");
+    withOut(*writer.out, [&](auto& out) { writeTagFocalLength(out, writer.indent, inches); });
 }
 
 void RhWriteTagUnitPoint(RtTagWriter& writer, const RtPoint& point, int fromUnit, int toUnit,
                          const RtStr& tag)
 {
-    std::ostream& os = *writer.out;
-    float factor = 1.0f, back = 1.0f;
-    const char* name = RhUnitByCode(toUnit).name;
-    if (!name || !RhUnitFactor(factor, fromUnit, toUnit) || !RhUnitFactor(back, toUnit, fromUnit)) {
-        os.setstate(std::ios::badbit);
-        return;
-    }
-    writeHead(writer, tag);
-    const float v[3] = {point.x, point.y, point.z};
-    for (float x : v) {
-        writeConverted8(os, x, factor, back);
-        os << " ";
-    }
-    os << name << "\n";
+    withOut(*writer.out,
+            [&](auto& out) { writeTagUnitPoint(out, writer.indent, point, fromUnit, toUnit, viewOf(tag)); });
 }
 
 // ---------------------------------------------------------------------------
@@ -520,121 +1215,156 @@ void RhCameraParams::read(const RtStr& path)
     parse(in);
 }
 
-bool RhCameraParams::parse(std::istream& in)
+namespace {
+
+// Frames read in one step to the record's list when the parse ends.
+class FrameList {
+public:
+    explicit FrameList(RtDArray<RhCameraParams::Frame*>& frames) : frames_(frames) {}
+    ~FrameList()
+    {
+        const int at = frames_.count;
+        if (read_.empty())
+            return;
+        frames_.resizeStorage(at + int(read_.size()));
+        for (size_t i = 0; i < read_.size(); ++i)
+            frames_[at + int(i)] = read_[i];
+    }
+    FrameList(const FrameList&) = delete;
+    FrameList& operator=(const FrameList&) = delete;
+
+    void append(RhCameraParams::Frame* f) { read_.push_back(f); }
+    bool empty() const { return read_.empty() && frames_.count == 0; }
+    int lastId() const { return read_.empty() ? frames_[frames_.count - 1]->frameId : read_.back()->frameId; }
+
+private:
+    RtDArray<RhCameraParams::Frame*>& frames_;
+    std::vector<RhCameraParams::Frame*> read_;
+};
+
+// The keywords of a file from its map; the frames' values each go through
+// frameMap, which hands a map of the frame's entries to its callback.
+template <class Map, class FrameValues, class FrameMap>
+bool parseEntries(RhCameraParams& p, const Map& map, const FrameValues& frameValues, FrameMap frameMap)
 {
-    RhTagMap map;
-    if (!RhReadTagMap(in, map))
+    Values aperture;
+    int n;
+    auto scale2 = [&](float f) {
+        aperture.v[0] *= f;
+        aperture.v[1] *= f;
+    };
+    if (!tagFloats(n, std::ref(aperture), scale2, 2, RhUnitIn, RhUnitNone, map, "CAMERA_APERTURE", true))
+        return false;
+    if (n == 2)
+        p.cameraAperture.set(RhCameraParams::Aperture{aperture.v[0], aperture.v[1]});
+
+    if (!tagPoint(p.translation, RhUnitIn, map, "TRANSLATION", true))
+        return false;
+    if (!tagPoint(p.translation, RhUnitNone, map, "POSITION", true))
+        return false;
+    if (!tagPoint(p.rotation, RhUnitRad, map, "ROTATION", true))
+        return false;
+    typename Map::Text orderText{};
+    bool haveOrder = false;
+    if (!tagValue(orderText, haveOrder, map, "ROTATION_ORDER", true))
         return false;
 
-    RtFloatArray aperture;
-    if (!RhTagFloats(aperture, 2, RhUnitIn, RhUnitNone, map, "CAMERA_APERTURE", true))
+    int size[2] = {0, 0};
+    if (!tagInts(n, [&](int i, int v) { if (i < 2) size[i] = v; }, 2, map, "IMAGE_SIZE", true))
         return false;
-    if (aperture.count == 2)
-        cameraAperture.set(Aperture{aperture[0], aperture[1]});
+    if (n == 2)
+        p.imageSize.set(RhCameraParams::ImageSize{size[0], size[1]});
 
-    if (!RhTagPoint(translation, RhUnitIn, map, "TRANSLATION", true))
-        return false;
-    if (!RhTagPoint(translation, RhUnitNone, map, "POSITION", true))
-        return false;
-    if (!RhTagPoint(rotation, RhUnitRad, map, "ROTATION", true))
-        return false;
-    RtStr orderText;
-    if (!RhTagValue(orderText, map, "ROTATION_ORDER", true))
+    if (!tagFloat(p.focalLength, RhUnitIn, RhUnitNone, map, "FOCAL_LENGTH"))
         return false;
 
-    RtIntArray size;
-    if (!RhTagInts(size, 2, map, "IMAGE_SIZE", true))
+    typename Map::Text matrixValue{};
+    bool haveMatrix = false;
+    if (!tagValue(matrixValue, haveMatrix, map, "ROTATION_MATRIX", true))
         return false;
-    if (size.count == 2)
-        imageSize.set(ImageSize{size[0], size[1]});
-
-    if (!RhTagFloat(focalLength, RhUnitIn, RhUnitNone, map, "FOCAL_LENGTH"))
-        return false;
-
-    RtStr matrixText;
-    if (!RhTagValue(matrixText, map, "ROTATION_MATRIX", true))
-        return false;
-    if (!matrixText.isNull()) {
-        RtISStream block(matrixText.c_str());
+    if (haveMatrix) {
+        // Three lines of three numbers, each line as a stream of the
+        // block's text would give it.
+        const std::string_view matrixText = streamTextOf(matrixValue);
+        const char* at = matrixText.data();
+        const char* const end = at + matrixText.size();
         RtRotMatrix m;
         for (int row = 0; row < 3; ++row) {
-            RtStr line;
-            line.readLine(block);
-            if (line.isNull()) {
+            std::string_view line;
+            if (!RtTakeLine(at, end, line)) {
                 RtAddGlobalError(RtStr("Could not read row ") + number(row + 1) + "\n");
                 return false;
             }
             for (int col = 0; col < 3; ++col) {
-                line.trimLeft();
                 if (!RtParseFloat(line, &m.m[3 * row + col])) {
                     RhReportInvalidValue("ROTATION_MATRIX");
                     return false;
                 }
             }
         }
-        rotationMatrix.set(m);
+        p.rotationMatrix.set(m);
     }
 
-    if (!RhTagFloat(fovX, RhUnitRad, RhUnitDeg, map, "FOV_X"))
+    if (!tagFloat(p.fovX, RhUnitRad, RhUnitDeg, map, "FOV_X"))
         return false;
-    if (!RhTagFloat(fovY, RhUnitRad, RhUnitDeg, map, "FOV_Y"))
+    if (!tagFloat(p.fovY, RhUnitRad, RhUnitDeg, map, "FOV_Y"))
         return false;
 
     int baseFrame = 1;
-    if (!RhTagInt(baseFrame, map, "BASE_FRAME", true))
+    if (!tagInt(baseFrame, map, "BASE_FRAME", true))
         return false;
 
-    rotationOrder.freeAll();
-    rotationOrder.resizeFill(3, 0);
-    if (orderText.isNull()) {
-        rotationOrder[0] = 1;
-        rotationOrder[1] = 2;
-        rotationOrder[2] = 3;
+    p.rotationOrder.freeAll();
+    p.rotationOrder.resizeFill(3, 0);
+    if (!haveOrder) {
+        p.rotationOrder[0] = 1;
+        p.rotationOrder[1] = 2;
+        p.rotationOrder[2] = 3;
     } else if (orderText.length() != 3) {
         RtAddGlobalError("Invalid value specified for ROTATION_ORDER");
         return false;
     } else {
         for (int i = 0; i < 3; ++i) {
             switch (orderText[i]) {
-            case 'X': rotationOrder[i] = 1; break;
-            case 'Y': rotationOrder[i] = 2; break;
-            case 'Z': rotationOrder[i] = 3; break;
-            default: rotationOrder[i] = 0; break;
+            case 'X': p.rotationOrder[i] = 1; break;
+            case 'Y': p.rotationOrder[i] = 2; break;
+            case 'Z': p.rotationOrder[i] = 3; break;
+            default: p.rotationOrder[i] = 0; break;
             }
         }
     }
 
-    auto range = map.equal_range(RtStr("FRAME"));
+    FrameList frames(p.frames);
     bool first = true;
-    for (auto it = range.first; it != range.second; ++it, first = false) {
-        Frame* frame = new Frame;
-        RtISStream block(textOf(it->second));
-        RhTagMap frameMap;
-        RhReadTagMap(block, frameMap);
-        int id = 0;
-        bool ok = RhTagPoint(frame->translation, RhUnitIn, frameMap, "TRANSLATION", false) &&
-                  RhTagPoint(frame->rotation, RhUnitRad, frameMap, "ROTATION", false) &&
-                  RhTagInt(id, frameMap, "FRAME_ID", false);
-        frame->frameId = id;
-        ok = ok && RhTagFloat(frame->focalLength, RhUnitIn, RhUnitNone, frameMap, "FOCAL_LENGTH") &&
-             RhTagFloat(frame->fovX, RhUnitRad, RhUnitDeg, frameMap, "FOV_X") &&
-             RhTagFloat(frame->fovY, RhUnitRad, RhUnitDeg, frameMap, "FOV_Y");
-        if (ok) {
-            // 64 bits: an id near the int limits must not overflow the shift;
-            // a shifted id outside the int range is kept as 0.
-            long long shifted = static_cast<long long>(id) - baseFrame + 1;
-            frame->frameId = (shifted < INT_MIN || shifted > INT_MAX) ? 0 : static_cast<int32_t>(shifted);
-            if (shifted < 1 || shifted > INT_MAX) {
-                RtAddGlobalError("Invalid frame id.");
-                ok = false;
+    for (const auto& value : frameValues) {
+        RhCameraParams::Frame* frame = new RhCameraParams::Frame;
+        bool ok = false;
+        frameMap(value, [&](const auto& frameEntries) {
+            int id = 0;
+            ok = tagPoint(frame->translation, RhUnitIn, frameEntries, "TRANSLATION", false) &&
+                 tagPoint(frame->rotation, RhUnitRad, frameEntries, "ROTATION", false) &&
+                 tagInt(id, frameEntries, "FRAME_ID", false);
+            frame->frameId = id;
+            ok = ok && tagFloat(frame->focalLength, RhUnitIn, RhUnitNone, frameEntries, "FOCAL_LENGTH") &&
+                 tagFloat(frame->fovX, RhUnitRad, RhUnitDeg, frameEntries, "FOV_X") &&
+                 tagFloat(frame->fovY, RhUnitRad, RhUnitDeg, frameEntries, "FOV_Y");
+            if (ok) {
+                // 64 bits: an id near the int limits must not overflow the
+                // shift; a shifted id outside the int range is kept as 0.
+                long long shifted = static_cast<long long>(id) - baseFrame + 1;
+                frame->frameId = (shifted < INT_MIN || shifted > INT_MAX) ? 0 : static_cast<int32_t>(shifted);
+                if (shifted < 1 || shifted > INT_MAX) {
+                    RtAddGlobalError("Invalid frame id.");
+                    ok = false;
+                }
             }
-        }
+        });
         if (!ok) {
             RtStr what;
             if (frame->frameId != 0)
                 what = RtStr("frame ") + number(frame->frameId);
-            else if (!first && frames.count > 0)
-                what = RtStr("frame after frame ") + number(frames[frames.count - 1]->frameId);
+            else if (!first && !frames.empty())
+                what = RtStr("frame after frame ") + number(frames.lastId());
             else
                 what = "first frame";
             RtAddGlobalError(RtStr("Error reading ") + what + ".");
@@ -642,8 +1372,61 @@ bool RhCameraParams::parse(std::istream& in)
             return false;
         }
         frames.append(frame);
+        first = false;
     }
     return true;
+}
+
+} // namespace
+
+bool RhCameraParams::parse(std::istream& in)
+{
+    // The keywords are read in place from the text; a text holding a zero
+    // byte, where the reader of the text would stop, is read as a stream.
+    std::string storage;
+    const std::string_view text = RtReadRest(in, storage);
+    RtTagTextReader reader(text, RtTagTextReader::InPlace);
+    if (reader.text().size() == text.size()) {
+        ViewMap map(reader);
+        for (;;) {
+            RtTagEntry entry;
+            if (!reader.read(entry, &RtGlobalStatus))
+                return false;
+            if (!entry.found)
+                break;
+            map.add(reader, entry);
+        }
+        ViewMap entries(reader);
+        auto frameMap = [&entries](const RtTagEntry& frame, auto use) {
+            // A frame read in place is read in place again, its values views
+            // into the text; one that was copied, from the copy.
+            RtTagTextReader block = frame.inPlace ? RtTagTextReader(frame)
+                                                  : RtTagTextReader(frame.value, RtTagTextReader::Kept);
+            entries.clear();
+            RtTagEntry entry;
+            // A syntax error in a frame leaves the entries before it.
+            while (block.read(entry, &RtGlobalStatus) && entry.found)
+                entries.add(block, entry);
+            use(ViewMapRef{entries});
+        };
+        return parseEntries(*this, ViewMapRef{map}, map.frames(), frameMap);
+    }
+
+    std::istringstream rest{std::string(text)};
+    RhTagMap map;
+    if (!RhReadTagMap(rest, map))
+        return false;
+    std::vector<RtStr> frameValues;
+    auto range = map.equal_range(RtStr("FRAME"));
+    for (auto it = range.first; it != range.second; ++it)
+        frameValues.push_back(it->second);
+    auto frameMap = [](const RtStr& value, auto use) {
+        RtISStream block(textOf(value));
+        RhTagMap entries;
+        RhReadTagMap(block, entries);
+        use(StrMap{entries});
+    };
+    return parseEntries(*this, StrMap{map}, frameValues, frameMap);
 }
 
 void RhCameraParams::write(const RtStr& path) const
@@ -665,58 +1448,68 @@ void RhCameraParams::writeBody(std::ostream& os) const
 {
     RtWriteDataFileHeader(os, RhCameraParamsFileId.c_str(), kVersion);
     RtTagWriter w(os);
-
-    if (cameraAperture.isSet()) {
-        writeHead(w, "CAMERA_APERTURE");
-        os << cameraAperture.value.width << " " << cameraAperture.value.height << " "
-           << RhUnitByCode(RhUnitIn).name << "\n";
-    }
-    if (translation.isSet())
-        RhWriteTagUnitPoint(w, translation.value, RhUnitIn, RhUnitCm, "TRANSLATION");
-    if (rotation.isSet())
-        RhWriteTagUnitPoint(w, rotation.value, RhUnitRad, RhUnitDeg, "ROTATION");
-    if (rotationOrder.count > 0)
-        w.writeValue("ROTATION_ORDER", RhRotationOrderText(rotationOrder).c_str());
-    if (imageSize.isSet()) {
-        writeHead(w, "IMAGE_SIZE");
-        os << imageSize.value.width << " " << imageSize.value.height << "\n";
-    }
-    if (focalLength.isSet())
-        RhWriteTagFocalLength(w, focalLength.value);
-    if (rotationMatrix.isSet()) {
-        putStr(os, w.indent);
-        os << "ROTATION_MATRIX {\n";
-        for (int row = 0; row < 3; ++row) {
-            putStr(os, w.indent);
-            os << "  ";
-            for (int col = 0; col < 3; ++col) {
-                if (col > 0)
-                    os << " ";
-                RhWriteFloat8(os, rotationMatrix.value.m[3 * row + col]);
-            }
-            os << "\n";
+    const RtStr indent = w.indent;
+    const RtStr inner = indent + "  ";
+    withOut(os, [&](auto& out) {
+        if (cameraAperture.isSet()) {
+            writeHead(out, indent, "CAMERA_APERTURE");
+            out.number(cameraAperture.value.width);
+            out.text(" ");
+            out.number(cameraAperture.value.height);
+            out.text(" ");
+            out.text(RhUnitByCode(RhUnitIn).name);
+            out.text("\n");
         }
-        putStr(os, w.indent);
-        os << "}\n";
-    }
-    if (fovX.isSet())
-        RhWriteTagAngle(w, fovX.value, "FOV_X");
-    if (fovY.isSet())
-        RhWriteTagAngle(w, fovY.value, "FOV_Y");
-    RhWriteTagInt(w, 1, "BASE_FRAME");
+        if (translation.isSet())
+            writeTagUnitPoint(out, indent, translation.value, RhUnitIn, RhUnitCm, "TRANSLATION");
+        if (rotation.isSet())
+            writeTagUnitPoint(out, indent, rotation.value, RhUnitRad, RhUnitDeg, "ROTATION");
+        if (rotationOrder.count > 0) {
+            // The keyword writer writes to the stream itself.
+            out.flush();
+            w.writeValue("ROTATION_ORDER", RhRotationOrderText(rotationOrder).c_str());
+        }
+        if (imageSize.isSet()) {
+            writeHead(out, indent, "IMAGE_SIZE");
+            out.integer(imageSize.value.width);
+            out.text(" ");
+            out.integer(imageSize.value.height);
+            out.text("\n");
+        }
+        if (focalLength.isSet())
+            writeTagFocalLength(out, indent, focalLength.value);
+        if (rotationMatrix.isSet()) {
+            out.raw(indent);
+            out.text("ROTATION_MATRIX {\n");
+            for (int row = 0; row < 3; ++row) {
+                out.raw(indent);
+                out.text("  ");
+                for (int col = 0; col < 3; ++col) {
+                    if (col > 0)
+                        out.text(" ");
+                    out.number8(double(rotationMatrix.value.m[3 * row + col]));
+                }
+                out.text("\n");
+            }
+            out.raw(indent);
+            out.text("}\n");
+        }
+        if (fovX.isSet())
+            writeTagAngle(out, indent, fovX.value, "FOV_X");
+        if (fovY.isSet())
+            writeTagAngle(out, indent, fovY.value, "FOV_Y");
+        writeTagInt(out, indent, 1, "BASE_FRAME");
 
-    for (int i = 0; i < frames.count; ++i) {
-        const Frame* f = frames[i];
-        putStr(os, w.indent);
-        os << "FRAME {\n";
-        RtStr outer = w.indent;
-        w.indent = outer + "  ";
-        RhWriteTagInt(w, f->frameId, "FRAME_ID");
-        writeFrameValues(w, f->translation, f->rotation, f->focalLength, f->fovX, f->fovY);
-        w.indent = outer;
-        putStr(os, w.indent);
-        os << "}\n";
-    }
+        for (int i = 0; i < frames.count; ++i) {
+            const Frame* f = frames[i];
+            out.raw(indent);
+            out.text("FRAME {\n");
+            writeTagInt(out, inner, f->frameId, "FRAME_ID");
+            writeFrameValues(out, inner, *f);
+            out.raw(indent);
+            out.text("}\n");
+        }
+    });
 }
 
 RhCameraParams::Frame* RhCameraParams::findFrame(int frameId)

@@ -11,6 +11,7 @@
 
 #include "base/RtReadTag.h"
 #include "base/RtSStream.h"
+#include "fuzz/RaModelFuzzSupport.h"
 #include "fuzz/RtFuzzSupport.h"
 #include "model/RaModelData.h"
 #include "model/RaOwnedList.h"
@@ -20,15 +21,6 @@ namespace {
 bool readOk()
 {
     return !RtGlobalStatus.newestIsError();
-}
-
-// Names whose written line reads back as the same name.
-bool plainName(const RtStr& s)
-{
-    for (const char* p = s.isNull() ? "" : s.c_str(); *p; ++p)
-        if (*p == '{' || *p == '}' || *p == '#' || *p == '\\' || *p == '$' || *p == '\n')
-            return false;
-    return true;
 }
 
 template <class List>
@@ -98,11 +90,11 @@ void checkVertices(const RaMDVertices& v, const RtDArray<RaMDSliderGroup*>& grou
 // infinity that reads back as no number.
 bool plainVertices(const RaMDVertices& v)
 {
-    if (!plainName(v.name))
+    if (!RaFuzzPlainName(v.name))
         return false;
     for (RtDLListReadCursor c(v.flexEffects); c.isValid(); c.next()) {
         const RaMDFlexVEffects* f = RaListItem<RaMDFlexVEffects>(c);
-        if (!plainName(f->bodyName))
+        if (!RaFuzzPlainName(f->bodyName))
             return false;
         for (int i = 0; i < f->weights.count; ++i)
             if (!std::isfinite(f->weights[i].weight))
@@ -114,7 +106,7 @@ bool plainVertices(const RaMDVertices& v)
 // Texture coordinates likewise.
 bool plainGeometry(const RaMDGeometry& g)
 {
-    if (!plainName(g.bodyName) || !plainName(g.verticesName))
+    if (!RaFuzzPlainName(g.bodyName) || !RaFuzzPlainName(g.verticesName))
         return false;
     for (int i = 0; i < g.textureCoords.count; ++i)
         if (!std::isfinite(g.textureCoords[i].s) || !std::isfinite(g.textureCoords[i].t))
@@ -124,20 +116,20 @@ bool plainGeometry(const RaMDGeometry& g)
 
 bool plainMaterial(const RaMDMaterial& m)
 {
-    if (!plainName(m.name))
+    if (!RaFuzzPlainName(m.name))
         return false;
     for (int i = 0; i < m.textures.count; ++i)
-        if (!plainName(m.textures[i].name) || !plainName(m.textures[i].alphaOverrideImage))
+        if (!RaFuzzPlainName(m.textures[i].name) || !RaFuzzPlainName(m.textures[i].alphaOverrideImage))
             return false;
     return true;
 }
 
 bool plainSliders(const RaMDSliderGroup& g)
 {
-    if (!plainName(g.name))
+    if (!RaFuzzPlainName(g.name))
         return false;
     for (int i = 0; i < g.sliderNames.count; ++i)
-        if (!plainName(g.sliderNames[i]))
+        if (!RaFuzzPlainName(g.sliderNames[i]))
             return false;
     return true;
 }
@@ -175,7 +167,7 @@ void readSection(RaModelData& data, const RtStr& tag, const std::string& text)
         if (!readOk())
             return;
         RT_FUZZ_CHECK(!b.name.isNull() && b.rotationOrder.count == 3);
-        if (plainName(b.name) && plainName(b.parentName))
+        if (RaFuzzPlainName(b.name) && RaFuzzPlainName(b.parentName))
             roundTrip([&](std::ostream& out) { b.write(out); },
                       [&](const std::string& t) {
                           RaMDBody back;

@@ -1,8 +1,13 @@
 // Camera parameters file: arbitrary bytes read from a file of the private
 // directory; the camera is evaluated at the base values and at every frame,
-// and an accepted record is written and read back.
+// and an accepted record is written and read back. The body is also parsed
+// both ways the reader has, from the text in place and (with a zero byte
+// after its last line) from the stream, which must agree.
 #include <cmath>
+#include <cstring>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "base/RtSStream.h"
 #include "calib/RhCameraParams.h"
@@ -49,6 +54,57 @@ void evaluate(const RhCameraParams& p)
     RtFuzzClearStatus(&status);
 }
 
+std::vector<std::string> messages()
+{
+    std::vector<std::string> out;
+    for (const RtStatusRecord* r = RtGlobalStatus.newest(); r; r = r->older())
+        out.push_back((r->isWarning() ? "W:" : "") + std::string(r->message().isNull() ? "" : r->message().c_str()));
+    return out;
+}
+
+struct Parsed {
+    bool ok;
+    std::vector<std::string> messages;
+    std::string written;
+};
+
+Parsed parseBody(const std::string& body)
+{
+    std::istringstream in(body);
+    RhCameraParams p;
+    Parsed r;
+    r.ok = p.parse(in);
+    r.messages = messages();
+    RtFuzzClearStatus();
+    RtOSStream os;
+    p.writeBody(os);
+    r.written = os.c_str();
+    RtFuzzClearStatus();
+    return r;
+}
+
+// The zero byte, alone on the last line, is a blank line to the stream's
+// reader and sends the text to it.
+void checkBothWays(const uint8_t* data, size_t size)
+{
+    std::string body(reinterpret_cast<const char*>(data), size);
+    if (body.find('\0') != std::string::npos)
+        return;
+    // The keywords after the header, where there is one.
+    if (body.compare(0, RhCameraParamsFileId.length(), RhCameraParamsFileId.c_str()) == 0) {
+        const size_t version = body.find('\n');
+        const size_t keywords = version == std::string::npos ? version : body.find('\n', version + 1);
+        body.erase(0, keywords == std::string::npos ? body.size() : keywords + 1);
+    }
+    body += '\n';
+    const Parsed inPlace = parseBody(body);
+    body += '\0';
+    const Parsed streamed = parseBody(body);
+    RT_FUZZ_CHECK(inPlace.ok == streamed.ok);
+    RT_FUZZ_CHECK(inPlace.messages == streamed.messages);
+    RT_FUZZ_CHECK(inPlace.written == streamed.written);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -77,5 +133,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         evaluate(params);  // the part read before the error
     }
     RtFuzzClearStatus();
+    checkBothWays(data, size);
     return 0;
 }

@@ -3,7 +3,11 @@
 // the text taken as the content of a block, both in memory and from a stream.
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "base/RtList.h"
 #include "base/RtPoint.h"
@@ -68,6 +72,54 @@ void parseValues(const RtStr& value, RtStatus* status)
         RtSkipLine(lines);
 }
 
+// The text reader against RtReadTag on an RtISStream over the same text:
+// the same results, entries and messages, also a block level down, read
+// from the value and from the entry; kept values stay as they were and a
+// block read in place gives the value exactly on request.
+void compareTextReader(const std::string& text, int depth, RtTagTextReader::Values values,
+                       const RtTagEntry* block = nullptr)
+{
+    RtISStream in(text.c_str());
+    std::unique_ptr<RtTagTextReader> made(block ? new RtTagTextReader(*block)
+                                                : new RtTagTextReader(text, values));
+    RtTagTextReader& reader = *made;
+    RtStatus byStream, byText;
+    std::vector<std::pair<std::string_view, std::string>> kept;
+    for (int n = 0; n < 4096; ++n) {
+        RtStr tag, value;
+        bool isValue = true;
+        const bool streamOk = RtReadTag(in, tag, value, &isValue, &byStream);
+        RtTagEntry entry;
+        const bool textOk = reader.read(entry, &byText);
+        RT_FUZZ_CHECK(textOk == streamOk);
+        const RtStatusRecord* a = byStream.newest();
+        const RtStatusRecord* b = byText.newest();
+        RT_FUZZ_CHECK((a == nullptr) == (b == nullptr));
+        if (a)
+            RT_FUZZ_CHECK(a->message() == b->message());
+        if (!streamOk)
+            break;
+        RT_FUZZ_CHECK(entry.found == !tag.isNull());
+        if (!entry.found)
+            break;
+        RT_FUZZ_CHECK(entry.tag == std::string_view(tag.c_str(), size_t(tag.length())));
+        const std::string v(value.c_str(), size_t(value.length()));
+        RT_FUZZ_CHECK(entry.inPlace || entry.value == v);
+        RT_FUZZ_CHECK(entry.isValue == isValue);
+        if (values == RtTagTextReader::Kept && !block)
+            kept.emplace_back(entry.value, v);
+        if (depth < 3 && !isValue) {
+            compareTextReader(v, depth + 1, values);
+            compareTextReader(v, depth + 1, values, &entry);
+        }
+        RT_FUZZ_CHECK(reader.exactValue(entry) == v);
+    }
+    for (const auto& k : kept)
+        RT_FUZZ_CHECK(k.first == k.second);
+    RtFuzzClearStatus(&byStream);
+    RtFuzzClearStatus(&byText);
+}
+
 // Where the next entry starts; a line end left over counts for nothing.
 std::string skipLineEnds(const std::string& s)
 {
@@ -117,5 +169,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     RtFuzzClearStatus(&status);
+
+    for (auto values : {RtTagTextReader::Transient, RtTagTextReader::Kept, RtTagTextReader::InPlace})
+        compareTextReader(input.text(), 0, values);
     return 0;
 }

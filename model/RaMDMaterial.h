@@ -44,6 +44,9 @@ struct RaMDMaterial {
     // The name, the attributes the v1 material has and its textures; values
     // it has no attribute for stay as they are.
     void setFromMaterial(const RaMaterial& material);
+    // The built-in default material: its name, four colours, shininess and
+    // alpha, every one of them set; the textures stay.
+    void makeDefault();
 
     RtStr name;
     RaMDColor emission;

@@ -1,7 +1,5 @@
 #include "model/RaMapping.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstring>
 #include <istream>
@@ -16,6 +14,7 @@
 #include "base/RtSaveFile.h"
 #include "base/RtStatus.h"
 #include "model/RaOwnedList.h"
+#include "model/RaReadingFile.h"
 #include "model/RaRecordIO.h"
 
 namespace {
@@ -51,49 +50,6 @@ bool checkHeader(std::istream& in, int limit, const char* readError)
     }
     return RaReadFileVersion(in, kFileVersion, false, nullptr);
 }
-
-// The files whose reading is under way, outermost first, so that includes
-// that include one another end with an error instead of recursing for ever.
-struct FileIdentity {
-    dev_t device;
-    ino_t inode;
-};
-
-std::vector<FileIdentity>& filesBeingRead()
-{
-    static std::vector<FileIdentity> files;
-    return files;
-}
-
-class ReadingFile {
-public:
-    explicit ReadingFile(const RtStr& path) : pushed_(false), cycle_(false)
-    {
-        struct stat st;
-        if (stat(textOf(RtFindCompressedVariant(path)), &st) != 0)
-            return;
-        for (const FileIdentity& f : filesBeingRead())
-            if (f.device == st.st_dev && f.inode == st.st_ino)
-                cycle_ = true;
-        if (!cycle_) {
-            filesBeingRead().push_back(FileIdentity{st.st_dev, st.st_ino});
-            pushed_ = true;
-        }
-    }
-    ~ReadingFile()
-    {
-        if (pushed_)
-            filesBeingRead().pop_back();
-    }
-    ReadingFile(const ReadingFile&) = delete;
-    ReadingFile& operator=(const ReadingFile&) = delete;
-
-    bool isCycle() const { return cycle_; }
-
-private:
-    bool pushed_;
-    bool cycle_;
-};
 
 // Restores a stream's format, after the writer has put it in the default
 // state whatever the caller left there.
@@ -458,7 +414,7 @@ bool RaMapping::readKeywords(std::istream& in)
 
 bool RaMapping::read(const RtStr& path, bool resolve)
 {
-    const ReadingFile reading(path);
+    const RaReadingFile reading(path);
     if (reading.isCycle()) {
         RtAddGlobalError(RtStr("The mapping file '") + textOf(path) +
                          "' includes itself through its includes.");

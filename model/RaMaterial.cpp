@@ -1,6 +1,7 @@
 #include "model/RaMaterial.h"
 
 #include "base/RtStatus.h"
+#include "model/RaMDMaterial.h"
 #include "model/RaOwnedList.h"
 #include "model/RaRecordIO.h"
 
@@ -55,6 +56,38 @@ Ra_MatAttr* newAttrOfKind(int kind)
     }
 }
 
+struct BuiltInMaterial {
+    const char* name;
+    float emission[3];
+    float ambient[3];
+    float diffuse[3];
+    float specular[3];
+    float shininess;
+    float alpha;
+};
+
+// The default's ambient red differs from its green and blue on purpose.
+const BuiltInMaterial kDefaultMaterial = {"default_material", {0, 0, 0}, {0.1402f, 0.1429f, 0.1429f},
+                                          {0.5f, 0.5f, 0.5f}, {0.1959f, 0.1959f, 0.1959f}, 60, 1};
+const BuiltInMaterial kBoneMaterial = {"bone_material", {0, 0, 0}, {0.7f, 0.7f, 0.7f}, {0.7f, 0.7f, 0.7f},
+                                       {0, 0, 0}, 30, 1};
+
+void makeBuiltIn(RaMaterial& m, const BuiltInMaterial& b, int id)
+{
+    const float* e = b.emission;
+    const float* a = b.ambient;
+    const float* d = b.diffuse;
+    const float* s = b.specular;
+    m.addAttribute(RaMatEmissionAttr(e[0], e[1], e[2]));
+    m.addAttribute(RaMatAmbientAttr(a[0], a[1], a[2]));
+    m.addAttribute(RaMatDiffuseAttr(d[0], d[1], d[2]));
+    m.addAttribute(RaMatSpecularAttr(s[0], s[1], s[2]));
+    m.addAttribute(RaMatShininessAttr(b.shininess));
+    m.addAttribute(RaMatAlphaAttr(b.alpha));
+    m.id = id;
+    m.name = RtStr(b.name);
+}
+
 bool sameValues(const Ra_MatAttr& a, const Ra_MatAttr& b)
 {
     float va[16], vb[16];
@@ -107,6 +140,38 @@ void RaMaterial::clear()
     id = 0;
     name = RtStr();
     RaDeleteOwned(attributes);
+}
+
+RtStr RaDefaultMaterialName()
+{
+    return RtStr(kDefaultMaterial.name);
+}
+
+RtStr RaBoneMaterialName()
+{
+    return RtStr(kBoneMaterial.name);
+}
+
+void RaMaterial::makeDefault(int id_)
+{
+    makeBuiltIn(*this, kDefaultMaterial, id_);
+}
+
+void RaMaterial::makeBoneMaterial(int id_)
+{
+    makeBuiltIn(*this, kBoneMaterial, id_);
+}
+
+void RaMDMaterial::makeDefault()
+{
+    const BuiltInMaterial& b = kDefaultMaterial;
+    name = RtStr(b.name);
+    emission = {b.emission[0], b.emission[1], b.emission[2], false};
+    ambient = {b.ambient[0], b.ambient[1], b.ambient[2], false};
+    diffuse = {b.diffuse[0], b.diffuse[1], b.diffuse[2], false};
+    specular = {b.specular[0], b.specular[1], b.specular[2], false};
+    shininess = {b.shininess, false};
+    alpha = {b.alpha, false};
 }
 
 Ra_MatAttr* RaMaterial::addAttribute(const Ra_MatAttr& attribute)

@@ -84,11 +84,17 @@ public:
     Ra_MatAttr* clone() const override { return new RaMatAlphaAttr(*this); }
 };
 
+struct RaMDMaterial;
+
 class RaMaterial {
 public:
     enum : int64_t { Signature = 16714098 };
 
     RaMaterial();
+    // The v1 form of a v2 material: id 0, the attributes it sets (emission,
+    // ambient, diffuse, specular, shininess, alpha), transparent below an
+    // alpha of 1, its textures as image files without a unit.
+    explicit RaMaterial(const RaMDMaterial& material);
     RaMaterial(const RaMaterial& other);
     RaMaterial& operator=(const RaMaterial& other);
     ~RaMaterial();
@@ -110,6 +116,12 @@ public:
     // values; ids, names, versions and textures are not compared.
     bool sameAppearance(const RaMaterial& other) const;
 
+    // The built-in materials: their six attributes are appended (emission,
+    // ambient, diffuse, specular, shininess, alpha), then the id and the
+    // name are set; textures and the transparency flag stay.
+    void makeDefault(int id);
+    void makeBoneMaterial(int id);
+
     // The body of record M (after its letter), and the whole record.
     // Failures go to the process-wide status.
     void read(std::istream& in);
@@ -126,6 +138,10 @@ public:
 private:
     void copyFrom(const RaMaterial& other);
 };
+
+// The names of the built-in materials.
+RtStr RaDefaultMaterialName();
+RtStr RaBoneMaterialName();
 
 // The first material of the list with the same appearance and, when asked,
 // equal textures; null when none.

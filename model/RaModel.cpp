@@ -512,6 +512,20 @@ RaMaterial* RaModel::addMaterial(const RaMaterial& material)
     return copy;
 }
 
+void RaModel::addDefaultMaterial(int id)
+{
+    RaMaterial m;
+    m.makeDefault(id);
+    addMaterial(m);
+}
+
+void RaModel::addBoneMaterial(int id)
+{
+    RaMaterial m;
+    m.makeBoneMaterial(id);
+    addMaterial(m);
+}
+
 void RaModel::textureFileNames(RtList<RtStr*>& out) const
 {
     for (RtDLListReadCursor c(materials); c.isValid(); c.next())

@@ -21,6 +21,7 @@
 #include "model/RaBody.h"
 #include "model/RaElementIndexer.h"
 
+class RaBodyTree;
 class RaBone;
 class RaConstVertexVisitor;
 class RaFlexiblePolygon;
@@ -106,6 +107,10 @@ public:
     // The first of name_2, name_3, ... that no material has.
     RtStr unusedMaterialName(const RtStr& name) const;
     RaMaterial* addMaterial(const RaMaterial& material);
+    // The built-in materials under the given id; nothing checks that the
+    // id is free.
+    void addDefaultMaterial(int id);
+    void addBoneMaterial(int id);
     // New strings, owned by the caller; repeated names come again.
     void textureFileNames(RtList<RtStr*>& out) const;
     void usedMaterials(RtList<RaMaterial*>& out) const;
@@ -246,6 +251,23 @@ public:
     void setSliderGroups(const RtList<RaMDSliderGroup*>& groups);
     void setSliderGroups(const RtArray<RaMDSliderGroup*>& groups);
     void appendSliderGroups(const RtList<RaMDSliderGroup*>& groups);
+
+    // --- model files of either version ---
+    // Clears the model, checks the header and reads a v1 or a v2.00 file.
+    // Relative names of a v2.00 file are taken from modelDir; cacheKey names
+    // the file in the model-data cache (null for none). After a failure the
+    // model is empty; failures go to the process-wide status.
+    void read(std::istream& in, const RtStr& modelDir, const RtStr& cacheKey);
+    void read(std::istream& in, const RtStr& modelDir);
+    // Opens the path (decompressing by its ending) and reads it.
+    void load(const char* path);
+    void read(const char* path) { load(path); }
+    // A v2.00 file, which keeps the lines and slider groups that a v1 file
+    // loses.
+    void saveAsV2(const char* path) const;
+
+    // Copies of the bodies' nodes, linked by parent id.
+    void fillBodyTree(RaBodyTree& tree) const;
 
     // --- the v1 file ---
     // The two header lines; the version is stored when given. Failures go

@@ -187,6 +187,13 @@ RaMDMaterial* RaModelData::addMaterial(const RaMDMaterial& material)
     return appendCopy(materials, material);
 }
 
+void RaModelData::addDefaultMaterial()
+{
+    RaMDMaterial m;
+    m.makeDefault();
+    addMaterial(m);
+}
+
 RaMDVertices* RaModelData::addVertices(const RaMDVertices& v)
 {
     return appendCopy(vertices, v);

@@ -5,16 +5,19 @@
 #include <unordered_set>
 
 #include "base/RtCompStream.h"
+#include "base/RtFile.h"
 #include "base/RtSStream.h"
 #include "base/RtStatus.h"
 #include "model/RaBone.h"
 #include "model/RaFlexiblePolygon.h"
 #include "model/RaLight.h"
 #include "model/RaMaterial.h"
+#include "model/RaModelData.h"
 #include "model/RaModel.h"
 #include "model/RaMuscle.h"
 #include "model/RaOwnedList.h"
 #include "model/RaPolygon.h"
+#include "model/RaReadingFile.h"
 #include "model/RaTMesh.h"
 
 namespace {
@@ -105,6 +108,68 @@ char RaModel::nextRecordLetter(std::istream& in)
 {
     char c;
     return in >> c ? c : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Files of either version
+
+void RaModel::read(std::istream& in, const RtStr& modelDir, const RtStr& cacheKey)
+{
+    clear();
+    float version = 0;
+    if (!checkHeader(in, &version)) {
+        RtGlobalError("File is not a valid %s.", kFileId);
+        return;
+    }
+    fileVersion = version;
+    if (double(version) < 2.0) {
+        readRecords(in);
+    } else {
+        RaModelData data;
+        data.readContents(in, modelDir, true, cacheKey);
+        if (!RtGlobalStatus.newestIsError())
+            data.convertToModel(*this);
+    }
+    if (RtGlobalStatus.newestIsError())
+        clear();
+}
+
+void RaModel::read(std::istream& in, const RtStr& modelDir)
+{
+    read(in, modelDir, RtStr());
+}
+
+void RaModel::load(const char* path)
+{
+    const char* shown = path ? path : "";
+    // Its includes may not include it again.
+    const RaReadingFile reading{RtStr(shown)};
+    RtCompIFStream in;
+    in.open(shown, &RtGlobalStatus, std::ios::in);
+    if (RtGlobalStatus.newestIsError())
+        return;
+    if (!in) {
+        RtGlobalError("Unable to open '%s'.", shown);
+        return;
+    }
+    RtStr dir = RtDirName(shown);
+    if (dir.isNull())
+        dir = RtStr(".");
+    read(in, dir, RtStr(shown));
+    if (RtGlobalStatus.newestIsError())
+        RtGlobalError("Unable to read '%s'.", shown);
+    in.close();
+}
+
+void RaModel::saveAsV2(const char* path) const
+{
+    RaModelData data;
+    data.convertFromModel(*this, true);
+    if (RtGlobalStatus.newestIsError()) {
+        RtGlobalError("Unable to convert to ryn format v2.0.");
+        return;
+    }
+    data.save(path);
 }
 
 // ---------------------------------------------------------------------------

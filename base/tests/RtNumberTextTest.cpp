@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/RtSStream.h"
+#include "base/tests/RtTestSupport.h"
 
 namespace {
 
@@ -371,12 +372,7 @@ TEST(RtNumberTextTest, ShortestReadsBackExactly)
     EXPECT_EQ(s, "0.1-9223372036854775808");
 }
 
-// A locale whose numbers differ from the classic ones.
-struct CommaPunct : std::numpunct<char> {
-    char do_decimal_point() const override { return ','; }
-    char do_thousands_sep() const override { return '.'; }
-    std::string do_grouping() const override { return "\3"; }
-};
+using RtTest::CommaPunct;
 
 TEST(RtNumberTextTest, FormatWritesWhatTheStreamWrites)
 {
@@ -392,6 +388,8 @@ TEST(RtNumberTextTest, FormatWritesWhatTheStreamWrites)
         {std::ios_base::dec, -1, false},
         {std::ios_base::dec, 0, false},
         {std::ios_base::fixed, 3, false},
+        {std::ios_base::fixed, -2, false},
+        {std::ios_base::scientific, 12, false},
         {std::ios_base::scientific | std::ios_base::uppercase, 4, false},
         {std::ios_base::fixed | std::ios_base::scientific, 6, false},
         {std::ios_base::showpos | std::ios_base::showpoint, 6, false},
@@ -409,11 +407,28 @@ TEST(RtNumberTextTest, FormatWritesWhatTheStreamWrites)
         const RtNumberFormat format(ref);
         std::string out;
         for (double v : kValues) {
+            std::ostringstream one;
+            one.copyfmt(ref);
+            one << v;
             ref << v << ' ';
             format.append(out, v);
             out += ' ';
+            // Into a buffer: the same text, or nothing when it does not fit.
+            char buf[RtNumberTextRoom];
+            char* end = format.put(buf, buf + sizeof buf, v);
+            if (one.str().size() <= sizeof buf)
+                EXPECT_EQ(std::string(buf, end ? size_t(end - buf) : 0), one.str());
+            else
+                EXPECT_EQ(end, nullptr);
         }
         for (long long i : integers) {
+            std::ostringstream one;
+            one.copyfmt(ref);
+            one << int(i);
+            char buf[RtNumberTextRoom];
+            char* end = format.put(buf, buf + sizeof buf, int(i));
+            ASSERT_NE(end, nullptr);
+            EXPECT_EQ(std::string(buf, end), one.str());
             ref << int(i) << ' ' << long(i) << ' ' << i << ' ';
             format.append(out, int(i));
             out += ' ';

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <iomanip>
+#include <locale>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -148,6 +150,66 @@ TEST(RtRandomTest, WritersLeaveStreamFormattingAlone)
             std::string written = s.str();
             s << 2.0 / 3.0;
             EXPECT_EQ(s.str().substr(written.size()), reference.str()) << c.name;
+        }
+    }
+}
+
+// A locale that writes numbers unlike the classic one.
+struct CommaPunct : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+};
+
+// The writers give what the stream's own insertion gives in the same
+// format, whatever the caller set: a width pads, flags and the locale show.
+TEST(RtRandomTest, WritersWriteWhatTheStreamWould)
+{
+    const double values[] = {0.0, -0.0, 1.5, -2.25, 1.0 / 3, 1e-7, 1e21, 123456789.0, 1e300,
+                             3.4e38, std::nan(""), -HUGE_VAL};
+    struct Setup {
+        std::ios_base::fmtflags flags;
+        int width;
+        bool comma;
+    } setups[] = {
+        {std::ios_base::fmtflags(), 0, false},
+        {std::ios_base::scientific, 0, false},
+        {std::ios_base::scientific | std::ios_base::uppercase, 0, false},
+        {std::ios_base::showpos | std::ios_base::showpoint, 0, false},
+        {std::ios_base::fmtflags(), 12, false},
+        {std::ios_base::left, 9, false},
+        {std::ios_base::fmtflags(), 0, true},
+    };
+    for (const Setup& u : setups) {
+        for (double v : values) {
+            auto prepare = [&](std::ostringstream& s) {
+                s.flags(u.flags);
+                s.width(u.width);
+                if (u.comma)
+                    s.imbue(std::locale(std::locale::classic(), new CommaPunct));
+            };
+            std::ostringstream a, b;
+            prepare(a);
+            prepare(b);
+            RtWriteFixed(a, 4, v);
+            b << std::setprecision(4);
+            b.setf(std::ios_base::fixed, std::ios_base::floatfield);
+            b << v;
+            EXPECT_EQ(a.str(), b.str()) << v;
+
+            std::ostringstream c, d;
+            prepare(c);
+            prepare(d);
+            RtWriteFloat9(c, float(v));
+            d.precision(9);
+            d.flags(d.flags() & ~std::ios_base::fixed);
+            d << double(float(v));
+            EXPECT_EQ(c.str(), d.str()) << v;
+
+            std::ostringstream e;
+            prepare(e);
+            RtWriteDouble16(e, v);
+            char expected[64];
+            std::snprintf(expected, sizeof expected, "%.*g", 16, v);
+            EXPECT_EQ(e.str(), expected);
         }
     }
 }

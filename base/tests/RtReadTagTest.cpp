@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/RtSStream.h"
 #include "base/RtTimecode.h"
 #include "base/tests/RtTestSupport.h"
 
@@ -218,6 +220,125 @@ TEST_F(RtReadTagTest, AnyStreamBuffer)
     RtStr next;
     ASSERT_TRUE(RtReadTag(in, next, value, nullptr, &status));
     EXPECT_EQ(show(next), "V");
+}
+
+// The text reader against RtReadTag on an RtISStream over the same text:
+// the same entries, results and messages, and the same again one block
+// level down, read from the value and from the entry. Kept values stay as
+// they were; a block read in place gives the value exactly on request.
+void expectTextReaderAsStream(const std::string& text, int depth,
+                              RtTagTextReader::Values values = RtTagTextReader::Transient,
+                              const RtTagEntry* block = nullptr)
+{
+    SCOPED_TRACE("text \"" + text + "\"");
+    RtISStream in(text.c_str());
+    std::unique_ptr<RtTagTextReader> made(block ? new RtTagTextReader(*block)
+                                                : new RtTagTextReader(text, values));
+    RtTagTextReader& reader = *made;
+    RtStatus byStream, byText;
+    std::vector<std::pair<std::string_view, std::string>> kept;
+    for (int n = 0; n < 1000; ++n) {
+        RtStr tag, value;
+        bool isValue = true;
+        const bool streamOk = RtReadTag(in, tag, value, &isValue, &byStream);
+        RtTagEntry entry;
+        const bool textOk = reader.read(entry, &byText);
+        ASSERT_EQ(textOk, streamOk);
+        ASSERT_EQ(messages(byText), messages(byStream));
+        if (!streamOk)
+            break;
+        ASSERT_EQ(entry.found, !tag.isNull());
+        if (!entry.found)
+            break;
+        EXPECT_EQ(std::string(entry.tag), show(tag));
+        EXPECT_EQ(entry.isValue, isValue);
+        if (!entry.inPlace) {
+            EXPECT_EQ(std::string(entry.value), show(value));
+        }
+        if (values == RtTagTextReader::Kept && !block)
+            kept.emplace_back(entry.value, show(value));
+        if (depth > 0 && !isValue) {
+            for (auto v : {RtTagTextReader::Transient, RtTagTextReader::Kept, RtTagTextReader::InPlace})
+                expectTextReaderAsStream(show(value), depth - 1, v);
+            expectTextReaderAsStream(show(value), depth - 1, RtTagTextReader::Transient, &entry);
+        }
+        EXPECT_EQ(std::string(reader.exactValue(entry)), show(value));
+        EXPECT_EQ(show(reader.valueText(entry)), show(value));
+    }
+    for (const auto& k : kept)
+        EXPECT_EQ(std::string(k.first), k.second);
+}
+
+TEST_F(RtReadTagTest, TextReaderReadsAsTheStreamReader)
+{
+    // After "V: ", a carriage return at offset 254 or 255 of the line: the
+    // last character of a full piece or the first after it.
+    const std::string line300(300, 'v');
+    const std::string at254(251, 'a'), at255(252, 'b');
+    const std::string inputs[] = {
+        "",
+        "\n  \n# c\n",
+        "NAME: a # b\n  KEY  :  value with blanks  \nA:b:c\nBLOCK { x: y\n",
+        "TEXT: one \\\n  two\nCONT: a\\\nb\\\nc\nLAST: a\\",
+        "K: v\r\nL: w\rM: x\r",
+        "V: " + line300 + "\n",
+        "V: " + at254 + "\r\nW: 1\n",
+        "V: " + at255 + "\r\nW: 1\n",
+        "V: " + at255 + "\rW: 1\n",
+        "V: " + at254 + "\rW: 1\n",
+        "V: " + at255 + std::string(255, 'c') + "\rW: 1\r\rX: 2",
+        "V: " + at255 + "\r\r\nW: 1\n",
+        "CAMERA {\n  NAME: n\n  DLT {\n    1\n    2\n  }\n  FRAME {\n    FRAME_ID: 1\n"
+        "    DLT {\n      3 4\n    }\n  }\n}\nCAMERA {\n}\n",
+        "B {\n  A: 1\n  # gone\n  SUB {  # c\n    B: 2\n  } # c\n}\n",
+        "B {\nA: 1\nSUB {\nB: 2\n}\n}\nC {\n\n}\n",
+        "B {\r\n  a: 1\r\n  S {\r\n  }\r\n}\r\nT: 2\r\n",
+        "B {\n  a \\\n    } {\n  S { # a \\\n  b\n  }\n}\n",
+        "B {\nx\ry\n}\n",
+        "B {\n  V: 1 \\\n  2\n}\n",
+        "B {\n  a{b\n  a\\{\n  }\n  a}b\n}",
+        "C {\n  F {\n    I: 1\n    D {\n      1 2\n    }\n    E {  # c\n    } # c\n  }\n"
+        "  X: a {\n  G {\n  }\n  }\n  H { {\n  }\n  J {\n  K {\n  }\n}\n}\n",
+        "C {\n  F {\n  a\r  }\n  G {\n  }\n}\n",
+        "C {\n  F {\n    D {\n  1 2\n    }   \n\t}\n\n  X: {\n  Y {\n  }\n}\nN: 1\n",
+        "C {\n  F {\n  }\n} x\n",
+        "C {\n  F {\n  } x\n}\n",
+        "C {\n  F {\n  }\n",
+        "C {\n  a{b {\n  }\n  }\n}\n",
+        "C {\n{\n}\n  \v}\n}\n",
+        "C {\n  F {\n    a \\\n  }\n  }\n  G {\n  }\n}\n",
+        "SECTION { x\n",
+        "B {\n  a\n} x\n",
+        "B {\n  S {\n  }x\n}\n",
+        "B {\n  a\n",
+        "B {\n  a \\\n}\n",
+        // Refused lines of a block read in place, named as its copy has
+        // them: a closing line as "}", any other with its trailing blanks.
+        "B {\n  a: {\n\t}\t\n}\n",
+        "B {\n  a \t\n}\n",
+        "  just words\n",
+        std::string("A: 1\nB: 2\0C: 3\n", 16),
+        std::string("B {\n  x\0\n}\n", 12),
+    };
+    for (const std::string& text : inputs) {
+        for (auto v : {RtTagTextReader::Transient, RtTagTextReader::Kept, RtTagTextReader::InPlace})
+            expectTextReaderAsStream(text, 2, v);
+    }
+    // Lines with enough text after them that they are taken in one piece.
+    std::string longer = "  A  :  b  \r\n\t\v \r\n# c: d\n :x\nK:\r\n  V : 1 \\\n 2\n"
+                         "B {\n  X : 1\r\n  \r\n  S {\n  }\n}\nW: " +
+                         std::string(40, 'w') + "\nZ {  \n  T: 1\n  U {\n    1 2\n  }\n}\n";
+    for (int i = 0; i < 3; ++i)
+        longer += longer;
+    longer += "C: 1 \\\r\n 2\r\nwords\r\n" + std::string(40, ' ');
+    for (auto v : {RtTagTextReader::Transient, RtTagTextReader::Kept, RtTagTextReader::InPlace})
+        expectTextReaderAsStream(longer, 2, v);
+    std::string plain;
+    for (int i = 0; i < 20; ++i)
+        plain += "CAMERA {\n  NAME: Cam " + std::to_string(i) + "\n  DLT {\n    1\n    2\n  }\n"
+                 "  FRAME {\n    FRAME_ID: 1\n    DLT {\n      3 4\n    }\n  }\n}\n";
+    for (auto v : {RtTagTextReader::Transient, RtTagTextReader::Kept, RtTagTextReader::InPlace})
+        expectTextReaderAsStream(plain, 3, v);
 }
 
 TEST_F(RtReadTagTest, SyntaxErrors)
@@ -500,6 +621,34 @@ TEST_F(RtReadTagTest, FloatingPointParsers)
     RtParseFloat(fsStatus, &f, &status);
     EXPECT_EQ(f, 1.0f);
     EXPECT_EQ(newest(status), "Invalid floating point value.");
+}
+
+// The view parser takes the common number straight through from_chars: its
+// value, what it leaves and its message are those of the string parser.
+TEST_F(RtReadTagTest, FloatParserOnAViewAgreesWithTheStringParser)
+{
+    const char* const texts[] = {"2.5 3", "  -7. x", "+1", ".5", "1e", "1e+", "1E2", "-0", "0",
+                                 "00x1", "0x1p3", "1e-39", "-1e-45", "1e-50", "3.4028234e38",
+                                 "3.4028236e38", "-1e39", "1e400", "inf", "nan", "-", "- 1",
+                                 "123456789012345678901234567890", "0.1f", "\t\v\f\r\n9", "",
+                                 "  "};
+    for (const char* t : texts) {
+        SCOPED_TRACE(std::string("text \"") + t + "\"");
+        RtStr s(t);
+        std::string_view v(t);
+        float a = 1.0f, b = 1.0f;
+        const bool strOk = RtParseFloat(s, &a);
+        const std::vector<std::string> strMessages = messages(RtGlobalStatus);
+        RtGlobalStatus.clear();
+        const bool viewOk = RtParseFloat(v, &b);
+        EXPECT_EQ(viewOk, strOk);
+        EXPECT_EQ(messages(RtGlobalStatus), strMessages);
+        RtGlobalStatus.clear();
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << a << " " << b;
+        if (strOk) {
+            EXPECT_EQ(std::string(v), show(s));
+        }
+    }
 }
 
 TEST_F(RtReadTagTest, VectorParsers)

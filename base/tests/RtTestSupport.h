@@ -17,6 +17,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <locale>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,6 +36,14 @@ inline std::vector<std::string> messages(const RtStatus& status)
         out.push_back(r->message().isNull() ? "" : r->message().c_str());
     return out;
 }
+
+// A locale whose numbers differ from the classic ones: decimal comma,
+// thousands grouped with dots.
+struct CommaPunct : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
+};
 
 // Messages of a chain oldest first, the order they were recorded, with
 // warnings marked "W:".

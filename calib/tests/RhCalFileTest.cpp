@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <locale>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/RtDataFileHeader.h"
 #include "base/tests/RtTestSupport.h"
 
 namespace {
@@ -167,6 +169,133 @@ TEST_F(RhCalFileTest, WriterStepsAndNumberFormats)
     std::ostringstream e;
     cal.writeFloatEntry(e, "X", "    ", 1.0f / 3.0f);
     EXPECT_EQ(e.str(), "    X: 0.333333\n");
+}
+
+// The layout written through plain stream insertions, number by number:
+// what the writer's text must be on a stream of any format.
+std::string insertedLayout(const RhCalFile_t& cal, std::ostringstream& os)
+{
+    auto nine = [&](float v) {
+        std::ios::fmtflags flags = os.flags();
+        std::streamsize precision = os.precision(9);
+        os.flags(flags & ~std::ios::fixed);
+        os << double(v);
+        os.flags(flags);
+        os.precision(precision);
+    };
+    auto dlt = [&](const float* c, const char* indent) {
+        os << indent << "DLT {\n";
+        for (int j = 0; j < 11; ++j) {
+            os << indent << "  ";
+            nine(c[j]);
+            os << "\n";
+        }
+        os << indent << "}\n";
+    };
+    const RtLensDistortion none;
+    const char* names[9] = {"RADIAL1", "RADIAL2", "RADIAL3", "TANGENTIAL1", "TANGENTIAL2",
+                            "CENTER_X", "CENTER_Y", "SCALE_X", "SCALE_Y"};
+    RtWriteDataFileHeader(os, "Ryn Camera Calibration File", 1.0f);
+    for (int i = 0; i < cal.cameraCount; ++i) {
+        const RhExtraParameters& e = cal.extras[i];
+        os << "CAMERA {\n";
+        if (!e.name.isNull())
+            os << "  NAME: " << e.name.c_str() << "\n";
+        if (cal.frames[i].count == 0) {
+            float c[11];
+            for (int j = 0; j < 11; ++j)
+                c[j] = cal.dlt[j][i];
+            dlt(c, "  ");
+        }
+        for (int f = 0; f < cal.frames[i].count; ++f) {
+            os << "  FRAME {\n    FRAME_ID: " << f + 1 << "\n";
+            dlt(cal.frames[i][f].data, "    ");
+            os << "  }\n";
+        }
+        const float d[9] = {e.distortion.radial1,     e.distortion.radial2,     e.distortion.radial3,
+                            e.distortion.tangential1, e.distortion.tangential2, e.distortion.centerX,
+                            e.distortion.centerY,     e.distortion.scaleX,      e.distortion.scaleY};
+        const float n[9] = {none.radial1,     none.radial2,     none.radial3,
+                            none.tangential1, none.tangential2, none.centerX,
+                            none.centerY,     none.scaleX,      none.scaleY};
+        if (e.k != 0.0f) {
+            os << "  K: " << double(e.k) << "\n";
+        } else if (e.hasDistortion()) {
+            os << "  DISTORTION {\n";
+            for (int k = 0; k < 9; ++k)
+                if (d[k] != n[k])
+                    os << "    " << names[k] << ": " << double(d[k]) << "\n";
+            os << "  }\n";
+        }
+        const RtImageRegion& r = e.imageRegion;
+        if (r != RtImageRegion())
+            os << "  IMAGE_REGION {\n    LEFT_EDGE_X: " << double(r.leftEdgeX)
+               << "\n    RIGHT_EDGE_X: " << double(r.rightEdgeX) << "\n    TOP_EDGE_Y: "
+               << double(r.topEdgeY) << "\n    BOTTOM_EDGE_Y: " << double(r.bottomEdgeY) << "\n  }\n";
+        os << "}\n";
+    }
+    return os.str();
+}
+
+using RtTest::CommaPunct;
+
+TEST_F(RhCalFileTest, NumbersAreWhatTheStreamWouldWriteInAnyFormat)
+{
+    RhCalFile_t cal;
+    buildLayoutCalibration(cal);
+    cal.setCameraCount(6);
+    cal.extras[4].k = NAN;
+    cal.extras[4].imageRegion = RtImageRegion(1e-5f, 123456789.0f, -0.0f, INFINITY);
+    // More text than the writer hands over in one piece.
+    for (int f = 0; f < 500; ++f)
+        cal.frames[5].append(coefficients(std::sin(float(f)) * 1e4f, 1.0f / 7));
+    struct Format {
+        std::ios::fmtflags flags;
+        int precision;
+        bool comma;
+    } formats[] = {
+        {std::ios::dec | std::ios::skipws, 6, false},
+        {std::ios::fixed, 2, false},
+        {std::ios::scientific | std::ios::uppercase, 3, false},
+        {std::ios::fixed | std::ios::scientific, 6, false},
+        {std::ios::showpos | std::ios::showpoint | std::ios::hex, 10, false},
+        {std::ios::dec, 0, false},
+        {std::ios::dec, 6, true},
+    };
+    for (const Format& f : formats) {
+        SCOPED_TRACE(f.precision);
+        std::ostringstream ours, theirs;
+        for (std::ostringstream* os : {&ours, &theirs}) {
+            os->flags(f.flags);
+            os->precision(f.precision);
+            if (f.comma)
+                os->imbue(std::locale(std::locale::classic(), new CommaPunct));
+        }
+        cal.write(ours);
+        EXPECT_EQ(ours.str(), insertedLayout(cal, theirs));
+        EXPECT_EQ(ours.flags(), f.flags);
+        EXPECT_EQ(ours.precision(), f.precision);
+    }
+}
+
+TEST_F(RhCalFileTest, StepsWriteNothingForANullIndent)
+{
+    RhCalFile_t cal;
+    cal.setCameraCount(1);
+    cal.extras[0].k = 0.5f;
+    std::ostringstream a, b, c, d;
+    cal.writeDltBlock(a, 0, RtStr());
+    cal.writeDistortion(b, 0, RtStr());
+    cal.writeFloatEntry(c, "X", RtStr(), 1.0f);
+    cal.writeFloatEntry(d, nullptr, "  ", 1.0f);
+    for (std::ostringstream* os : {&a, &b, &c})
+        EXPECT_TRUE(os->bad() && os->str().empty());
+    EXPECT_TRUE(d.bad());
+    EXPECT_EQ(d.str(), "  ");
+    cal.extras[0].k = 0.0f;
+    std::ostringstream e;
+    cal.writeDistortion(e, 0, RtStr());
+    EXPECT_TRUE(e.good());
 }
 
 TEST_F(RhCalFileTest, WriteToPath)

@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <locale>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/RtDataFileHeader.h"
 #include "base/RtEulerAngles.h"
 #include "base/RtSStream.h"
 #include "base/tests/RtTestSupport.h"
+#include "calib/tests/RhShortestReference.h"
 
 namespace {
 
@@ -360,6 +363,189 @@ TEST_F(CameraParamsTest, RandomRecordsSurviveWriteReadWrite)
     EXPECT_EQ(differing, 0);
     EXPECT_EQ(inaccurate, 0);
     EXPECT_EQ(globalMessages(), std::vector<std::string>{});
+}
+
+// The text chosen for each coordinate is the one the reference search
+// chooses, candidate by candidate, for every unit conversion and for values
+// of every size, on a plain stream and on one with other flags.
+TEST(RhUnitPointTest, TextIsTheOneTheCandidateSearchChooses)
+{
+    const int pairs[][2] = {{RhUnitIn, RhUnitCm}, {RhUnitRad, RhUnitDeg}, {RhUnitIn, RhUnitMm},
+                            {RhUnitMm, RhUnitIn}, {RhUnitDeg, RhUnitRad}, {RhUnitCm, RhUnitIn},
+                            {RhUnitNone, RhUnitNone}, {RhUnitIn, RhUnitIn}};
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    std::uniform_int_distribution<int> power(-42, 38);
+    std::vector<float> values = {0.0f, -0.0f, 1.0f, -1.0f, 0.1f, 2.54f, 0.3937008f, 57.29578f, 1e-45f,
+                                 1.17549435e-38f, 3.4028235e38f, 1e30f, -1e-30f, 12345678.0f,
+                                 0.999999940f, 9.99999905f, 999.999939f, INFINITY, NAN};
+    for (int i = 0; i < 3000; ++i)
+        values.push_back(unit(rng) * std::pow(10.0f, float(power(rng))));
+    for (int i = 1; i < 400; ++i)
+        values.push_back(float(i) / 64.0f + float(i % 7) * 0.1f);
+    std::ostringstream odd;
+    odd.flags(std::ios::showpos | std::ios::uppercase);
+    for (const auto& pair : pairs) {
+        float factor = 1.0f, back = 1.0f;
+        ASSERT_TRUE(RhUnitFactor(factor, pair[0], pair[1]));
+        ASSERT_TRUE(RhUnitFactor(back, pair[1], pair[0]));
+        const std::ostream* formats[] = {&odd, nullptr};
+        for (const std::ostream* format : formats) {
+            for (size_t i = 0; i + 3 <= values.size(); i += 3) {
+                std::ostringstream os, plain;
+                if (format)
+                    os.copyfmt(*format);
+                RtTagWriter w(os);
+                const RtPoint p(values[i], values[i + 1], values[i + 2]);
+                RhWriteTagUnitPoint(w, p, pair[0], pair[1], "T");
+                std::string expected = "T: ";
+                for (float v : {p.x, p.y, p.z})
+                    expected += RhShortestReference::converted8(format ? *format : plain, v, factor, back) + " ";
+                expected += std::string(RhUnitByCode(pair[1]).name) + "\n";
+                ASSERT_EQ(os.str(), expected) << pair[0] << " to " << pair[1];
+            }
+        }
+    }
+}
+
+// The body written through plain stream insertions, number by number: what
+// the writer's text must be on a stream of any format.
+std::string insertedBody(const RhCameraParams& p, std::ostringstream& os)
+{
+    auto point = [&](const char* indent, const char* tag, const RtPoint& v, int from, int to) {
+        float factor = 1.0f, back = 1.0f;
+        RhUnitFactor(factor, from, to);
+        RhUnitFactor(back, to, from);
+        os << indent << tag << ": ";
+        for (float x : {v.x, v.y, v.z})
+            os << RhShortestReference::converted8(os, x, factor, back) << " ";
+        os << RhUnitByCode(to).name << "\n";
+    };
+    auto unitFloat = [&](const char* indent, const char* tag, float v, int from, int to) {
+        float factor = 1.0f;
+        RhUnitFactor(factor, from, to);
+        os << indent << tag << ": " << v * factor << " " << RhUnitByCode(to).name << "\n";
+    };
+    auto eight = [&](float v) {
+        std::streamsize old = os.precision(8);
+        os << v;
+        os.precision(old);
+    };
+    RtWriteDataFileHeader(os, "Korvo Studios Camera Parameters File", 1.0f);
+    if (p.cameraAperture.isSet())
+        os << "CAMERA_APERTURE: " << p.cameraAperture->width << " " << p.cameraAperture->height << " IN\n";
+    if (p.translation.isSet())
+        point("", "TRANSLATION", p.translation.get(), RhUnitIn, RhUnitCm);
+    if (p.rotation.isSet())
+        point("", "ROTATION", p.rotation.get(), RhUnitRad, RhUnitDeg);
+    if (p.rotationOrder.count > 0)
+        os << "ROTATION_ORDER: " << RhRotationOrderText(p.rotationOrder).c_str() << "\n";
+    if (p.imageSize.isSet())
+        os << "IMAGE_SIZE: " << p.imageSize->width << " " << p.imageSize->height << "\n";
+    if (p.focalLength.isSet())
+        unitFloat("", "FOCAL_LENGTH", p.focalLength.get(), RhUnitIn, RhUnitMm);
+    if (p.rotationMatrix.isSet()) {
+        os << "ROTATION_MATRIX {\n";
+        for (int row = 0; row < 3; ++row) {
+            os << "  ";
+            for (int col = 0; col < 3; ++col) {
+                if (col > 0)
+                    os << " ";
+                eight(p.rotationMatrix->m[3 * row + col]);
+            }
+            os << "\n";
+        }
+        os << "}\n";
+    }
+    if (p.fovX.isSet())
+        unitFloat("", "FOV_X", p.fovX.get(), RhUnitRad, RhUnitDeg);
+    if (p.fovY.isSet())
+        unitFloat("", "FOV_Y", p.fovY.get(), RhUnitRad, RhUnitDeg);
+    os << "BASE_FRAME: " << 1 << "\n";
+    for (int i = 0; i < p.frames.count; ++i) {
+        const RhCameraParams::Frame& f = *p.frames[i];
+        os << "FRAME {\n  FRAME_ID: " << f.frameId << "\n";
+        if (f.translation.isSet())
+            point("  ", "TRANSLATION", f.translation.get(), RhUnitIn, RhUnitCm);
+        if (f.rotation.isSet())
+            point("  ", "ROTATION", f.rotation.get(), RhUnitRad, RhUnitDeg);
+        if (f.focalLength.isSet())
+            unitFloat("  ", "FOCAL_LENGTH", f.focalLength.get(), RhUnitIn, RhUnitMm);
+        if (f.fovX.isSet())
+            unitFloat("  ", "FOV_X", f.fovX.get(), RhUnitRad, RhUnitDeg);
+        if (f.fovY.isSet())
+            unitFloat("  ", "FOV_Y", f.fovY.get(), RhUnitRad, RhUnitDeg);
+        os << "}\n";
+    }
+    return os.str();
+}
+
+using RtTest::CommaPunct;
+
+TEST(RhCameraParamsWriterTest, NumbersAreWhatTheStreamWouldWriteInAnyFormat)
+{
+    RhCameraParams p;
+    p.cameraAperture.set(RhCameraParams::Aperture{0.98f, 0.735f});
+    p.translation.set(RtPoint(1.5f, -2e-6f, 12345.678f));
+    p.rotation.set(RtPoint(0.1f, -3.0f, 1e-8f));
+    p.rotationOrder = RtIntArray(3, 3, -1);
+    p.imageSize.set(RhCameraParams::ImageSize{1920, 1080000});
+    p.focalLength.set(1.25f);
+    RtRotMatrix m;
+    for (int i = 0; i < 9; ++i)
+        m.m[i] = std::sin(float(i)) * 1e3f;
+    p.rotationMatrix.set(m);
+    p.fovX.set(0.7f);
+    p.fovY.set(NAN);
+    // More text than the writer hands over in one piece.
+    for (int i = 0; i < 800; ++i) {
+        RhCameraParams::Frame* f = new RhCameraParams::Frame;
+        f->frameId = i + 1;
+        f->translation.set(RtPoint(std::sin(float(i)) * 100, float(i), -float(i) / 7));
+        f->rotation.set(RtPoint(0.01f * float(i), 1.0f, -0.5f));
+        if (i % 3 == 0)
+            f->focalLength.set(1.0f + float(i) / 100);
+        if (i % 5 == 0)
+            f->fovY.set(0.5f);
+        p.frames.append(f);
+    }
+    struct Format {
+        std::ios::fmtflags flags;
+        int precision;
+        bool comma;
+    } formats[] = {
+        {std::ios::dec | std::ios::skipws, 6, false},
+        {std::ios::fixed, 2, false},
+        {std::ios::scientific | std::ios::uppercase, 3, false},
+        {std::ios::showpos | std::ios::showpoint | std::ios::hex, 10, false},
+        {std::ios::dec, 6, true},
+    };
+    for (const Format& f : formats) {
+        SCOPED_TRACE(f.precision);
+        std::ostringstream ours, theirs;
+        for (std::ostringstream* os : {&ours, &theirs}) {
+            os->flags(f.flags);
+            os->precision(f.precision);
+            if (f.comma)
+                os->imbue(std::locale(std::locale::classic(), new CommaPunct));
+        }
+        p.writeBody(ours);
+        EXPECT_EQ(ours.str(), insertedBody(p, theirs));
+        EXPECT_EQ(ours.precision(), f.precision);
+    }
+    // A width pads the first insertion only, here the header's.
+    std::ostringstream wide, plain;
+    wide.width(30);
+    p.writeBody(wide);
+    p.writeBody(plain);
+    const size_t header = plain.str().find('\n');
+    EXPECT_EQ(wide.str().substr(wide.str().find('\n')), plain.str().substr(header));
+    // A unit without a name: what came before is written, then the stream is bad.
+    std::ostringstream bad;
+    RtTagWriter w(bad);
+    RhWriteTagUnitFloat(w, 1.5f, 77, "X");
+    EXPECT_EQ(bad.str(), "X: 1.5 ");
+    EXPECT_TRUE(bad.bad());
 }
 
 TEST_F(CameraParamsTest, WriteToFullDeviceIsAnError)

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "model/RaModel.h"
+#include "model/RaModelData.h"
 #include "model/RaOwnedList.h"
 #include "model/tests/RaTestSupport.h"
 
@@ -305,6 +307,86 @@ TEST_F(RaMaterialTest, FindMatchingMaterial)
     wanted.newDiffuseAttr();
     EXPECT_EQ(RaFindMatchingMaterial(list, wanted, false), nullptr);
     RaDeleteOwned(list);
+}
+
+// Every attribute's values in order, as record M packs them (code first).
+std::vector<std::vector<float>> packed(const RaMaterial& m)
+{
+    std::vector<std::vector<float>> out;
+    for (RtDLListReadCursor c(m.attributes); c.isValid(); c.next()) {
+        float buffer[16];
+        float* end = RaListItem<Ra_MatAttr>(c)->packValues(buffer);
+        out.emplace_back(buffer, end);
+    }
+    return out;
+}
+
+TEST_F(RaMaterialTest, BuiltInMaterials)
+{
+    EXPECT_EQ(show(RaDefaultMaterialName()), "default_material");
+    EXPECT_EQ(show(RaBoneMaterialName()), "bone_material");
+
+    RaModel model;
+    model.addDefaultMaterial(1);
+    model.addBoneMaterial(1);
+    ASSERT_EQ(model.materials.length(), 2);
+    const RaMaterial* d = model.findMaterial("default_material");
+    const RaMaterial* b = model.findMaterial("bone_material");
+    ASSERT_TRUE(d && b);
+    EXPECT_EQ(d->id, 1);
+    EXPECT_EQ(b->id, 1);  // the caller's id, taken or not
+    const std::vector<std::vector<float>> defaults = {{1, 0, 0, 0},
+                                                      {2, 0.1402f, 0.1429f, 0.1429f},
+                                                      {3, 0.5f, 0.5f, 0.5f},
+                                                      {4, 0.1959f, 0.1959f, 0.1959f},
+                                                      {5, 60},
+                                                      {7, 1}};
+    EXPECT_EQ(packed(*d), defaults);
+    const std::vector<std::vector<float>> bone = {{1, 0, 0, 0},       {2, 0.7f, 0.7f, 0.7f}, {3, 0.7f, 0.7f, 0.7f},
+                                                  {4, 0, 0, 0},       {5, 30},               {7, 1}};
+    EXPECT_EQ(packed(*b), bone);
+    EXPECT_FALSE(d->transparent);
+    EXPECT_EQ(d->textures.count, 0);
+}
+
+TEST_F(RaMaterialTest, MakeDefaultAppendsAndKeepsTexturesAndTransparency)
+{
+    RaMaterial m = sample();
+    m.transparent = true;
+    m.textures.append(RaTexture());
+    m.makeDefault(9);
+    EXPECT_EQ(kinds(m), (std::vector<int>{0, 4, 5, 0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(m.id, 9);
+    EXPECT_EQ(show(m.name), "default_material");
+    EXPECT_TRUE(m.transparent);
+    EXPECT_EQ(m.textures.count, 1);
+}
+
+TEST_F(RaMaterialTest, TheV2DefaultMaterial)
+{
+    RaModelData data;
+    data.addDefaultMaterial();
+    ASSERT_EQ(data.materials.count, 1);
+    const RaMDMaterial& m = *data.materials[0];
+    EXPECT_EQ(show(m.name), "default_material");
+    for (const RaMDColor* c : {&m.emission, &m.ambient, &m.diffuse, &m.specular})
+        EXPECT_FALSE(c->unset);
+    EXPECT_FALSE(m.shininess.unset);
+    EXPECT_FALSE(m.alpha.unset);
+    EXPECT_EQ(m.ambient.r, 0.1402f);
+    EXPECT_EQ(m.ambient.g, 0.1429f);
+    EXPECT_EQ(m.specular.b, 0.1959f);
+    EXPECT_EQ(m.shininess.value, 60);
+    EXPECT_EQ(m.textures.count, 0);
+    // The same material as the v1 built-in one.
+    RaMaterial v1;
+    v1.makeDefault(1);
+    EXPECT_TRUE(RaMaterial(m).sameAppearance(v1));
+
+    RaMDMaterial textured;
+    textured.textures.append(RaMDTexture());
+    textured.makeDefault();
+    EXPECT_EQ(textured.textures.count, 1);
 }
 
 }  // namespace
