@@ -19,6 +19,7 @@
 class RaBone;
 class RaFlexiblePolygon;
 class RaLine;
+class RaMapping;
 class RaPolygon;
 class RaTMesh;
 class RaTexturedPolygon;
@@ -81,6 +82,14 @@ public:
     // Body 0 descends from nothing, every other body from body 0, no body
     // from itself; otherwise the parent links decide.
     bool isDescendantOf(const RaBodyObj* other) const;
+
+    // The rotation (translation) elements of the two rest matrices agree
+    // within 0.001 each.
+    bool sameRestRotation(const RaBodyObj& other) const;
+    bool sameRestTranslation(const RaBodyObj& other) const;
+    // Some body below this one has a map in the mapping that drives a
+    // translation or a rotation; this body's own map does not count.
+    bool hasDrivenDescendant(const RaMapping& mapping) const;
 
     // The body of record X after its letter line, and the whole record.
     // Failures go to the process-wide status.

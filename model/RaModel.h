@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <istream>
+#include <map>
 #include <ostream>
 #include <set>
 #include <vector>
@@ -22,11 +23,14 @@
 
 class RaBodyTree;
 class RaBone;
+class RaConstVertexVisitor;
 class RaFlexiblePolygon;
+class RaFrame;
 class RaLight;
 class RaLightingModel;
 class RaLine;
 class RaMDSliderGroup;
+class RaMapping;
 class RaMaterial;
 class RaMuscle;
 class RaPolygon;
@@ -34,6 +38,7 @@ class RaTMesh;
 class RaTexturedPolygon;
 class RaTexturedTMesh;
 class RaVertex;
+class RaVertexVisitor;
 
 class RaModel {
 public:
@@ -200,6 +205,45 @@ public:
     // One ring of spreading (RaBody::spreadFlexEffects) on every body with a
     // parent, or on those the list names.
     void spreadFlexEffects(const RtList<int>& bodyIds, float tolerance);
+
+    // Every polygon and textured polygon whose vertices, taken together,
+    // follow another body more than their own moves to that body, its
+    // vertices re-expressed in that body's rest frame and their flex2
+    // effects to it dropped; one left with 2 vertices or fewer is deleted.
+    // A polygon whose dominant body is missing stays.
+    void moveFlexedPolygons();
+
+    // --- vertices of a body's polygons, textured polygons and tMeshes ---
+    // Flexible polygons, lines and bones are not visited.
+    void visitBodyVertices(const RaBodyObj& body, RaVertexVisitor& visitor);
+    void visitBodyVertices(const RaBodyObj& body, RaConstVertexVisitor& visitor) const;
+    // Centre of the vertices' box and the largest distance from it; a body
+    // without vertices gives (0, 0, 0) and 1.
+    void bodyBoundingSphere(const RaBodyObj& body, RtPoint& centre, float& radius) const;
+    // Model coordinates become each body's rest frame, from the children of
+    // body 0 down; body 0 itself stays.
+    void localize();
+    void localizeChildren(int parentId, const RtCoordSystem& parentWorld);
+    // The reverse: each body's vertices go to the world in the rest pose
+    // (no mapping) or in the frame's pose, flex and flex2 effects blended in.
+    void pose(const RaMapping* mapping, const RaFrame* frame);
+    void poseChildren(int parentId, const RtCoordSystem& parentWorld, const RaMapping* mapping,
+                      const RaFrame* frame, const RtDArray<RtCoordSystem>& restWorld,
+                      const RtDArray<RtCoordSystem>& posedWorld);
+
+    // --- skeletons ---
+    // Bones from each body below body 0 to the centre of its children's
+    // origins and from there to each child; leafBones gives a childless
+    // body one bone to its own translation (or to the origin).
+    void makeBonesFromHierarchy(int materialId, bool leafBones, bool leafBonesAtOrigin);
+
+    // --- comparing structures ---
+    // The same body tree, rest matrices within 0.001 per element and equal
+    // DOFs where anything below is driven; equal names decide between
+    // children that fit alike. On success the map, when given, pairs the
+    // body names of this model with the other's.
+    bool matchesModel(const RaMapping& mapping, const RaModel& other, const RaMapping& otherMapping,
+                      std::map<RtStr, RtStr>* bodyNameMap, bool ignoreDrivenTranslations) const;
 
     // --- slider groups (the model keeps copies) ---
     RaMDSliderGroup* findSliderGroup(const RtStr& name) const;

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "base/RtNumberText.h"
 #include "base/RtPolygon.h"
@@ -354,6 +355,20 @@ void RaVertex::removeEffect(const Ra_VertexEffect* effect)
             effects.resizeStorage(effects.count - 1);
             return;
         }
+    }
+}
+
+void RaVertex::removeFlex2EffectsTo(int bodyId)
+{
+    std::vector<Ra_VertexEffect*> matching;
+    for (int i = 0; i < effects.count; ++i) {
+        RaVertexFlex2Effect* f = asFlex2(effects[i]);
+        if (f && f->bodyId == bodyId)
+            matching.push_back(f);
+    }
+    for (Ra_VertexEffect* e : matching) {
+        removeEffect(e);
+        delete e;
     }
 }
 

@@ -158,6 +158,9 @@ public:
     void addFlexWeight(int otherBodyId, int parentId, float weight);
 
     void replaceFlex2BodyId(int oldId, int newId);
+    // Deletes the flex2 effects of that body; the order of the remaining
+    // effects can change (as removeEffect leaves it).
+    void removeFlex2EffectsTo(int bodyId);
     // Appends each flex2 body id the list does not hold yet.
     void collectFlex2BodyIds(RtList<int>& ids) const;
     // Scales the flex2 weights down to a sum of 1 when they add up to more.

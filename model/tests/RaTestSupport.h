@@ -133,6 +133,14 @@ std::vector<std::string> writeFailures(const T& record)
     return seen;
 }
 
+// The identity moved by (x, y, z).
+inline RtCoordSystem translated(float x, float y, float z)
+{
+    RtCoordSystem m;
+    m.setTranslation(x, y, z);
+    return m;
+}
+
 // A body map of plain transforms: (DOF code, variable) in order.
 typedef std::vector<std::pair<int, int>> Dofs;
 

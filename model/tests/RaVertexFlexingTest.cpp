@@ -15,14 +15,9 @@
 
 namespace {
 
-class RaVertexFlexingTest : public RaTest::StatusTest {};
+using RaTest::translated;
 
-RtCoordSystem translated(float x, float y, float z)
-{
-    RtCoordSystem m;
-    m.setTranslation(x, y, z);
-    return m;
-}
+class RaVertexFlexingTest : public RaTest::StatusTest {};
 
 RaPolygon polygonOf(int bodyId, const std::vector<RtPoint>& points)
 {
