@@ -65,7 +65,7 @@ public:
     // stay.
     void clear();
     // The text form of the mapping file: the body id, the six DOF codes in
-    // the order of application and one transform specification per code;
+    // the order of application and one transform line per code;
     // the list is then normalised. False after an error was recorded on
     // RtGlobalStatus. Defined with the mapping reader.
     bool read(std::istream& in);

@@ -22,7 +22,7 @@ class RaMappingTest : public RaTest::StatusTest {};
 
 const char kHeader[] = "Ryn Graphic Mapping File\nv1.0\n";
 
-// One body map record: the body id, the types and six specifications.
+// One body map record: the body id, the types and six transform lines.
 std::string body(int id, const std::string& types, const std::vector<std::string>& specs)
 {
     std::string s = std::to_string(id) + "\n" + types + "\n";
