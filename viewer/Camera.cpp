@@ -87,6 +87,26 @@ CameraGeometry CameraGeometryFromDlt(const RhDlt_t& set, int32_t camera)
     return g;
 }
 
+CameraGeometry CameraGeometryFromCalibration(const RhCalibrationData& calibration, int32_t camera)
+{
+    // What the calibration's file would give through a camera set, without
+    // building either: the same single-precision coefficients in double.
+    CameraGeometry g;
+    double L[kCoefficientCount];
+    for (int j = 0; j < kCoefficientCount; ++j) {
+        const float c = calibration.dlt[j][camera];
+        g.dlt[j] = c;
+        L[j] = c;
+    }
+    RhDlt_t::Double3 v[4];
+    RhDltCameraGeometry(L, v);
+    g.position = narrow(v[0]);
+    g.xAxis = narrow(v[1]);
+    g.yAxis = narrow(v[2]);
+    g.lookPoint = narrow(v[3]);
+    return g;
+}
+
 CameraGeometry CameraGeometryFromCoefficients(const RtDArray<float>& coefficients)
 {
     RhCalibrationData calibration;
@@ -111,11 +131,29 @@ DltDecomposition DecomposeDlt(const RtDArray<float>& c)
     DltDecomposition d;
     RtDecomposeProjection(P, d.intrinsicMatrix, d.extrinsic);
     if (d.intrinsicMatrix[2][2] > 0.0f) {
-        // The camera looks along its -z axis: K[2][2] must come out negative.
-        for (int r = 0; r < 3; ++r)
-            for (int k = 0; k < 4; ++k)
-                P[r][k] = -P[r][k];
-        RtDecomposeProjection(P, d.intrinsicMatrix, d.extrinsic);
+        // The camera looks along its -z axis: K[2][2] must come out negative,
+        // as it does for -P. Every step of that decomposition negates exactly
+        // what it did for P, except the handedness test of the rotation's
+        // columns, which then turns the other way: so, when that test was
+        // clear, the result of -P is this one with K's last column and the
+        // first two rows of [R|t] negated.
+        const RtPoint c0(d.extrinsic[0][0], d.extrinsic[1][0], d.extrinsic[2][0]);
+        const RtPoint c1(d.extrinsic[0][1], d.extrinsic[1][1], d.extrinsic[2][1]);
+        const RtPoint c2(d.extrinsic[0][2], d.extrinsic[1][2], d.extrinsic[2][2]);
+        RtPoint x;
+        RtCrossProduct(x, c0, c1);
+        if (RtDotProduct(x, c2) > 0.0f) {
+            for (int r = 0; r < 3; ++r)
+                d.intrinsicMatrix[r][2] = -d.intrinsicMatrix[r][2];
+            for (int r = 0; r < 2; ++r)
+                for (int k = 0; k < 4; ++k)
+                    d.extrinsic[r][k] = -d.extrinsic[r][k];
+        } else {
+            for (int r = 0; r < 3; ++r)
+                for (int k = 0; k < 4; ++k)
+                    P[r][k] = -P[r][k];
+            RtDecomposeProjection(P, d.intrinsicMatrix, d.extrinsic);
+        }
     }
     const float s = -1.0f / d.intrinsicMatrix[2][2];
     for (int r = 0; r < 3; ++r)

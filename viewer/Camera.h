@@ -106,6 +106,8 @@ private:
 };
 
 CameraGeometry CameraGeometryFromDlt(const RhDlt_t& set, int32_t camera);
+// The same of camera of a calibration, as a set converted from its file has it.
+CameraGeometry CameraGeometryFromCalibration(const RhCalibrationData& calibration, int32_t camera);
 // The geometry that a calibration file holding these coefficients yields.
 CameraGeometry CameraGeometryFromCoefficients(const RtDArray<float>& coefficients);
 DltDecomposition DecomposeDlt(const RtDArray<float>& coefficients);

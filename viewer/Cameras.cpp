@@ -31,13 +31,18 @@ void Cameras::loadCalibration(const char* path)
 
 void Cameras::setFromCalibration(const RhCalibrationData& calibration)
 {
-    RhDlt_t set;
-    {
-        RhCalFile_t file;
-        calibration.toCalFile(file);
-        set.setFromCalFile(file);
+    // Camera by camera: going through the calibration's file and a camera
+    // set copies every frame and coefficient twice.
+    for (int i = 0; i < count; ++i)
+        delete data[i];
+    freeAll();
+    if (calibration.cameraCount <= 0)
+        return;
+    resizeStorage(calibration.cameraCount);
+    for (int i = 0; i < count; ++i) {
+        data[i] = new Camera(i + 1, CameraGeometryFromCalibration(calibration, i));
+        data[i]->extras = calibration.extras[i];
     }
-    setFromDlt(set);
 }
 
 RhCalibrationData Cameras::toCalibration() const

@@ -1,11 +1,13 @@
 #include "viewer/Cameras.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "base/RtSvd.h"
 #include "base/tests/RtTestSupport.h"
 #include "calib/RhCalFile.h"
 #include "calib/RhCameraParams.h"
@@ -282,3 +284,154 @@ TEST_F(CamerasTest, CameraFromTheViewSeesFortyFiveDegrees)
 }
 
 }  // namespace
+
+namespace {
+
+bool sameBits(const float* a, const float* b, int n)
+{
+    return std::memcmp(a, b, sizeof(float) * size_t(n)) == 0;
+}
+
+bool sameBits(const RtPoint& a, const RtPoint& b)
+{
+    const float x[3] = {a.x, a.y, a.z};
+    const float y[3] = {b.x, b.y, b.z};
+    return sameBits(x, y, 3);
+}
+
+// The decomposition as it was first written: the whole decomposition of -P
+// whenever the camera comes out looking along +z.
+DltDecomposition decomposeTwice(const RtDArray<float>& c)
+{
+    float P[3][4] = {
+        {c[0], c[1], c[2], 10.0f * c[3]},
+        {c[4], c[5], c[6], 10.0f * c[7]},
+        {c[8], c[9], c[10], 1.0f},
+    };
+    DltDecomposition d;
+    RtDecomposeProjection(P, d.intrinsicMatrix, d.extrinsic);
+    if (d.intrinsicMatrix[2][2] > 0.0f) {
+        for (auto& row : P)
+            for (float& v : row)
+                v = -v;
+        RtDecomposeProjection(P, d.intrinsicMatrix, d.extrinsic);
+    }
+    const float s = -1.0f / d.intrinsicMatrix[2][2];
+    for (auto& row : d.intrinsicMatrix)
+        for (float& v : row)
+            v *= s;
+    d.intrinsicMatrix[2][2] = -1.0f;
+    return d;
+}
+
+// Coefficients of many kinds: from poses facing either way, raw random
+// ones, degenerate rows, zeros and a NaN.
+std::vector<RtDArray<float>> variedCoefficients()
+{
+    std::vector<RtDArray<float>> out;
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1 << 24) * 2.0f - 1.0f;
+    };
+    for (int i = 0; i < 3000; ++i) {
+        RtDArray<float> c;
+        c.resizeFill(11, 0.0f);
+        if (i % 3 == 0) {
+            const RtRotMatrix R = AnglesToRotation(RtPoint(180.0f * next(), 90.0f * next(), 180.0f * next()));
+            RtCoordSystem pose;
+            pose.setRotation(R);
+            pose.setTranslation(RtPoint(500.0f * next(), 500.0f * next(), 500.0f * next()));
+            const float f = 300.0f + 200.0f * next();
+            const float K[3][3] = {{-f, 3.0f * next(), 20.0f * next()},
+                                   {0.0f, -f * (1.0f + 0.1f * next()), 20.0f * next()},
+                                   {0.0f, 0.0f, i % 2 ? -1.0f : 1.0f}};
+            c = DltFromPose(pose, K);
+        } else {
+            for (int j = 0; j < 11; ++j)
+                c[j] = next() * (j == 3 || j == 7 ? 50.0f : 1.0f);
+        }
+        out.push_back(c);
+    }
+    RtDArray<float> rankTwo = kTop;
+    rankTwo[8] = rankTwo[9] = rankTwo[10] = 0.0f;
+    out.push_back(rankTwo);
+    RtDArray<float> zero;
+    zero.resizeFill(11, 0.0f);
+    out.push_back(zero);
+    RtDArray<float> withNan = kTop;
+    withNan[4] = std::nanf("");
+    out.push_back(withNan);
+    return out;
+}
+
+} // namespace
+
+TEST(CameraDecompositionTest, SignTurnGivesTheBitsOfTheSecondDecomposition)
+{
+    int turned = 0;
+    for (const RtDArray<float>& c : variedCoefficients()) {
+        const DltDecomposition want = decomposeTwice(c);
+        const DltDecomposition got = DecomposeDlt(c);
+        EXPECT_TRUE(sameBits(&want.intrinsicMatrix[0][0], &got.intrinsicMatrix[0][0], 9));
+        EXPECT_TRUE(sameBits(&want.extrinsic[0][0], &got.extrinsic[0][0], 12));
+        float P[3][4] = {{c[0], c[1], c[2], 10.0f * c[3]}, {c[4], c[5], c[6], 10.0f * c[7]}, {c[8], c[9], c[10], 1.0f}};
+        float K[3][3], Rt[3][4];
+        RtDecomposeProjection(P, K, Rt);
+        turned += K[2][2] > 0.0f;
+    }
+    // Both ways are taken.
+    EXPECT_GT(turned, 500);
+    EXPECT_LT(turned, 2500);
+}
+
+TEST(CamerasConversionTest, CalibrationGivesTheCamerasOfItsFileAsACameraSet)
+{
+    const std::vector<RtDArray<float>> coefficients = variedCoefficients();
+    RhCalibrationData calibration;
+    calibration.setCameraCount(int(coefficients.size()));
+    for (int i = 0; i < calibration.cameraCount; ++i) {
+        calibration.setDlt(i, coefficients[size_t(i)]);
+        calibration.extras[i].k = 0.001f * float(i % 5);
+        if (i % 4 == 0)
+            calibration.extras[i].imageRegion = RtImageRegion(0.0f, 640.0f, float(i % 7), 480.0f);
+        if (i % 9 == 0)
+            calibration.extras[i].name = RtStr("cam") + RtStr(std::to_string(i).c_str());
+    }
+    // A camera with frames has its base coefficients converted.
+    calibration.frames[1].append(RtDArray<float>(kTop));
+
+    OwnedCameras direct;
+    direct.setFromCalibration(calibration);
+    RhDlt_t set;
+    {
+        RhCalFile_t file;
+        calibration.toCalFile(file);
+        set.setFromCalFile(file);
+    }
+    OwnedCameras throughSet;
+    throughSet.setFromDlt(set);
+
+    ASSERT_EQ(direct.count, throughSet.count);
+    for (int i = 0; i < direct.count; ++i) {
+        const Camera& a = *direct[i];
+        const Camera& b = *throughSet[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(a.id, b.id);
+        ASSERT_EQ(a.dlt.count, b.dlt.count);
+        EXPECT_TRUE(sameBits(a.dlt.data, b.dlt.data, a.dlt.count));
+        EXPECT_TRUE(sameBits(a.position, b.position));
+        EXPECT_TRUE(sameBits(a.xAxis, b.xAxis));
+        EXPECT_TRUE(sameBits(a.yAxis, b.yAxis));
+        EXPECT_TRUE(sameBits(a.lookPoint, b.lookPoint));
+        EXPECT_TRUE(sameBits(a.pose.m, b.pose.m, 16));
+        EXPECT_TRUE(sameBits(a.rotationAngles, b.rotationAngles));
+        EXPECT_TRUE(a.extras == b.extras);
+        EXPECT_EQ(a.extras.name, b.extras.name);
+        EXPECT_TRUE(a.extras.imageRegion == b.extras.imageRegion);
+    }
+
+    OwnedCameras none;
+    none.setFromCalibration(RhCalibrationData());
+    EXPECT_EQ(none.count, 0);
+}
