@@ -138,8 +138,7 @@ bool ProjectionFromCameraParams(const RhCameraParams& params, int32_t frameId, f
     if (params.rotationMatrix.isSet()) {
         R = params.rotationMatrix.get();
     } else {
-        RtDArray<int> order(params.rotationOrder);
-        RtEulerToRotMatrix(R, rotation.get(), order);
+        RtEulerToRotMatrix(R, rotation.get(), params.rotationOrder);
     }
 
     const RtPoint& T = translation.get();
