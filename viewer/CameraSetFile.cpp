@@ -195,6 +195,85 @@ void CameraSetWriter::writeCameras(const RhCalibrationData& calibration)
     }
 }
 
+// The text between the numbers of a CAMERA block at one indent, each piece
+// handed on whole.
+struct CameraSetWriter::Layout {
+    explicit Layout(const std::string& indent)
+    {
+        const std::string in = indent + "  ";
+        open = indent + "CAMERA {\n" + in + "ID: ";
+        position = "\n" + in + "POSITION: ";
+        matrix = "\n" + in + "ROTATION_MATRIX {\n" + in + "  ";
+        row = "\n" + in + "  ";
+        rotation = "\n" + in + "}\n" + in + "ROTATION: ";
+        aspect = "DEG\n" + in + "ROTATION_ORDER: XYZ\n" + in + "ASPECT_RATIO: ";
+        fovX = "\n" + in + "FOV_X: ";
+        fovY = "\n" + in + "FOV_Y: ";
+        close = "\n" + indent + "}";
+    }
+
+    std::string open, position, matrix, row, rotation, aspect, fovX, fovY, close;
+};
+
+void CameraSetWriter::writeCameras(const Cameras& cameras)
+{
+    const Layout layout(indent);
+    const RtImageRegion noRegion = RtImageRegionForImageSize(640, 480);
+    const int32_t n = RhCalibrationData::CoefficientCount;
+    for (int i = 0; i < cameras.count; ++i) {
+        const Camera& camera = *cameras[i];
+        // As toCalibration leaves the camera: a short list padded with
+        // zeros; an invalid camera all zeros and without its region.
+        float coefficients[n] = {};
+        const RtImageRegion* region = &noRegion;
+        if (camera.isValid()) {
+            const int32_t given = camera.dlt.count < n ? camera.dlt.count : n;
+            for (int j = 0; j < given; ++j)
+                coefficients[j] = camera.dlt[j];
+            if (!camera.extras.imageRegion.isEmpty())
+                region = &camera.extras.imageRegion;
+        }
+        CameraPose pose;
+        cameraPoseOverRegion(coefficients, *region, pose);
+        writeCamera(layout, i, pose);
+    }
+}
+
+void CameraSetWriter::writeCamera(const Layout& l, int32_t index, const CameraPose& p)
+{
+    out_ << std::string_view(l.open);
+    out_.put(number_, static_cast<int>(index + 1));
+    out_ << std::string_view(l.position);
+    number(double(p.pose(3, 0)));
+    out_ << ' ';
+    number(double(p.pose(3, 1)));
+    out_ << ' ';
+    number(double(p.pose(3, 2)));
+    out_ << std::string_view(l.matrix);
+    for (int r = 0; r < 3; ++r) {
+        if (r > 0)
+            out_ << std::string_view(l.row);
+        number(double(p.pose(r, 0)));
+        out_ << ' ';
+        number(double(p.pose(r, 1)));
+        out_ << ' ';
+        number(double(p.pose(r, 2)));
+    }
+    out_ << std::string_view(l.rotation);
+    for (int k = 0; k < 3; ++k) {
+        degrees(p.rotation[k]);
+        out_ << ' ';
+    }
+    out_ << std::string_view(l.aspect);
+    number(double(p.aspectRatio));
+    out_ << std::string_view(l.fovX);
+    degrees(p.fovX);
+    out_ << std::string_view(l.fovY);
+    degrees(p.fovY);
+    out_ << std::string_view(l.close);
+    out_.endLine();
+}
+
 void CameraSetWriter::writePose(const CameraPoseParameters& p)
 {
     const RtPoint t = p.pose.translation();
@@ -256,7 +335,7 @@ void Cameras::writeCameraSet(const char* path) const
         {
             RtTextOut text(out.stream());
             CameraSetWriter writer(text);
-            writer.writeCameras(toCalibration());
+            writer.writeCameras(*this);
         }
         if (out.commit())
             return;
