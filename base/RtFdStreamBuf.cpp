@@ -108,22 +108,6 @@ void RtFdStreamBuf::startWritebackEvery(size_t bytes)
     writebackStep_ = static_cast<off_t>(bytes);
 }
 
-std::streamsize RtFdStreamBuf::xsputn(const char* s, std::streamsize n)
-{
-    if (direction_ != Output || n <= epptr() - pptr())
-        return std::streambuf::xsputn(s, n);
-    // A piece larger than the room left goes out after the buffered text
-    // without being copied into the buffer first.
-    if (!flushOut())
-        return 0;
-    if (n < BufferSize) {
-        std::memcpy(pptr(), s, size_t(n));
-        pbump(int(n));
-        return n;
-    }
-    return writeOut(s, size_t(n)) ? n : 0;
-}
-
 int RtFdStreamBuf::sync()
 {
     if (direction_ != Output)
@@ -137,12 +121,9 @@ bool RtFdStreamBuf::flushOut()
         return false;
     size_t n = static_cast<size_t>(pptr() - pbase());
     setp(buffer_, buffer_ + BufferSize);
-    return n == 0 || writeOut(buffer_, n);
-}
-
-bool RtFdStreamBuf::writeOut(const char* bytes, size_t n)
-{
-    if (!RtWriteFully(fd_, bytes, n, &error_))
+    if (n == 0)
+        return true;
+    if (!RtWriteFully(fd_, buffer_, n, &error_))
         return false;
     written_ += static_cast<off_t>(n);
 #ifdef __linux__

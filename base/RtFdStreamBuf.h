@@ -19,9 +19,8 @@ public:
     enum Direction { Input, Output };
 
     // Does not own the descriptor: the caller closes it after the last use.
-    // Output is written when the buffer fills (a piece larger than the room
-    // left goes out directly) and on sync(), never by the destructor, so
-    // that text meant to be thrown away goes nowhere.
+    // Output is written when the buffer fills and on sync(), never by the
+    // destructor, so that text meant to be thrown away goes nowhere.
     RtFdStreamBuf(int fd, Direction direction);
     ~RtFdStreamBuf() override;
 
@@ -39,7 +38,6 @@ public:
 protected:
     int_type underflow() override;
     int_type overflow(int_type c) override;
-    std::streamsize xsputn(const char* s, std::streamsize n) override;
     int sync() override;
     pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode which) override;
     pos_type seekpos(pos_type pos, std::ios_base::openmode which) override;
@@ -48,8 +46,6 @@ private:
     enum { BufferSize = 65536, PutBack = 16 };
 
     bool flushOut();
-    // Writes n bytes to the descriptor; false after an error.
-    bool writeOut(const char* bytes, size_t n);
 
     int fd_;
     Direction direction_;
