@@ -1,6 +1,7 @@
 #include "viewer/CameraSetFile.h"
 
 #include <charconv>
+#include <cstring>
 #include <sstream>
 
 #include "base/RtDataFileHeader.h"
@@ -195,8 +196,7 @@ void CameraSetWriter::writeCameras(const RhCalibrationData& calibration)
     }
 }
 
-// The text between the numbers of a CAMERA block at one indent, each piece
-// handed on whole.
+// The text between the numbers of a CAMERA block at one indent.
 struct CameraSetWriter::Layout {
     explicit Layout(const std::string& indent)
     {
@@ -210,14 +210,31 @@ struct CameraSetWriter::Layout {
         fovX = "\n" + in + "FOV_X: ";
         fovY = "\n" + in + "FOV_Y: ";
         close = "\n" + indent + "}";
+        // With the id, the 19 numbers and a blank after each.
+        blockSize = open.size() + position.size() + matrix.size() + 2 * row.size() + rotation.size() +
+                    aspect.size() + fovX.size() + fovY.size() + close.size() +
+                    20 * (RtNumberTextRoom + 1);
     }
 
     std::string open, position, matrix, row, rotation, aspect, fovX, fovY, close;
+    size_t blockSize;
 };
+
+namespace {
+
+char* appendText(char* p, const std::string& s)
+{
+    std::memcpy(p, s.data(), s.size());
+    return p + s.size();
+}
+
+}  // namespace
 
 void CameraSetWriter::writeCameras(const Cameras& cameras)
 {
     const Layout layout(indent);
+    // Each block is composed here, then handed on whole.
+    std::string block(layout.blockSize, '\0');
     const RtImageRegion noRegion = RtImageRegionForImageSize(640, 480);
     const int32_t n = RhCalibrationData::CoefficientCount;
     for (int i = 0; i < cameras.count; ++i) {
@@ -235,42 +252,47 @@ void CameraSetWriter::writeCameras(const Cameras& cameras)
         }
         CameraPose pose;
         cameraPoseOverRegion(coefficients, *region, pose);
-        writeCamera(layout, i, pose);
+        writeCamera(layout, &block[0], i, pose);
     }
 }
 
-void CameraSetWriter::writeCamera(const Layout& l, int32_t index, const CameraPose& p)
+void CameraSetWriter::writeCamera(const Layout& l, char* block, int32_t index, const CameraPose& p)
 {
-    out_ << std::string_view(l.open);
-    out_.put(number_, static_cast<int>(index + 1));
-    out_ << std::string_view(l.position);
-    number(double(p.pose(3, 0)));
-    out_ << ' ';
-    number(double(p.pose(3, 1)));
-    out_ << ' ';
-    number(double(p.pose(3, 2)));
-    out_ << std::string_view(l.matrix);
+    // The format is the default notation: a number always fits its room.
+    char* const last = block + l.blockSize;
+    char* at = appendText(block, l.open);
+    at = number_.put(at, last, static_cast<int>(index + 1));
+    auto value = [&](double v) { at = number_.put(at, last, v); };
+    auto angle = [&](float radians) { value(radians / 3.1415926536 * 180.0); };
+    at = appendText(at, l.position);
+    value(double(p.pose(3, 0)));
+    *at++ = ' ';
+    value(double(p.pose(3, 1)));
+    *at++ = ' ';
+    value(double(p.pose(3, 2)));
+    at = appendText(at, l.matrix);
     for (int r = 0; r < 3; ++r) {
         if (r > 0)
-            out_ << std::string_view(l.row);
-        number(double(p.pose(r, 0)));
-        out_ << ' ';
-        number(double(p.pose(r, 1)));
-        out_ << ' ';
-        number(double(p.pose(r, 2)));
+            at = appendText(at, l.row);
+        value(double(p.pose(r, 0)));
+        *at++ = ' ';
+        value(double(p.pose(r, 1)));
+        *at++ = ' ';
+        value(double(p.pose(r, 2)));
     }
-    out_ << std::string_view(l.rotation);
+    at = appendText(at, l.rotation);
     for (int k = 0; k < 3; ++k) {
-        degrees(p.rotation[k]);
-        out_ << ' ';
+        angle(p.rotation[k]);
+        *at++ = ' ';
     }
-    out_ << std::string_view(l.aspect);
-    number(double(p.aspectRatio));
-    out_ << std::string_view(l.fovX);
-    degrees(p.fovX);
-    out_ << std::string_view(l.fovY);
-    degrees(p.fovY);
-    out_ << std::string_view(l.close);
+    at = appendText(at, l.aspect);
+    value(double(p.aspectRatio));
+    at = appendText(at, l.fovX);
+    angle(p.fovX);
+    at = appendText(at, l.fovY);
+    angle(p.fovY);
+    at = appendText(at, l.close);
+    out_ << std::string_view(block, size_t(at - block));
     out_.endLine();
 }
 

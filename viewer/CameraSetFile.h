@@ -53,7 +53,8 @@ private:
     void beginLine(std::string_view tag);
     void number(double value);
     void degrees(float radians);
-    void writeCamera(const Layout& layout, int32_t index, const CameraPose& pose);
+    // One CAMERA block, composed in block (layout.blockSize characters).
+    void writeCamera(const Layout& layout, char* block, int32_t index, const CameraPose& pose);
 
     RtTextOut& out_;
     const RtNumberFormat number_;
