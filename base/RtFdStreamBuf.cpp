@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -50,7 +51,8 @@ bool RtWriteFully(int fd, const char* bytes, size_t n, int* errorNumber)
 }
 
 RtFdStreamBuf::RtFdStreamBuf(int fd, Direction direction)
-    : fd_(fd), direction_(direction), error_(0), buffer_(new char[BufferSize])
+    : fd_(fd), direction_(direction), error_(0), buffer_(new char[BufferSize]), written_(0),
+      writebackFrom_(0), writebackStep_(0)
 {
     if (direction_ == Input)
         setg(buffer_, buffer_ + PutBack, buffer_ + PutBack);
@@ -100,6 +102,12 @@ RtFdStreamBuf::int_type RtFdStreamBuf::overflow(int_type c)
     return traits_type::not_eof(c);
 }
 
+void RtFdStreamBuf::startWritebackEvery(size_t bytes)
+{
+    writebackFrom_ = written_;
+    writebackStep_ = static_cast<off_t>(bytes);
+}
+
 int RtFdStreamBuf::sync()
 {
     if (direction_ != Output)
@@ -113,7 +121,19 @@ bool RtFdStreamBuf::flushOut()
         return false;
     size_t n = static_cast<size_t>(pptr() - pbase());
     setp(buffer_, buffer_ + BufferSize);
-    return n == 0 || RtWriteFully(fd_, buffer_, n, &error_);
+    if (n == 0)
+        return true;
+    if (!RtWriteFully(fd_, buffer_, n, &error_))
+        return false;
+    written_ += static_cast<off_t>(n);
+#ifdef __linux__
+    // Only a start: errors are the sync's to report.
+    if (writebackStep_ > 0 && written_ - writebackFrom_ >= writebackStep_) {
+        sync_file_range(fd_, writebackFrom_, written_ - writebackFrom_, SYNC_FILE_RANGE_WRITE);
+        writebackFrom_ = written_;
+    }
+#endif
+    return true;
 }
 
 RtFdStreamBuf::pos_type RtFdStreamBuf::seekoff(off_type off, std::ios_base::seekdir dir,

@@ -5,6 +5,7 @@
 #define RT_FD_STREAM_BUF_H
 
 #include <cstddef>
+#include <sys/types.h>
 #include <streambuf>
 
 // Writes all n bytes, going on after short writes and interruptions.
@@ -27,6 +28,10 @@ public:
     RtFdStreamBuf& operator=(const RtFdStreamBuf&) = delete;
 
     int fd() const { return fd_; }
+    // For a file that is synced when complete: each time that many bytes
+    // more were written, the system is asked to start writing them to the
+    // disk, so that the sync waits for little. 0 turns it off.
+    void startWritebackEvery(size_t bytes);
     // The error number of the first failed read or write; 0 when none.
     int error() const { return error_; }
 
@@ -46,6 +51,9 @@ private:
     Direction direction_;
     int error_;
     char* buffer_;
+    off_t written_;  // bytes written out since construction
+    off_t writebackFrom_;
+    off_t writebackStep_;
 };
 
 #endif

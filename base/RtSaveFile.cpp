@@ -13,6 +13,10 @@
 
 namespace {
 
+// A new file is synced before it replaces the target: its text starts going
+// to the disk each megabyte, while the rest is being written.
+const size_t kWritebackStep = size_t(1) << 20;
+
 // Six characters that make the new file's name hard to guess.
 RtStr randomSuffix()
 {
@@ -104,6 +108,8 @@ bool RtSaveFile::open(const char* path, RtStatus* status)
     }
     fd_ = fd;
     buf_ = new RtFdStreamBuf(fd_, RtFdStreamBuf::Output);
+    if (!temp_.isNull())
+        buf_->startWritebackEvery(kWritebackStep);
     stream_.rdbuf(buf_);
     stream_.clear();
     return true;

@@ -353,12 +353,20 @@ float RtAngleBetweenVectors(const float a[3], const float b[3])
 void RhCalibrationData::computeCameraPose(int camera, const RtImageRegion& region,
                                           RtCoordSystem& pose, float& fovX, float& fovY) const
 {
-    // The double-precision geometry keeps the rays accurate for long lenses.
-    // It is that of this camera alone, so that a walk over every camera
-    // stays linear.
-    double coefficients[CoefficientCount];
+    float coefficients[CoefficientCount];
     for (int j = 0; j < CoefficientCount; ++j)
         coefficients[j] = dlt[j][camera];
+    RhComputeCameraPose(coefficients, region, pose, fovX, fovY);
+}
+
+void RhComputeCameraPose(const float dlt[RhCalibrationData::CoefficientCount],
+                         const RtImageRegion& region, RtCoordSystem& pose, float& fovX,
+                         float& fovY)
+{
+    // The double-precision geometry keeps the rays accurate for long lenses.
+    double coefficients[RhCalibrationData::CoefficientCount];
+    for (int j = 0; j < RhCalibrationData::CoefficientCount; ++j)
+        coefficients[j] = dlt[j];
     RhDlt_t::Double3 geometry[4];
     RhDltCameraGeometry(coefficients, geometry);
 

@@ -126,6 +126,12 @@ public:
     RtDArray<int> valid;
 };
 
+// computeCameraPose of a camera with coefficients L1..L11, without a
+// calibration around it.
+void RhComputeCameraPose(const float coefficients[RhCalibrationData::CoefficientCount],
+                         const RtImageRegion& region, RtCoordSystem& pose, float& fovX,
+                         float& fovY);
+
 // atan2(|a x b|, a.b): the unsigned angle between a and b, in [0, pi].
 float RtAngleBetweenVectors(const float a[3], const float b[3]);
 

@@ -1,5 +1,7 @@
 #include "calib/RhDlt.h"
 
+#include <utility>
+
 #include "base/RtStatus.h"
 #include "calib/RhCalFile.h"
 
@@ -49,48 +51,73 @@ double RhDltMinor(const double M[16], const int* rows, const int* cols, int r, i
 namespace {
 
 // The cofactor expansion of RhDltDeterminant for fixed sizes, term by term
-// in the same order, so that it gives the same bits without the recursion.
-double determinant2(const double M[16], const int rows[2], const int cols[2])
+// in the same order, so that it gives the same bits (NaN signs included)
+// without the recursion. The indices are template arguments so that every
+// element is read straight from its place.
+template <int R0, int R1, int C0, int C1>
+inline double determinant2(const double M[16])
 {
     double sum = 0.0;
-    sum += M[4 * rows[0] + cols[0]] * M[4 * rows[1] + cols[1]];
-    sum += -(M[4 * rows[0] + cols[1]] * M[4 * rows[1] + cols[0]]);
+    sum += M[4 * R0 + C0] * M[4 * R1 + C1];
+    sum += -(M[4 * R0 + C1] * M[4 * R1 + C0]);
     return sum;
 }
 
-double determinant3(const double M[16], const int rows[3], const int cols[3])
+template <int R0, int R1, int R2, int C0, int C1, int C2>
+inline double determinant3(const double M[16])
 {
-    const int subRows[2] = {rows[1], rows[2]};
-    const int subCols[3][2] = {{cols[1], cols[2]}, {cols[0], cols[2]}, {cols[0], cols[1]}};
     double sum = 0.0;
-    for (int i = 0; i < 3; ++i) {
-        const double term = M[4 * rows[0] + cols[i]] * determinant2(M, subRows, subCols[i]);
-        sum += (i % 2 == 0) ? term : -term;
-    }
+    const double t0 = M[4 * R0 + C0] * determinant2<R1, R2, C1, C2>(M);
+    sum += t0;
+    const double t1 = M[4 * R0 + C1] * determinant2<R1, R2, C0, C2>(M);
+    sum += -t1;
+    const double t2 = M[4 * R0 + C2] * determinant2<R1, R2, C0, C1>(M);
+    sum += t2;
     return sum;
+}
+
+// The k-th of the indices 0..3 other than skipped.
+constexpr int other(int skipped, int k)
+{
+    return k < skipped ? k : k + 1;
 }
 
 // The 3 x 3 minor without row r and column c.
-double minor4(const double M[16], int r, int c)
+template <int R, int C>
+inline double minor4(const double M[16])
 {
-    int rows[3], cols[3];
-    for (int i = 0, k = 0; i < 4; ++i)
-        if (i != r)
-            rows[k++] = i;
-    for (int i = 0, k = 0; i < 4; ++i)
-        if (i != c)
-            cols[k++] = i;
-    return determinant3(M, rows, cols);
+    return determinant3<other(R, 0), other(R, 1), other(R, 2), other(C, 0), other(C, 1),
+                        other(C, 2)>(M);
 }
 
 double determinant4(const double M[16])
 {
     double sum = 0.0;
-    for (int i = 0; i < 4; ++i) {
-        const double term = M[i] * minor4(M, 0, i);
-        sum += (i % 2 == 0) ? term : -term;
-    }
+    const double t0 = M[0] * minor4<0, 0>(M);
+    sum += t0;
+    const double t1 = M[1] * minor4<0, 1>(M);
+    sum += -t1;
+    const double t2 = M[2] * minor4<0, 2>(M);
+    sum += t2;
+    const double t3 = M[3] * minor4<0, 3>(M);
+    sum += -t3;
     return sum;
+}
+
+// Element K of the inverse: the cofactor of the transpose t over d.
+template <int K>
+inline void inverseElement(double result[16], const double t[16], double d)
+{
+    constexpr int i = K / 4, j = K % 4;
+    const double minor = minor4<i, j>(t);
+    result[K] = ((i + j) % 2 == 0 ? minor : -minor) / d;
+}
+
+template <int... K>
+inline void inverseElements(double result[16], const double t[16], double d,
+                            std::integer_sequence<int, K...>)
+{
+    (inverseElement<K>(result, t, d), ...);
 }
 
 } // namespace
@@ -103,11 +130,7 @@ void RhDltInvert(double out[16], const double M[16])
         for (int c = 0; c < 4; ++c)
             t[4 * r + c] = M[4 * c + r];
     double result[16];
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) {
-            const double minor = minor4(t, i, j);
-            result[4 * i + j] = ((i + j) % 2 == 0 ? minor : -minor) / d;
-        }
+    inverseElements(result, t, d, std::make_integer_sequence<int, 16>());
     for (int i = 0; i < 16; ++i)
         out[i] = result[i];
 }

@@ -1,9 +1,10 @@
 // Camera set file: arbitrary bytes read from a file of the private
 // directory as a camera set, and, through the same conversion, imported as
 // a camera parameters file. Accepted cameras are queried, written as a set
-// and read back. The body is also read both ways the reader has, from the
+// (the same text as their calibration gives) and read back. The body is also read both ways the reader has, from the
 // text in place and from a stream, which must agree.
 #include <cmath>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -118,6 +119,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const std::string out = RtFuzzTempDir() + "/out.csf";
         cameras.writeCameraSet(out.c_str());
         RT_FUZZ_CHECK(readOk());
+        // Written from the cameras directly, the body is what the writer
+        // gives for their calibration.
+        std::ostringstream general;
+        {
+            RtTextOut text(general);
+            CameraSetWriter(text).writeCameras(cameras.toCalibration());
+        }
+        std::ifstream written(out);
+        std::stringstream direct;
+        direct << written.rdbuf();
+        const std::string file = direct.str();
+        const size_t body = file.find('\n', file.find('\n') + 1);
+        RT_FUZZ_CHECK(body != std::string::npos && file.compare(body + 1, std::string::npos, general.str()) == 0);
         OwnedCameras back;
         back.readCameraSet(out.c_str());
         if (writable(cameras)) {

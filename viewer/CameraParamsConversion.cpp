@@ -223,14 +223,30 @@ void cameraPoseParameters(const RhCalibrationData& calibration, int32_t camera, 
     const RtImageRegion& own = calibration.extras[camera].imageRegion;
     const RtImageRegion region = own.isEmpty() ? RtImageRegionForImageSize(width, height) : own;
 
-    calibration.computeCameraPose(camera, region, out.pose, out.fovX, out.fovY);
+    float coefficients[RhCalibrationData::CoefficientCount];
+    for (int j = 0; j < RhCalibrationData::CoefficientCount; ++j)
+        coefficients[j] = calibration.dlt[j][camera];
+    CameraPose pose;
+    cameraPoseOverRegion(coefficients, region, pose);
+    out.fovX = pose.fovX;
+    out.fovY = pose.fovY;
+    out.aspectRatio = pose.aspectRatio;
+    out.pose = pose.pose;
+    for (int k = 0; k < 3; ++k)
+        out.rotation[k] = pose.rotation[k];
+    out.rotationOrder = RtDArray<int>{1, 2, 3};
+}
+
+void cameraPoseOverRegion(const float coefficients[RhCalibrationData::CoefficientCount],
+                          const RtImageRegion& region, CameraPose& out)
+{
+    RhComputeCameraPose(coefficients, region, out.pose, out.fovX, out.fovY);
     out.aspectRatio = std::tan(out.fovX / 2.0f) / std::tan(out.fovY / 2.0f);
 
     float angles[3];
     RtRotMatrixToEuler(angles, kPoseOrder, out.pose.getRotation());
     const float zero[3] = {0.0f, 0.0f, 0.0f};
     RtNearestEulerAngles(out.rotation, zero, angles, kPoseOrder);
-    out.rotationOrder = RtDArray<int>{1, 2, 3};
 }
 
 namespace {

@@ -18,6 +18,15 @@
 #include "calib/RhCalibrationData.h"
 #include "calib/RhCameraParams.h"
 
+// The pose of one camera over a region, its angles in the order x, y, z.
+struct CameraPose {
+    float fovX = 0.0f;  // radians
+    float fovY = 0.0f;
+    float aspectRatio = 0.0f;
+    RtCoordSystem pose;                      // camera to world
+    float rotation[3] = {0.0f, 0.0f, 0.0f};  // radians about x, y, z
+};
+
 // One calibrated camera prepared for writing.
 struct CameraPoseParameters {
     float fovX = 0.0f;  // radians
@@ -67,6 +76,10 @@ bool setCameraFromParams(RhCalibrationData& calibration, int32_t camera,
 // x, y, z nearest to (0, 0, 0).
 void cameraPoseParameters(const RhCalibrationData& calibration, int32_t camera, int32_t width,
                           int32_t height, CameraPoseParameters& out);
+// The same of a camera with coefficients L1..L11 over region, which must be
+// set: what cameraPoseParameters gives for a calibration holding the camera.
+void cameraPoseOverRegion(const float coefficients[RhCalibrationData::CoefficientCount],
+                          const RtImageRegion& region, CameraPose& out);
 
 // Fills out from one camera; the frames of an animated camera within
 // firstFrame..lastFrame are added as frames of the record.

@@ -1,6 +1,7 @@
 #include "viewer/CameraSetFile.h"
 
 #include <charconv>
+#include <cstring>
 #include <sstream>
 
 #include "base/RtDataFileHeader.h"
@@ -195,6 +196,106 @@ void CameraSetWriter::writeCameras(const RhCalibrationData& calibration)
     }
 }
 
+// The text between the numbers of a CAMERA block at one indent.
+struct CameraSetWriter::Layout {
+    explicit Layout(const std::string& indent)
+    {
+        const std::string in = indent + "  ";
+        open = indent + "CAMERA {\n" + in + "ID: ";
+        position = "\n" + in + "POSITION: ";
+        matrix = "\n" + in + "ROTATION_MATRIX {\n" + in + "  ";
+        row = "\n" + in + "  ";
+        rotation = "\n" + in + "}\n" + in + "ROTATION: ";
+        aspect = "DEG\n" + in + "ROTATION_ORDER: XYZ\n" + in + "ASPECT_RATIO: ";
+        fovX = "\n" + in + "FOV_X: ";
+        fovY = "\n" + in + "FOV_Y: ";
+        close = "\n" + indent + "}";
+        // With the id, the 19 numbers and a blank after each.
+        blockSize = open.size() + position.size() + matrix.size() + 2 * row.size() + rotation.size() +
+                    aspect.size() + fovX.size() + fovY.size() + close.size() +
+                    20 * (RtNumberTextRoom + 1);
+    }
+
+    std::string open, position, matrix, row, rotation, aspect, fovX, fovY, close;
+    size_t blockSize;
+};
+
+namespace {
+
+char* appendText(char* p, const std::string& s)
+{
+    std::memcpy(p, s.data(), s.size());
+    return p + s.size();
+}
+
+}  // namespace
+
+void CameraSetWriter::writeCameras(const Cameras& cameras)
+{
+    const Layout layout(indent);
+    // Each block is composed here, then handed on whole.
+    std::string block(layout.blockSize, '\0');
+    const RtImageRegion noRegion = RtImageRegionForImageSize(640, 480);
+    const int32_t n = RhCalibrationData::CoefficientCount;
+    for (int i = 0; i < cameras.count; ++i) {
+        const Camera& camera = *cameras[i];
+        // As toCalibration leaves the camera: a short list padded with
+        // zeros; an invalid camera all zeros and without its region.
+        float coefficients[n] = {};
+        const RtImageRegion* region = &noRegion;
+        if (camera.isValid()) {
+            const int32_t given = camera.dlt.count < n ? camera.dlt.count : n;
+            for (int j = 0; j < given; ++j)
+                coefficients[j] = camera.dlt[j];
+            if (!camera.extras.imageRegion.isEmpty())
+                region = &camera.extras.imageRegion;
+        }
+        CameraPose pose;
+        cameraPoseOverRegion(coefficients, *region, pose);
+        writeCamera(layout, &block[0], i, pose);
+    }
+}
+
+void CameraSetWriter::writeCamera(const Layout& l, char* block, int32_t index, const CameraPose& p)
+{
+    // The format is the default notation: a number always fits its room.
+    char* const last = block + l.blockSize;
+    char* at = appendText(block, l.open);
+    at = number_.put(at, last, static_cast<int>(index + 1));
+    auto value = [&](double v) { at = number_.put(at, last, v); };
+    auto angle = [&](float radians) { value(radians / 3.1415926536 * 180.0); };
+    at = appendText(at, l.position);
+    value(double(p.pose(3, 0)));
+    *at++ = ' ';
+    value(double(p.pose(3, 1)));
+    *at++ = ' ';
+    value(double(p.pose(3, 2)));
+    at = appendText(at, l.matrix);
+    for (int r = 0; r < 3; ++r) {
+        if (r > 0)
+            at = appendText(at, l.row);
+        value(double(p.pose(r, 0)));
+        *at++ = ' ';
+        value(double(p.pose(r, 1)));
+        *at++ = ' ';
+        value(double(p.pose(r, 2)));
+    }
+    at = appendText(at, l.rotation);
+    for (int k = 0; k < 3; ++k) {
+        angle(p.rotation[k]);
+        *at++ = ' ';
+    }
+    at = appendText(at, l.aspect);
+    value(double(p.aspectRatio));
+    at = appendText(at, l.fovX);
+    angle(p.fovX);
+    at = appendText(at, l.fovY);
+    angle(p.fovY);
+    at = appendText(at, l.close);
+    out_ << std::string_view(block, size_t(at - block));
+    out_.endLine();
+}
+
 void CameraSetWriter::writePose(const CameraPoseParameters& p)
 {
     const RtPoint t = p.pose.translation();
@@ -256,7 +357,7 @@ void Cameras::writeCameraSet(const char* path) const
         {
             RtTextOut text(out.stream());
             CameraSetWriter writer(text);
-            writer.writeCameras(toCalibration());
+            writer.writeCameras(*this);
         }
         if (out.commit())
             return;

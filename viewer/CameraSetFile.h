@@ -40,15 +40,21 @@ public:
     // One CAMERA block per camera; a camera without image region is taken
     // as a 640 x 480 image.
     void writeCameras(const RhCalibrationData& calibration);
+    // The same text as for cameras.toCalibration(), without building it.
+    void writeCameras(const Cameras& cameras);
     // The lines from POSITION to FOV_Y.
     void writePose(const CameraPoseParameters& pose);
 
     std::string indent;
 
 private:
+    struct Layout;
+
     void beginLine(std::string_view tag);
     void number(double value);
     void degrees(float radians);
+    // One CAMERA block, composed in block (layout.blockSize characters).
+    void writeCamera(const Layout& layout, char* block, int32_t index, const CameraPose& pose);
 
     RtTextOut& out_;
     const RtNumberFormat number_;

@@ -91,6 +91,34 @@ TEST_F(RtSaveFileTest, AFailedWriteKeepsTheOldFile)
     EXPECT_EQ(std::vector<std::string>{"data.cal"}, entries(tmp_.path()));
 }
 
+// Files of several megabytes start going to the disk while they are
+// written; what arrives is still the whole text, and a failure late in the
+// text still leaves the old file.
+TEST_F(RtSaveFileTest, LargeFilesArriveWholeOrNotAtAll)
+{
+    std::string text;
+    for (int i = 0; text.size() < (size_t(5) << 20); ++i)
+        text += std::to_string(i) + (i % 7 == 0 ? "\n" : " ");
+    std::string target = path("big");
+    writeFile(target, "old");
+    RtStatus status;
+    RtSaveFile out;
+    ASSERT_TRUE(out.open(target.c_str(), &status));
+    for (size_t at = 0; at < text.size(); at += 70001)
+        out.stream() << text.substr(at, 70001);
+    ASSERT_TRUE(out.commit());
+    EXPECT_FALSE(status.hasRecords());
+    EXPECT_TRUE(readFile(target) == text);
+
+    RtSaveFile failing;
+    ASSERT_TRUE(failing.open(target.c_str(), &status));
+    failing.stream() << text << text;
+    failing.stream().setstate(std::ios::badbit);
+    EXPECT_FALSE(failing.commit());
+    EXPECT_TRUE(readFile(target) == text);
+    EXPECT_EQ(std::vector<std::string>{"big"}, entries(tmp_.path()));
+}
+
 TEST_F(RtSaveFileTest, NothingChangesWithoutCommitOrAfterAFailedStream)
 {
     std::string target = path("t");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -55,6 +56,28 @@ protected:
     void TearDown() override { RtGlobalStatus.clear(); }
 };
 
+// RhDltInvert(a) is the adjugate of the general cofactor routines over the
+// determinant, to the bit (a NaN's sign is the compiler's choice).
+void expectCofactorInverse(const double a[16])
+{
+    const int all[4] = {0, 1, 2, 3};
+    double t[16];
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            t[4 * r + c] = a[4 * c + r];
+    const double d = RhDltDeterminant(a, all, all, 4);
+    double inv[16];
+    RhDltInvert(inv, a);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            const double minor = RhDltMinor(t, all, all, i, j, 4);
+            const double expected = ((i + j) % 2 == 0 ? minor : -minor) / d;
+            EXPECT_TRUE(std::memcmp(&inv[4 * i + j], &expected, sizeof expected) == 0 ||
+                        (std::isnan(expected) && std::isnan(inv[4 * i + j])))
+                << i << "," << j << ": " << inv[4 * i + j] << " " << expected;
+        }
+}
+
 TEST_F(RhDltTest, MatrixRoutinesInvertByCofactors)
 {
     const double m[16] = {2, -1, 0, 3, 1, 4, 2, 0, 0, 5, -3, 1, 7, 0, 1, 2};
@@ -86,22 +109,8 @@ TEST_F(RhDltTest, MatrixRoutinesInvertByCofactors)
         {1.0 / 3, -2.0 / 7, 5.5e-9, 0, 11.25, 1e5, -0.1, 0, 0.3, 0.7, 1.1, 0, -5, 13, 1, 1},
         {-0.0, 1, 2, 3, 4, -5, 6, 7, 8, 9, -10, 11, 12, 13, 14, -15},
     };
-    for (const double* a : awkward) {
-        double t[16];
-        for (int r = 0; r < 4; ++r)
-            for (int c = 0; c < 4; ++c)
-                t[4 * r + c] = a[4 * c + r];
-        const double d = RhDltDeterminant(a, all, all, 4);
-        RhDltInvert(inv, a);
-        for (int i = 0; i < 4; ++i)
-            for (int j = 0; j < 4; ++j) {
-                const double minor = RhDltMinor(t, all, all, i, j, 4);
-                const double expected = ((i + j) % 2 == 0 ? minor : -minor) / d;
-                EXPECT_TRUE(std::memcmp(&inv[4 * i + j], &expected, sizeof expected) == 0 ||
-                            (std::isnan(expected) && std::isnan(inv[4 * i + j])))
-                    << i << "," << j << ": " << inv[4 * i + j] << " " << expected;
-            }
-    }
+    for (const double* a : awkward)
+        expectCofactorInverse(a);
 
     double out[4];
     const double v[4] = {1, 2, 3, 4};
@@ -110,6 +119,38 @@ TEST_F(RhDltTest, MatrixRoutinesInvertByCofactors)
     EXPECT_EQ(out[3], 3 + 0 + 3 + 8);
     RhDltVectorTimesMatrix(out, out, m);  // in place
     EXPECT_TRUE(std::isfinite(out[0]));
+}
+
+// Matrices as the camera geometry inverts them (last column 0 0 0 1) and
+// arbitrary ones, with zeros of both signs, tiny, huge and non-finite
+// elements among them.
+TEST_F(RhDltTest, InverseFollowsTheCofactorRoutinesForEveryKindOfMatrix)
+{
+    const double special[] = {0.0, -0.0, 1e-300, -1e300, INFINITY, -INFINITY, NAN, 1.0, -1.0};
+    uint64_t state = 7;
+    auto next = [&state] {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return uint32_t(state >> 33);
+    };
+    for (int n = 0; n < 2000; ++n) {
+        double m[16];
+        for (double& e : m)
+            e = (double(next() % 2000001u) - 1000000.0) * std::pow(10.0, double(int(next() % 13u) - 9));
+        if (n % 2 == 0) {
+            m[3] = m[7] = m[11] = 0.0;
+            m[15] = 1.0;
+        }
+        const int specials = n % 5 == 0 ? 1 + int(next() % 3u) : 0;
+        for (int k = 0; k < specials; ++k)
+            m[next() % 16u] = special[next() % 9u];
+        if (n % 7 == 0)  // singular: two equal rows
+            for (int c = 0; c < 4; ++c)
+                m[4 + c] = m[c];
+        SCOPED_TRACE(n);
+        expectCofactorInverse(m);
+        if (HasFailure())
+            return;
+    }
 }
 
 TEST_F(RhDltTest, PinholeGeometry)

@@ -1,10 +1,13 @@
 // Reading and writing camera sets of 10,000 and 20,000 cameras, each beside
 // a bare loop over the numbers of the same file: std::from_chars for the
 // reader, std::to_chars into one buffer for the writer. The ratios to the
-// loops are printed at the end.
+// loops are printed at the end; for the writer also the median ratio of
+// writes each timed right after a run of the loop.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -173,20 +176,64 @@ void BM_WriteSet(benchmark::State& state)
     setCounters(state, f, n);
 }
 
+// The numbers of the file into buffer, which must hold them.
+inline char* toCharsLoop(const SetFile& f, std::string& buffer)
+{
+    char* out = &buffer[0];
+    char* const end = out + buffer.size();
+    for (double v : f.numbers) {
+        out = std::to_chars(out, end, v, std::chars_format::general, 6).ptr;
+        *out++ = ' ';
+    }
+    return out;
+}
+
 void BM_ToChars(benchmark::State& state)
 {
     const int n = int(state.range(0));
     const SetFile& f = setFile(n);
     std::string buffer(f.text.size() + 64, '\0');
     for (auto _ : state) {
-        char* out = &buffer[0];
-        char* const end = out + buffer.size();
-        for (double v : f.numbers) {
-            out = std::to_chars(out, end, v, std::chars_format::general, 6).ptr;
-            *out++ = ' ';
-        }
+        char* out = toCharsLoop(f, buffer);
         benchmark::DoNotOptimize(out);
     }
+    setCounters(state, f, n);
+}
+
+// Per camera count, the ratio of a write to the bare loop run just before
+// it, for every pair measured: on a shared machine both then see the same
+// load, which the medians of the two separate benchmarks do not.
+std::map<int, std::vector<double>>& pairedRatios()
+{
+    static std::map<int, std::vector<double>> ratios;
+    return ratios;
+}
+
+void BM_WritePairedWithToChars(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const SetFile& f = setFile(n);
+    Cameras cameras;
+    buildCameras(cameras, n);
+    const std::string path = std::string(tempDir()) + "/paired.csf";
+    std::string buffer(f.text.size() + 64, '\0');
+    std::vector<double>& ratios = pairedRatios()[n];
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        char* out = toCharsLoop(f, buffer);
+        benchmark::DoNotOptimize(out);
+        const auto between = std::chrono::steady_clock::now();
+        cameras.writeCameraSet(path.c_str());
+        const auto end = std::chrono::steady_clock::now();
+        if (RtGlobalStatus.hasRecords()) {
+            state.SkipWithError("write failed");
+            break;
+        }
+        ratios.push_back(std::chrono::duration<double>(end - between).count() /
+                         std::chrono::duration<double>(between - start).count());
+    }
+    cameras.setFromDlt(RhDlt_t());
+    std::remove(path.c_str());
     setCounters(state, f, n);
 }
 
@@ -194,6 +241,7 @@ BENCHMARK(BM_ReadSet)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FromChars)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteSet)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ToChars)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WritePairedWithToChars)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -207,6 +255,14 @@ int main(int argc, char** argv)
     ratios.push_back({"read 20000 / read 10000", "BM_ReadSet/20000", "BM_ReadSet/10000"});
     ratios.push_back({"write 20000 / write 10000", "BM_WriteSet/20000", "BM_WriteSet/10000"});
     RtBenchRunWithRatios(argc, argv, ratios);
+    for (auto& paired : pairedRatios()) {
+        std::vector<double>& r = paired.second;
+        if (r.empty())
+            continue;
+        std::sort(r.begin(), r.end());
+        const std::string what = "write " + std::to_string(paired.first) + " / to_chars, paired";
+        std::printf("%-44s %7.2fx  (median of %zu pairs)\n", what.c_str(), r[r.size() / 2], r.size());
+    }
     const std::string dir = tempDir();
     std::remove((dir + "/bench10000.csf").c_str());
     std::remove((dir + "/bench20000.csf").c_str());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -101,6 +102,130 @@ TEST_F(CameraSetFileTest, WrittenLayout)
     read.readCameraSet(file("none.csf").c_str());
     EXPECT_FALSE(RtGlobalStatus.hasRecords());
     EXPECT_EQ(read.count, 0);
+}
+
+// Cameras of every kind the writer meets, from a fixed seed: real poses
+// (odd rotations among them, some mirrored), arbitrary coefficients, some
+// with a NaN, an infinity or a huge value, invalid cameras with a region
+// that toCalibration drops, coefficient lists longer or shorter than 11,
+// regions of every shape or none.
+void fillVaried(Cameras& cameras, int n, uint64_t seed)
+{
+    uint64_t state = seed;
+    auto next = [&state] {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return uint32_t(state >> 33);
+    };
+    auto uniform = [&](float lo, float hi) { return lo + (hi - lo) * float(next() % 1000003u) / 1000003.0f; };
+    auto below = [&](uint32_t k) { return int(next() % k); };
+    const float pi = 3.14159265f;
+    const float oddAngles[] = {0.0f, pi / 2, -pi / 2, pi, -pi, 2 * pi, 1e-7f, pi / 2 - 1e-6f};
+    const float special[] = {NAN, INFINITY, -INFINITY, -0.0f, 1e30f, 1e-30f, 0.0f};
+
+    RhDlt_t set;
+    set.setCameraCount(n);
+    for (int i = 0; i < n; ++i) {
+        const int kind = below(20);
+        float L[11] = {};
+        if (kind < 12) {
+            RhCameraParams params;
+            RtPoint angles;
+            for (float* a : {&angles.x, &angles.y, &angles.z})
+                *a = below(3) == 0 ? oddAngles[below(8)] : uniform(-pi, pi);
+            params.rotation = angles;
+            params.translation = RtPoint(uniform(-5000, 5000), uniform(-5000, 5000), uniform(-500, 5000));
+            params.fovX = uniform(0.01f, 3.1f);
+            params.fovY = uniform(0.01f, 3.1f);
+            float P[3][4];
+            RtImageRegion region;
+            ASSERT_TRUE(ProjectionFromCameraParams(params, 0, P, region));
+            const float sign = kind == 11 ? -1.0f : 1.0f;  // mirrored
+            const float s = P[2][3];
+            for (int j = 0; j < 3; ++j) {
+                L[j] = sign * P[0][j] / s;
+                L[4 + j] = sign * P[1][j] / s;
+                L[8 + j] = P[2][j] / s;
+            }
+            L[3] = P[0][3] / s / 10.0f;
+            L[7] = P[1][3] / s / 10.0f;
+        } else if (kind < 16) {
+            for (float& c : L)
+                c = below(4) == 0 ? 0.0f : uniform(-2, 2) * std::pow(10.0f, float(below(9) - 5));
+        } else if (kind < 18) {
+            for (float& c : L)
+                c = uniform(-1, 1);
+            L[below(11)] = special[below(7)];
+        }  // else all zero: invalid
+        for (int j = 0; j < 11; ++j)
+            set.dlt[j][i] = L[j];
+        RtImageRegion& region = set.extras[i].imageRegion;
+        switch (below(6)) {
+        case 0: break;
+        case 1: region = RtImageRegionForImageSize(1 + below(4000), 1 + below(3000)); break;
+        case 2:
+            region = RtImageRegion(uniform(-100, 200), uniform(300, 600), uniform(-100, 200), uniform(300, 600));
+            break;
+        case 3: region = RtImageRegion(100, 100, 0, 440); break;  // no width
+        case 4: region = RtImageRegion(512, 0, 440, 0); break;    // turned over
+        default: region = RtFullImageRegion(); break;
+        }
+        set.extras[i].k = below(3) == 0 ? uniform(-1e-6f, 1e-6f) : 0.0f;
+    }
+    set.computeCameraGeometry();
+    cameras.setFromDlt(set);
+    for (int i = 0; i < n; ++i) {
+        const int r = below(40);
+        if (r == 0)
+            cameras[i]->dlt.resize(1 + below(10));
+        else if (r == 1)
+            cameras[i]->dlt.append(uniform(-1, 1));
+    }
+}
+
+// Where two long texts part, with what follows in each; empty when equal.
+std::string difference(const std::string& a, const std::string& b)
+{
+    if (a == b)
+        return std::string();
+    const size_t at = size_t(std::mismatch(a.begin(), a.begin() + std::min(a.size(), b.size()), b.begin()).first -
+                             a.begin());
+    return "at " + std::to_string(at) + ": \"" + a.substr(at, 40) + "\" against \"" + b.substr(at, 40) + "\"";
+}
+
+// The file is written from each camera directly; it must hold, to the byte,
+// what the writer gives for the calibration of the cameras.
+TEST_F(CameraSetFileTest, WritingTheCamerasEqualsWritingTheirCalibration)
+{
+    OwnedCameras cameras;
+    fillVaried(cameras, 3000, 20261219);
+    ASSERT_FALSE(RtGlobalStatus.hasRecords());
+    cameras.writeCameraSet(file("set.csf").c_str());
+    ASSERT_FALSE(RtGlobalStatus.hasRecords());
+
+    std::ostringstream expected;
+    expected << kHeader;
+    {
+        RtTextOut text(expected);
+        CameraSetWriter(text).writeCameras(cameras.toCalibration());
+    }
+    const std::string written = RtTest::readFile(file("set.csf"));
+    EXPECT_EQ(difference(written, expected.str()), "");
+    for (const char* odd : {"nan", "inf", "ID: 3000\n"})
+        EXPECT_NE(written.find(odd), std::string::npos) << odd;
+
+    // At an indent of its own, too.
+    std::ostringstream direct, general;
+    for (std::ostringstream* out : {&direct, &general}) {
+        RtTextOut text(*out);
+        CameraSetWriter writer(text);
+        writer.indent = "    ";
+        if (out == &direct)
+            writer.writeCameras(cameras);
+        else
+            writer.writeCameras(cameras.toCalibration());
+    }
+    EXPECT_EQ(difference(direct.str(), general.str()), "");
+    EXPECT_EQ(direct.str().compare(0, 13, "    CAMERA {\n"), 0);
 }
 
 // The text is walked in place where it can be; a stream of the same text
