@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -504,10 +505,242 @@ bool RtConvertNumber(std::string_view& text, float& value, bool* rangeError)
     return convertNumber(text, value, rangeError);
 }
 
+// ---- Few digits, fast ----
+//
+// Up to 9 significant digits (or decimals) come from one multiplication or
+// division by a power of ten that a double holds exactly: the result is
+// within half an ulp of the exact scaled value, and unless that lies near a
+// half, rounding it to an integer gives what rounding the exact value
+// gives. Near a half, and beyond the exact powers, std::to_chars decides.
+
+namespace {
+
+enum { FastDigits = 9, FastRoom = 32 };
+
+const double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+const uint32_t kPow10u[] = {1u,      10u,      100u,      1000u,      10000u,
+                            100000u, 1000000u, 10000000u, 100000000u, 1000000000u};
+
+// Scaled values stay below 2^35, whose half ulp is 2^-18: the distance from
+// a half within which rounding is not trusted is far above it.
+const double kTieMargin = 1.0 / 4096;
+
+const char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The n lowest decimal digits of v at p.
+inline void putDigits(char* p, uint64_t v, int n)
+{
+    char* q = p + n;
+    while (n >= 2) {
+        q -= 2;
+        std::memcpy(q, kDigitPairs + 2 * (v % 100), 2);
+        v /= 100;
+        n -= 2;
+    }
+    if (n)
+        *--q = char('0' + v % 10);
+}
+
+inline int digitCount(uint64_t v)
+{
+    int n = 1;
+    while (v >= 10) {
+        v /= 10;
+        ++n;
+    }
+    return n;
+}
+
+// |x| * 10^k within half an ulp; |k| <= 22.
+inline double scaled(double ax, int k)
+{
+    return k >= 0 ? ax * kExactPow10[k] : ax / kExactPow10[-k];
+}
+
+// The integer nearest to the exact value that q (below 2^35) stands for,
+// when q is far enough from a half to tell.
+inline bool roundedSurely(double q, uint64_t& m)
+{
+    const uint64_t t = uint64_t(q);
+    const double part = q - double(t);
+    if (part < 0.5 - kTieMargin) {
+        m = t;
+        return true;
+    }
+    if (part > 0.5 + kTieMargin) {
+        m = t + 1;
+        return true;
+    }
+    return false;
+}
+
+inline bool signOf(double x)
+{
+    uint64_t u;
+    std::memcpy(&u, &x, sizeof u);
+    return u >> 63;
+}
+
+// "%.*g" of value with 1 to 9 significant digits at out, which has room for
+// FastRoom characters: the end, or null when std::to_chars must decide.
+char* fastGeneral(char* out, double value, int precision)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const int biased = int((bits >> 52) & 0x7ff);
+    char* p = out;
+    if (bits >> 63)
+        *p++ = '-';
+    if (biased == 0) {
+        if (bits << 1)
+            return nullptr;  // subnormal
+        *p++ = '0';
+        return p;
+    }
+    if (biased == 0x7ff)
+        return nullptr;
+    const double ax = std::fabs(value);
+    // The power of ten of the first digit, or one below it.
+    const double estimate = double(biased - 1023) * 0.30102999566398120;
+    int e = int(estimate);
+    if (double(e) > estimate)
+        --e;
+    int k = precision - 1 - e;
+    if (k < -22 || k > 22)
+        return nullptr;
+    double q = scaled(ax, k);
+    if (q >= kExactPow10[precision]) {
+        if (--k < -22)
+            return nullptr;
+        q = scaled(ax, k);
+    } else if (q < kExactPow10[precision - 1]) {
+        if (++k > 22)
+            return nullptr;
+        q = scaled(ax, k);
+    }
+    // Just below the lowest precision-digit value the digits would start a
+    // place lower; just below the highest one they round up to it and carry.
+    uint64_t m;
+    if (q < kExactPow10[precision - 1] || !roundedSurely(q, m))
+        return nullptr;
+    if (m >= kPow10u[precision]) {
+        if (m != kPow10u[precision])
+            return nullptr;
+        m = kPow10u[precision - 1];
+        --k;
+    }
+    const int x = precision - 1 - k;  // the exponent of the first digit
+    int n = precision;
+    while (n > 1 && m % 10 == 0) {
+        m /= 10;
+        --n;
+    }
+    if (x < -4 || x >= precision) {
+        // d.ddde+XX
+        putDigits(p + 1, m, n);
+        p[0] = p[1];
+        if (n > 1) {
+            p[1] = '.';
+            p += n + 1;
+        } else {
+            p += 1;
+        }
+        *p++ = 'e';
+        *p++ = x < 0 ? '-' : '+';
+        const int ux = x < 0 ? -x : x;
+        if (ux >= 100) {
+            *p++ = char('0' + ux / 100);
+        }
+        std::memcpy(p, kDigitPairs + 2 * (ux % 100), 2);
+        return p + 2;
+    }
+    if (x < 0) {
+        // 0.000ddd
+        *p++ = '0';
+        *p++ = '.';
+        for (int i = -1; i > x; --i)
+            *p++ = '0';
+        putDigits(p, m, n);
+        return p + n;
+    }
+    const int whole = x + 1;
+    if (n <= whole) {
+        putDigits(p, m, n);
+        for (int i = n; i < whole; ++i)
+            p[i] = '0';
+        return p + whole;
+    }
+    putDigits(p + 1, m, n);
+    std::memmove(p, p + 1, size_t(whole));
+    p[whole] = '.';
+    return p + n + 1;
+}
+
+// "%.*f" of value with 0 to 9 decimals at out (FastRoom characters), or
+// null when std::to_chars must decide.
+char* fastFixed(char* out, double value, int precision)
+{
+    const double ax = std::fabs(value);
+    const double q = ax * kExactPow10[precision];
+    // Also false for infinities and NaN.
+    if (!(q < 4294967296.0))
+        return nullptr;
+    uint64_t m;
+    if (!roundedSurely(q, m))
+        return nullptr;
+    char* p = out;
+    if (signOf(value))
+        *p++ = '-';
+    const uint64_t whole = m / kPow10u[precision];
+    const int n = digitCount(whole);
+    putDigits(p, whole, n);
+    p += n;
+    if (precision > 0) {
+        *p++ = '.';
+        putDigits(p, m - whole * kPow10u[precision], precision);
+        p += precision;
+    }
+    return p;
+}
+
+// A fast form's text at out when it fits before end, through a buffer of
+// its own when room is short: the end, or null (also when the fast form
+// declines, which then leaves out alone).
+template <class Fast>
+char* fastInto(char* out, char* end, double value, int precision, Fast fast, bool& declined)
+{
+    if (end - out >= FastRoom) {
+        char* e = fast(out, value, precision);
+        declined = !e;
+        return e;
+    }
+    char buf[FastRoom];
+    char* e = fast(buf, value, precision);
+    declined = !e;
+    if (!e || e - buf > end - out)
+        return nullptr;
+    std::memcpy(out, buf, size_t(e - buf));
+    return out + (e - buf);
+}
+
+} // namespace
+
 void RtAppendGeneral(std::string& out, double value, int precision)
 {
     if (precision < 0)
         precision = 6;
+    if (precision <= FastDigits) {
+        char fast[FastRoom];
+        if (char* e = fastGeneral(fast, value, precision == 0 ? 1 : precision)) {
+            out.append(fast, size_t(e - fast));
+            return;
+        }
+    }
     char buf[128];
     appendLong(out, buf,
                std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, precision),
@@ -518,6 +751,13 @@ void RtAppendFixed(std::string& out, double value, int precision)
 {
     if (precision < 0)
         precision = 6;
+    if (precision <= FastDigits) {
+        char fast[FastRoom];
+        if (char* e = fastFixed(fast, value, precision)) {
+            out.append(fast, size_t(e - fast));
+            return;
+        }
+    }
     char buf[128];
     appendLong(out, buf,
                std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, precision),
@@ -565,6 +805,12 @@ char* RtFormatGeneral(char* out, char* end, double value, int precision)
 {
     if (precision < 0)
         precision = 6;
+    if (precision <= FastDigits) {
+        bool declined;
+        char* e = fastInto(out, end, value, precision == 0 ? 1 : precision, fastGeneral, declined);
+        if (!declined)
+            return e;
+    }
     end = capped(out, end);
     return formatted(std::to_chars(out, end, value, std::chars_format::general, precision));
 }
@@ -573,6 +819,12 @@ char* RtFormatFixed(char* out, char* end, double value, int precision)
 {
     if (precision < 0)
         precision = 6;
+    if (precision <= FastDigits) {
+        bool declined;
+        char* e = fastInto(out, end, value, precision, fastFixed, declined);
+        if (!declined)
+            return e;
+    }
     end = capped(out, end);
     return formatted(std::to_chars(out, end, value, std::chars_format::fixed, precision));
 }
