@@ -1,5 +1,6 @@
 #include "base/RtNumberText.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -523,8 +524,19 @@ const double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e
 const uint32_t kPow10u[] = {1u,      10u,      100u,      1000u,      10000u,
                             100000u, 1000000u, 10000000u, 100000000u, 1000000000u};
 
-// Scaled values stay below 2^35, whose half ulp is 2^-18: the distance from
-// a half within which rounding is not trusted is far above it.
+// Powers of ten from 10^kNearPow10First, each the double nearest to it.
+enum { kNearPow10First = -26, kNearPow10Last = 31 };
+const double kNearPow10[] = {1e-26, 1e-25, 1e-24, 1e-23, 1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17,
+                             1e-16, 1e-15, 1e-14, 1e-13, 1e-12, 1e-11, 1e-10, 1e-9,  1e-8,  1e-7,
+                             1e-6,  1e-5,  1e-4,  1e-3,  1e-2,  1e-1,  1e0,   1e1,   1e2,   1e3,
+                             1e4,   1e5,   1e6,   1e7,   1e8,   1e9,   1e10,  1e11,  1e12,  1e13,
+                             1e14,  1e15,  1e16,  1e17,  1e18,  1e19,  1e20,  1e21,  1e22,  1e23,
+                             1e24,  1e25,  1e26,  1e27,  1e28,  1e29,  1e30,  1e31};
+static_assert(sizeof kNearPow10 / sizeof kNearPow10[0] == kNearPow10Last - kNearPow10First + 1, "");
+
+// Scaled values that are rounded stay below 2^35, whose half ulp is 2^-18:
+// the distance from a half within which rounding is not trusted is far
+// above it.
 const double kTieMargin = 1.0 / 4096;
 
 const char kDigitPairs[] =
@@ -568,15 +580,37 @@ inline bool roundedSurely(double q, uint64_t& m)
 {
     const uint64_t t = uint64_t(q);
     const double part = q - double(t);
-    if (part < 0.5 - kTieMargin) {
-        m = t;
-        return true;
-    }
-    if (part > 0.5 + kTieMargin) {
-        m = t + 1;
-        return true;
-    }
-    return false;
+    m = t + (part > 0.5);
+    return std::fabs(part - 0.5) > kTieMargin;
+}
+
+// The texts are put together in 64-bit words, first character in the
+// lowest byte, and stored whole: no character is read back from memory.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+const bool kWordTexts = true;
+#else
+const bool kWordTexts = false;
+#endif
+
+const uint64_t kZeroChars = 0x3030303030303030ull;
+
+inline uint64_t pairOf(uint32_t v)
+{
+    uint16_t pair;
+    std::memcpy(&pair, kDigitPairs + 2 * v, 2);
+    return pair;
+}
+
+// The eight decimal digits of v < 10^8, leading zeros included.
+inline uint64_t eightDigits(uint32_t v)
+{
+    const uint32_t a = v / 10000u, b = v % 10000u;
+    return pairOf(a / 100u) | pairOf(a % 100u) << 16 | pairOf(b / 100u) << 32 | pairOf(b % 100u) << 48;
+}
+
+inline void store(char* p, uint64_t word)
+{
+    std::memcpy(p, &word, sizeof word);
 }
 
 inline bool signOf(double x)
@@ -594,37 +628,35 @@ char* fastGeneral(char* out, double value, int precision)
     std::memcpy(&bits, &value, sizeof bits);
     const int biased = int((bits >> 52) & 0x7ff);
     char* p = out;
-    if (bits >> 63)
-        *p++ = '-';
+    *p = '-';
+    p += bits >> 63;
     if (biased == 0) {
         if (bits << 1)
             return nullptr;  // subnormal
         *p++ = '0';
         return p;
     }
-    if (biased == 0x7ff)
+    if (biased == 0x7ff || !kWordTexts)
         return nullptr;
     const double ax = std::fabs(value);
-    // The power of ten of the first digit, or one below it.
-    const double estimate = double(biased - 1023) * 0.30102999566398120;
-    int e = int(estimate);
-    if (double(e) > estimate)
-        --e;
+    // The power of ten of the first digit: from the binary exponent, which
+    // gives it or one less, and a comparison. Where the nearest double to a
+    // power of ten lies below it the comparison may say one more, and the
+    // check of the scaled value below then hands the value on.
+    const int b = biased - 1023;
+    // (b * 78913) >> 18 is floor(b * log10(2)) for these exponents; the shift
+    // of a negative number rounds down in the compilers this builds with.
+    int e = (b * 78913) >> 18;
+    if (e < kNearPow10First || e >= kNearPow10Last)
+        return nullptr;
+    e += ax >= kNearPow10[e + 1 - kNearPow10First];
     int k = precision - 1 - e;
     if (k < -22 || k > 22)
         return nullptr;
-    double q = scaled(ax, k);
-    if (q >= kExactPow10[precision]) {
-        if (--k < -22)
-            return nullptr;
-        q = scaled(ax, k);
-    } else if (q < kExactPow10[precision - 1]) {
-        if (++k > 22)
-            return nullptr;
-        q = scaled(ax, k);
-    }
-    // Just below the lowest precision-digit value the digits would start a
-    // place lower; just below the highest one they round up to it and carry.
+    const double q = scaled(ax, k);
+    // Below the lowest value of precision digits the first digit would be a
+    // place lower; just below the highest one the digits round up to it and
+    // carry.
     uint64_t m;
     if (q < kExactPow10[precision - 1] || !roundedSurely(q, m))
         return nullptr;
@@ -635,50 +667,54 @@ char* fastGeneral(char* out, double value, int precision)
         --k;
     }
     const int x = precision - 1 - k;  // the exponent of the first digit
-    int n = precision;
-    while (n > 1 && m % 10 == 0) {
-        m /= 10;
-        --n;
+    // The first digit, and the others in a word; the last digits' zeros.
+    const uint64_t low = eightDigits(uint32_t(m % 100000000u));
+    uint64_t rest;
+    char first;
+    if (precision == 9) {
+        first = char('0' + m / 100000000u);
+        rest = low;
+    } else {
+        const uint64_t all = low >> (8 * (8 - precision));
+        first = char(all);
+        rest = all >> 8;
     }
+    const uint64_t zeroTail = low ^ kZeroChars;
+    const int zeros = std::min(zeroTail ? __builtin_clzll(zeroTail) >> 3 : 8, precision - 1);
+    // Stores of whole words may run past the text: out has the room.
     if (x < -4 || x >= precision) {
-        // d.ddde+XX
-        putDigits(p + 1, m, n);
-        p[0] = p[1];
-        if (n > 1) {
-            p[1] = '.';
-            p += n + 1;
-        } else {
-            p += 1;
-        }
+        // d.ddde+XX, the point only before digits.
+        p[0] = first;
+        p[1] = '.';
+        store(p + 2, rest);
+        const int kept = precision - 1 - zeros;
+        p += kept ? kept + 2 : 1;
         *p++ = 'e';
         *p++ = x < 0 ? '-' : '+';
         const int ux = x < 0 ? -x : x;
-        if (ux >= 100) {
+        if (ux >= 100)
             *p++ = char('0' + ux / 100);
-        }
         std::memcpy(p, kDigitPairs + 2 * (ux % 100), 2);
         return p + 2;
     }
     if (x < 0) {
         // 0.000ddd
-        *p++ = '0';
-        *p++ = '.';
-        for (int i = -1; i > x; --i)
-            *p++ = '0';
-        putDigits(p, m, n);
-        return p + n;
+        store(p, 0x3030303030302e30ull);  // "0.000000"
+        char* d = p + 1 - x;
+        d[0] = first;
+        store(d + 1, rest);
+        return d + precision - zeros;
     }
+    // ddd.ddd, the point only before digits.
     const int whole = x + 1;
-    if (n <= whole) {
-        putDigits(p, m, n);
-        for (int i = n; i < whole; ++i)
-            p[i] = '0';
-        return p + whole;
-    }
-    putDigits(p + 1, m, n);
-    std::memmove(p, p + 1, size_t(whole));
+    p[0] = first;
+    store(p + 1, rest);
+    // (In two shifts: all nine digits may be before the point.)
+    store(p + whole + 1, rest >> (4 * (whole - 1)) >> (4 * (whole - 1)));
     p[whole] = '.';
-    return p + n + 1;
+    const int fraction = precision - whole;
+    const int kept = fraction - std::min(zeros, fraction);
+    return p + whole + (kept ? kept + 1 : 0);
 }
 
 // "%.*f" of value with 0 to 9 decimals at out (FastRoom characters), or
