@@ -263,17 +263,17 @@ const double kInvPow10[] = {1e0,   1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-
                             1e-16, 1e-17, 1e-18, 1e-19, 1e-20, 1e-21, 1e-22};
 
 // floor and ceil of values well inside the range of a long long, without a
-// call of the maths library.
+// call of the maths library, nor a branch that random values mispredict.
 inline double floorOf(double x)
 {
     const double t = double(static_cast<long long>(x));
-    return t > x ? t - 1.0 : t;
+    return t - double(t > x);
 }
 
 inline double ceilOf(double x)
 {
     const double t = double(static_cast<long long>(x));
-    return t < x ? t + 1.0 : t;
+    return t + double(t < x);
 }
 
 // 10^k for |k| <= 22, exact or the nearest double.
@@ -302,6 +302,35 @@ void roundScaled(double q, bool negative, int n, int e, Digits digits, long long
     }
     mantissa = negative ? -m : m;
     exponent = e - (n - 1);
+}
+
+// The fewest significant digits (1 to 8, 9 for none) that a text strictly
+// between below and above can have, for values whose first digit is at the
+// power of ten e (|e| <= 14); on the safe side: fewer where it cannot tell.
+// In units of the eighth digit the integers between them, widened by far
+// more than the scaling's error, are [low, high]; a text of n digits is a
+// multiple of 10^(8 - n) among them, which exists exactly when low - 1 and
+// high differ in their first n digits.
+int fewestDigitsBetween(double below, double above, int e)
+{
+    if (below < 0.0 && above > 0.0)
+        return 1;
+    const double lo = below < 0.0 ? -above : below;
+    const double hi = below < 0.0 ? -below : above;
+    const double unit = pow10(7 - e);
+    const double l = lo * unit - 1e-6, h = hi * unit + 1e-6;
+    if (!(l >= 1.0 && h < 1e8))
+        return 1;
+    // Both are positive: the conversion rounds down.
+    const uint32_t whole = uint32_t(l);
+    const uint32_t a = whole - (double(whole) == l), b = uint32_t(h);
+    if (a >= b)
+        return 9;
+    // The digits they share; a quotient that agrees agrees for all larger
+    // powers.
+    return 1 + (a / 10000000u == b / 10000000u) + (a / 1000000u == b / 1000000u) +
+           (a / 100000u == b / 100000u) + (a / 10000u == b / 10000u) + (a / 1000u == b / 1000u) +
+           (a / 100u == b / 100u) + (a / 10u == b / 10u);
 }
 
 // Texts of at most 8 significant digits near g = stored * factor, in order
@@ -347,7 +376,10 @@ bool decimalReadingBack(float stored, float factor, float backFactor, double& ou
     const bool bounded = range.known && std::isfinite(below) && std::isfinite(above);
     static const int near8[] = {0, -1, 1, -2, 2, -3, 3};
     static const int nearShort[] = {0, -1, 1};
-    for (int n = 1; n <= 8; ++n) {
+    // Fewer digits than any text between the bounds has are not looked at:
+    // none of their candidates could read back.
+    const int fewest = bounded && scaled ? fewestDigitsBetween(below, above, e) : 1;
+    for (int n = fewest; n <= 8; ++n) {
         const int k = n - 1 - e;
         const bool fast = scaled && k >= -22 && k <= 22;
         if (bounded && fast) {
