@@ -370,24 +370,29 @@ bool decimalReadingBack(float stored, float factor, float backFactor, double& ou
     };
     if (!scaled)
         e = digits().exponent();
-    // Any text that reads back lies strictly between these two.
+    // Any text that reads back lies strictly between these two; its double
+    // even lies between the midpoints of the floats there, which are
+    // doubles.
     const double below = range.known ? double(nextDown(range.lo)) : 0.0;
     const double above = range.known ? double(nextUp(range.hi)) : 0.0;
     const bool bounded = range.known && std::isfinite(below) && std::isfinite(above);
+    const double low = bounded ? (below + double(range.lo)) * 0.5 : 0.0;
+    const double high = bounded ? (double(range.hi) + above) * 0.5 : 0.0;
     static const int near8[] = {0, -1, 1, -2, 2, -3, 3};
     static const int nearShort[] = {0, -1, 1};
-    // Fewer digits than any text between the bounds has are not looked at:
-    // none of their candidates could read back.
-    const int fewest = bounded && scaled ? fewestDigitsBetween(below, above, e) : 1;
+    // Fewer digits than any text between the bounds has are not looked at,
+    // nor candidates outside them: none of them could read back.
+    const int fewest = bounded && scaled ? fewestDigitsBetween(low, high, e) : 1;
     for (int n = fewest; n <= 8; ++n) {
         const int k = n - 1 - e;
         const bool fast = scaled && k >= -22 && k <= 22;
+        // The grid of n-digit texts near x, in units of the last digit (a
+        // carry leaves a coarser grid, whose points are among these).
+        double first = 0.0, last = 0.0;
         if (bounded && fast) {
-            // The grid of n-digit texts near x, in units of the last digit
-            // (a carry leaves a coarser grid, whose points are among these).
             const double unit = pow10(k);
-            const double first = ceilOf(below * unit - 1e-6);
-            const double last = floorOf(above * unit + 1e-6);
+            first = ceilOf(low * unit - 1e-6);
+            last = floorOf(high * unit + 1e-6);
             if (first > last)
                 continue;
         }
@@ -397,10 +402,20 @@ bool decimalReadingBack(float stored, float factor, float backFactor, double& ou
             roundScaled(ax * pow10(k), x < 0, n, e, digits, mantissa, exponent);
         else
             digits().round(n, mantissa, exponent);
+        // The candidates in units of the grid, where that is one of them.
+        const int coarser = exponent + k;
+        const bool onGrid = bounded && fast && (coarser == 0 || coarser == 1);
+        const double scale = coarser == 1 ? 10.0 : 1.0;
         const int* steps = n == 8 ? near8 : nearShort;
         const int count = n == 8 ? 7 : 3;
         for (int i = 0; i < count; ++i) {
-            const double c = decimalValue(mantissa + steps[i], exponent);
+            const long long candidate = mantissa + steps[i];
+            if (onGrid) {
+                const double at = double(candidate) * scale;
+                if (at < first || at > last)
+                    continue;
+            }
+            const double c = decimalValue(candidate, exponent);
             if (readsBackTo(c, backFactor, stored)) {
                 out = c;
                 return true;
