@@ -620,6 +620,8 @@ inline bool signOf(double x)
     return u >> 63;
 }
 
+char* generalText(char* p, uint64_t m, int x, int precision);
+
 // "%.*g" of value with 1 to 9 significant digits at out, which has room for
 // FastRoom characters: the end, or null when std::to_chars must decide.
 char* fastGeneral(char* out, double value, int precision)
@@ -666,7 +668,13 @@ char* fastGeneral(char* out, double value, int precision)
         m = kPow10u[precision - 1];
         --k;
     }
-    const int x = precision - 1 - k;  // the exponent of the first digit
+    return generalText(p, m, precision - 1 - k, precision);
+}
+
+// "%.*g" of the decimal m * 10^(x - precision + 1) (m of exactly precision
+// digits, 1 to 9, so x is the exponent of its first digit; |x| < 1000) at p.
+char* generalText(char* p, uint64_t m, int x, int precision)
+{
     // The first digit, and the others in a word; the last digits' zeros.
     const uint64_t low = eightDigits(uint32_t(m % 100000000u));
     uint64_t rest;
@@ -715,6 +723,31 @@ char* fastGeneral(char* out, double value, int precision)
     const int fraction = precision - whole;
     const int kept = fraction - std::min(zeros, fraction);
     return p + whole + (kept ? kept + 1 : 0);
+}
+
+// "%.*g" of the decimal mantissa * 10^exponent at out (FastRoom
+// characters), or null when it has more than precision (1 to 9) digits or
+// lies far out.
+char* fastDecimal(char* out, long long mantissa, int exponent, int precision)
+{
+    char* p = out;
+    *p = '-';
+    p += mantissa < 0;
+    const uint64_t size = mantissa < 0 ? 0 - uint64_t(mantissa) : uint64_t(mantissa);
+    if (size == 0) {
+        *p++ = '0';
+        return p;
+    }
+    if (!kWordTexts || size >= kPow10u[precision] || exponent < -400 || exponent > 400)
+        return nullptr;
+    int digits = 1;
+    while (digits < precision && size >= kPow10u[digits])
+        ++digits;
+    // Well inside the normal doubles, whose nearest then has these digits.
+    const int x = exponent + digits - 1;
+    if (x < -307 || x > 307)
+        return nullptr;
+    return generalText(p, size * kPow10u[precision - digits], x, precision);
 }
 
 // "%.*f" of value with 0 to 9 decimals at out (FastRoom characters), or
@@ -851,6 +884,20 @@ char* RtFormatGeneral(char* out, char* end, double value, int precision)
     return formatted(std::to_chars(out, end, value, std::chars_format::general, precision));
 }
 
+char* RtFormatDecimalGeneral(char* out, char* end, long long mantissa, int exponent, int precision)
+{
+    if (precision < 1 || precision > FastDigits)
+        return nullptr;
+    if (end - out >= FastRoom)
+        return fastDecimal(out, mantissa, exponent, precision);
+    char buf[FastRoom];
+    char* text = fastDecimal(buf, mantissa, exponent, precision);
+    if (!text || text - buf > end - out)
+        return nullptr;
+    std::memcpy(out, buf, size_t(text - buf));
+    return out + (text - buf);
+}
+
 char* RtFormatFixed(char* out, char* end, double value, int precision)
 {
     if (precision < 0)
@@ -978,6 +1025,16 @@ char* RtNumberFormat::put(char* first, char* last, double value) const
     return end ? end : copied(first, last, [&](std::string& text) { append(text, value); });
 }
 
+char* RtNumberFormat::putDecimal(char* first, char* last, long long mantissa, int exponent,
+                                 double value) const
+{
+    if (notation_ == General && precision_ >= 1 && precision_ <= FastDigits) {
+        if (char* end = RtFormatDecimalGeneral(first, last, mantissa, exponent, int(precision_)))
+            return end;
+    }
+    return put(first, last, value);
+}
+
 char* RtNumberFormat::put(char* first, char* last, int value) const
 {
     if (plainIntegers_)
@@ -1072,4 +1129,16 @@ void RtTextOut::put(const RtNumberFormat& format, double value)
 void RtTextOut::put(const RtNumberFormat& format, int value)
 {
     putNumber(format, value);
+}
+
+void RtTextOut::putDecimal(const RtNumberFormat& format, long long mantissa, int exponent, double value)
+{
+    room(RtNumberTextRoom);
+    if (char* end = format.putDecimal(pos_, text_.data() + text_.size(), mantissa, exponent, value)) {
+        pos_ = end;
+        return;
+    }
+    std::string s;
+    format.append(s, value);
+    *this << s;
 }

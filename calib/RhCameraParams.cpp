@@ -340,7 +340,14 @@ int fewestDigitsBetween(double below, double above, int e)
 // The first that the reader turns back into exactly stored is the text.
 // A count of digits whose texts all lie outside the floats that read back is
 // passed over without looking at them one by one.
-bool decimalReadingBack(float stored, float factor, float backFactor, double& out)
+// The text found, as a decimal and as the double nearest to it.
+struct Decimal {
+    long long mantissa;
+    int exponent;
+    double value;
+};
+
+bool decimalReadingBack(float stored, float factor, float backFactor, Decimal& out)
 {
     const float g = stored * factor;
     if (g == 0.0f || !std::isfinite(g))
@@ -417,7 +424,7 @@ bool decimalReadingBack(float stored, float factor, float backFactor, double& ou
             }
             const double c = decimalValue(candidate, exponent);
             if (readsBackTo(c, backFactor, stored)) {
-                out = c;
+                out = Decimal{candidate, exponent, c};
                 return true;
             }
         }
@@ -436,7 +443,7 @@ template <class Out>
 void writeConverted8(Out& out, float stored, float factor, float backFactor)
 {
     float g = stored * factor;
-    double c = 0.0;
+    Decimal c;
     if (g != 0.0f && std::isfinite(g)) {
         bool found = decimalReadingBack(stored, factor, backFactor, c);
         float below = stored, above = stored;
@@ -447,7 +454,7 @@ void writeConverted8(Out& out, float stored, float factor, float backFactor)
                     decimalReadingBack(above, factor, backFactor, c);
         }
         if (found) {
-            out.number8(c);
+            out.decimal8(c.mantissa, c.exponent, c.value);
             return;
         }
     }
@@ -1033,6 +1040,7 @@ public:
         os_ << v;
         os_.precision(old);
     }
+    void decimal8(long long, int, double v) { number8(v); }
     void integer(int v) { os_ << v; }
     void bad() { os_.setstate(std::ios::badbit); }
     void flush() {}
@@ -1053,6 +1061,8 @@ public:
     void text(std::string_view s) { *this << s; }
     void number(float v) { put(number_, double(v)); }
     void number8(double v) { put(number8_, v); }
+    // v, the double nearest to mantissa * 10^exponent, from those digits.
+    void decimal8(long long mantissa, int exponent, double v) { putDecimal(number8_, mantissa, exponent, v); }
     void integer(int v) { put(number_, v); }
     // What was collected goes out first, as it would have before.
     void bad()

@@ -468,6 +468,79 @@ TEST(RtNumberTextTest, FewDigitsAreThoseOfToChars)
     }
 }
 
+// A decimal handed over with its double writes the double's text, from the
+// decimal's digits where the format allows, else from the double.
+TEST(RtNumberTextTest, DecimalsWriteTheTextOfTheirDouble)
+{
+    uint64_t state = 77;
+    auto next = [&state]() {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return state >> 17;
+    };
+    char buf[64], ref[64];
+    for (int i = 0; i < 300000; ++i) {
+        const int precision = int(next() % 9) + 1;
+        const long long limit = i % 3 == 0 ? 1000000000ll : 100000ll;
+        long long mantissa = (long long)(next() % uint64_t(limit));
+        if (next() & 1)
+            mantissa = -mantissa;
+        const int exponent = int(next() % 700) - 350;
+        std::snprintf(buf, sizeof buf, "%llde%d", mantissa, exponent);
+        const double value = std::strtod(buf, nullptr);
+        std::snprintf(ref, sizeof ref, "%.*g", precision, value);
+        char* end = RtFormatDecimalGeneral(buf, buf + sizeof buf, mantissa, exponent, precision);
+        if (end) {
+            ASSERT_EQ(std::string(buf, end), ref) << mantissa << "e" << exponent << " %." << precision << "g";
+        }
+        // Taken from the digits whenever they are few enough, well inside
+        // the doubles.
+        const long long size = mantissa < 0 ? -mantissa : mantissa;
+        int digits = 1;
+        while (digits < 10 && size >= (long long)std::pow(10.0, digits))
+            ++digits;
+        if (digits <= precision && std::abs(exponent + digits - 1) <= 300) {
+            ASSERT_NE(end, nullptr) << mantissa << "e" << exponent;
+        }
+        const size_t n = std::strlen(ref);
+        if (end) {
+            EXPECT_EQ(RtFormatDecimalGeneral(buf, buf + n, mantissa, exponent, precision), buf + n);
+            EXPECT_EQ(RtFormatDecimalGeneral(buf, buf + n - 1, mantissa, exponent, precision), nullptr);
+        }
+    }
+    EXPECT_EQ(RtFormatDecimalGeneral(buf, buf + sizeof buf, 5, 0, 0), nullptr);
+    EXPECT_EQ(RtFormatDecimalGeneral(buf, buf + sizeof buf, 5, 0, 10), nullptr);
+
+    // Through a format and a text buffer: the stream's text in any format.
+    struct Setup {
+        std::ios_base::fmtflags flags;
+        int precision;
+    };
+    const Setup setups[] = {{std::ios_base::dec, 8}, {std::ios_base::dec, 3}, {std::ios_base::dec, 12},
+                            {std::ios_base::showpos, 8}, {std::ios_base::fixed, 8}, {std::ios_base::dec, 0}};
+    const struct {
+        long long mantissa;
+        int exponent;
+    } decimals[] = {{12345678, -5}, {-5, -1}, {100, 0}, {99999999, -3}, {1, -320}, {123, 306}, {7, 22}, {0, 0}};
+    for (const Setup& setup : setups) {
+        std::ostringstream ref, os;
+        ref.flags(setup.flags);
+        ref.precision(setup.precision);
+        os.copyfmt(ref);
+        const RtNumberFormat format(ref);
+        {
+            RtTextOut out(os);
+            for (const auto& d : decimals) {
+                std::snprintf(buf, sizeof buf, "%llde%d", d.mantissa, d.exponent);
+                const double value = std::strtod(buf, nullptr);
+                ref << value << ' ';
+                out.putDecimal(format, d.mantissa, d.exponent, value);
+                out << ' ';
+            }
+        }
+        EXPECT_EQ(os.str(), ref.str()) << setup.flags << " " << setup.precision;
+    }
+}
+
 TEST(RtNumberTextTest, ShortestReadsBackExactly)
 {
     for (double v : kValues) {
