@@ -778,8 +778,9 @@ char* fastFixed(char* out, double value, int precision)
 }
 
 // A fast form's text at out when it fits before end, through a buffer of
-// its own when room is short: the end, or null (also when the fast form
-// declines, which then leaves out alone).
+// its own when room is short: the end, or null. declined tells that the
+// fast form left the value to to_chars, which then writes over whatever it
+// left at out.
 template <class Fast>
 char* fastInto(char* out, char* end, double value, int precision, Fast fast, bool& declined)
 {
