@@ -1,8 +1,10 @@
 #include "base/RtNumberText.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -504,10 +506,311 @@ bool RtConvertNumber(std::string_view& text, float& value, bool* rangeError)
     return convertNumber(text, value, rangeError);
 }
 
+// ---- Few digits, fast ----
+//
+// Up to 9 significant digits (or decimals) come from one multiplication or
+// division by a power of ten that a double holds exactly: the result is
+// within half an ulp of the exact scaled value, and unless that lies near a
+// half, rounding it to an integer gives what rounding the exact value
+// gives. Near a half, and beyond the exact powers, std::to_chars decides.
+
+namespace {
+
+enum { FastDigits = 9, FastRoom = 32 };
+
+const double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+const uint32_t kPow10u[] = {1u,      10u,      100u,      1000u,      10000u,
+                            100000u, 1000000u, 10000000u, 100000000u, 1000000000u};
+
+// Powers of ten from 10^kNearPow10First, each the double nearest to it.
+enum { kNearPow10First = -26, kNearPow10Last = 31 };
+const double kNearPow10[] = {1e-26, 1e-25, 1e-24, 1e-23, 1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17,
+                             1e-16, 1e-15, 1e-14, 1e-13, 1e-12, 1e-11, 1e-10, 1e-9,  1e-8,  1e-7,
+                             1e-6,  1e-5,  1e-4,  1e-3,  1e-2,  1e-1,  1e0,   1e1,   1e2,   1e3,
+                             1e4,   1e5,   1e6,   1e7,   1e8,   1e9,   1e10,  1e11,  1e12,  1e13,
+                             1e14,  1e15,  1e16,  1e17,  1e18,  1e19,  1e20,  1e21,  1e22,  1e23,
+                             1e24,  1e25,  1e26,  1e27,  1e28,  1e29,  1e30,  1e31};
+static_assert(sizeof kNearPow10 / sizeof kNearPow10[0] == kNearPow10Last - kNearPow10First + 1, "");
+
+// Scaled values that are rounded stay below 2^35, whose half ulp is 2^-18:
+// the distance from a half within which rounding is not trusted is far
+// above it.
+const double kTieMargin = 1.0 / 4096;
+
+const char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The n lowest decimal digits of v at p.
+inline void putDigits(char* p, uint64_t v, int n)
+{
+    char* q = p + n;
+    while (n >= 2) {
+        q -= 2;
+        std::memcpy(q, kDigitPairs + 2 * (v % 100), 2);
+        v /= 100;
+        n -= 2;
+    }
+    if (n)
+        *--q = char('0' + v % 10);
+}
+
+inline int digitCount(uint64_t v)
+{
+    int n = 1;
+    while (v >= 10) {
+        v /= 10;
+        ++n;
+    }
+    return n;
+}
+
+// |x| * 10^k within half an ulp; |k| <= 22.
+inline double scaled(double ax, int k)
+{
+    return k >= 0 ? ax * kExactPow10[k] : ax / kExactPow10[-k];
+}
+
+// The integer nearest to the exact value that q (below 2^35) stands for,
+// when q is far enough from a half to tell.
+inline bool roundedSurely(double q, uint64_t& m)
+{
+    const uint64_t t = uint64_t(q);
+    const double part = q - double(t);
+    m = t + (part > 0.5);
+    return std::fabs(part - 0.5) > kTieMargin;
+}
+
+// The texts are put together in 64-bit words, first character in the
+// lowest byte, and stored whole: no character is read back from memory.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+const bool kWordTexts = true;
+#else
+const bool kWordTexts = false;
+#endif
+
+const uint64_t kZeroChars = 0x3030303030303030ull;
+
+inline uint64_t pairOf(uint32_t v)
+{
+    uint16_t pair;
+    std::memcpy(&pair, kDigitPairs + 2 * v, 2);
+    return pair;
+}
+
+// The eight decimal digits of v < 10^8, leading zeros included.
+inline uint64_t eightDigits(uint32_t v)
+{
+    const uint32_t a = v / 10000u, b = v % 10000u;
+    return pairOf(a / 100u) | pairOf(a % 100u) << 16 | pairOf(b / 100u) << 32 | pairOf(b % 100u) << 48;
+}
+
+inline void store(char* p, uint64_t word)
+{
+    std::memcpy(p, &word, sizeof word);
+}
+
+inline bool signOf(double x)
+{
+    uint64_t u;
+    std::memcpy(&u, &x, sizeof u);
+    return u >> 63;
+}
+
+char* generalText(char* p, uint64_t m, int x, int precision);
+
+// "%.*g" of value with 1 to 9 significant digits at out, which has room for
+// FastRoom characters: the end, or null when std::to_chars must decide.
+char* fastGeneral(char* out, double value, int precision)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const int biased = int((bits >> 52) & 0x7ff);
+    char* p = out;
+    *p = '-';
+    p += bits >> 63;
+    if (biased == 0) {
+        if (bits << 1)
+            return nullptr;  // subnormal
+        *p++ = '0';
+        return p;
+    }
+    if (biased == 0x7ff || !kWordTexts)
+        return nullptr;
+    const double ax = std::fabs(value);
+    // The power of ten of the first digit: from the binary exponent, which
+    // gives it or one less, and a comparison. Where the nearest double to a
+    // power of ten lies below it the comparison may say one more, and the
+    // check of the scaled value below then hands the value on.
+    const int b = biased - 1023;
+    // (b * 78913) >> 18 is floor(b * log10(2)) for these exponents; the shift
+    // of a negative number rounds down in the compilers this builds with.
+    int e = (b * 78913) >> 18;
+    if (e < kNearPow10First || e >= kNearPow10Last)
+        return nullptr;
+    e += ax >= kNearPow10[e + 1 - kNearPow10First];
+    int k = precision - 1 - e;
+    if (k < -22 || k > 22)
+        return nullptr;
+    const double q = scaled(ax, k);
+    // Below the lowest value of precision digits the first digit would be a
+    // place lower; just below the highest one the digits round up to it and
+    // carry.
+    uint64_t m;
+    if (q < kExactPow10[precision - 1] || !roundedSurely(q, m))
+        return nullptr;
+    if (m >= kPow10u[precision]) {
+        if (m != kPow10u[precision])
+            return nullptr;
+        m = kPow10u[precision - 1];
+        --k;
+    }
+    return generalText(p, m, precision - 1 - k, precision);
+}
+
+// "%.*g" of the decimal m * 10^(x - precision + 1) (m of exactly precision
+// digits, 1 to 9, so x is the exponent of its first digit; |x| < 1000) at p.
+char* generalText(char* p, uint64_t m, int x, int precision)
+{
+    // The first digit, and the others in a word; the last digits' zeros.
+    const uint64_t low = eightDigits(uint32_t(m % 100000000u));
+    uint64_t rest;
+    char first;
+    if (precision == 9) {
+        first = char('0' + m / 100000000u);
+        rest = low;
+    } else {
+        const uint64_t all = low >> (8 * (8 - precision));
+        first = char(all);
+        rest = all >> 8;
+    }
+    const uint64_t zeroTail = low ^ kZeroChars;
+    const int zeros = std::min(zeroTail ? __builtin_clzll(zeroTail) >> 3 : 8, precision - 1);
+    // Stores of whole words may run past the text: out has the room.
+    if (x < -4 || x >= precision) {
+        // d.ddde+XX, the point only before digits.
+        p[0] = first;
+        p[1] = '.';
+        store(p + 2, rest);
+        const int kept = precision - 1 - zeros;
+        p += kept ? kept + 2 : 1;
+        *p++ = 'e';
+        *p++ = x < 0 ? '-' : '+';
+        const int ux = x < 0 ? -x : x;
+        if (ux >= 100)
+            *p++ = char('0' + ux / 100);
+        std::memcpy(p, kDigitPairs + 2 * (ux % 100), 2);
+        return p + 2;
+    }
+    if (x < 0) {
+        // 0.000ddd
+        store(p, 0x3030303030302e30ull);  // "0.000000"
+        char* d = p + 1 - x;
+        d[0] = first;
+        store(d + 1, rest);
+        return d + precision - zeros;
+    }
+    // ddd.ddd, the point only before digits.
+    const int whole = x + 1;
+    p[0] = first;
+    store(p + 1, rest);
+    // (In two shifts: all nine digits may be before the point.)
+    store(p + whole + 1, rest >> (4 * (whole - 1)) >> (4 * (whole - 1)));
+    p[whole] = '.';
+    const int fraction = precision - whole;
+    const int kept = fraction - std::min(zeros, fraction);
+    return p + whole + (kept ? kept + 1 : 0);
+}
+
+// "%.*g" of the decimal mantissa * 10^exponent at out (FastRoom
+// characters), or null when it has more than precision (1 to 9) digits or
+// lies far out.
+char* fastDecimal(char* out, long long mantissa, int exponent, int precision)
+{
+    char* p = out;
+    *p = '-';
+    p += mantissa < 0;
+    const uint64_t size = mantissa < 0 ? 0 - uint64_t(mantissa) : uint64_t(mantissa);
+    if (size == 0) {
+        *p++ = '0';
+        return p;
+    }
+    if (!kWordTexts || size >= kPow10u[precision] || exponent < -400 || exponent > 400)
+        return nullptr;
+    int digits = 1;
+    while (digits < precision && size >= kPow10u[digits])
+        ++digits;
+    // Well inside the normal doubles, whose nearest then has these digits.
+    const int x = exponent + digits - 1;
+    if (x < -307 || x > 307)
+        return nullptr;
+    return generalText(p, size * kPow10u[precision - digits], x, precision);
+}
+
+// "%.*f" of value with 0 to 9 decimals at out (FastRoom characters), or
+// null when std::to_chars must decide.
+char* fastFixed(char* out, double value, int precision)
+{
+    const double ax = std::fabs(value);
+    const double q = ax * kExactPow10[precision];
+    // Also false for infinities and NaN.
+    if (!(q < 4294967296.0))
+        return nullptr;
+    uint64_t m;
+    if (!roundedSurely(q, m))
+        return nullptr;
+    char* p = out;
+    if (signOf(value))
+        *p++ = '-';
+    const uint64_t whole = m / kPow10u[precision];
+    const int n = digitCount(whole);
+    putDigits(p, whole, n);
+    p += n;
+    if (precision > 0) {
+        *p++ = '.';
+        putDigits(p, m - whole * kPow10u[precision], precision);
+        p += precision;
+    }
+    return p;
+}
+
+// A fast form's text at out when it fits before end, through a buffer of
+// its own when room is short: the end, or null. declined tells that the
+// fast form left the value to to_chars, which then writes over whatever it
+// left at out.
+template <class Fast>
+char* fastInto(char* out, char* end, double value, int precision, Fast fast, bool& declined)
+{
+    if (end - out >= FastRoom) {
+        char* e = fast(out, value, precision);
+        declined = !e;
+        return e;
+    }
+    char buf[FastRoom];
+    char* e = fast(buf, value, precision);
+    declined = !e;
+    if (!e || e - buf > end - out)
+        return nullptr;
+    std::memcpy(out, buf, size_t(e - buf));
+    return out + (e - buf);
+}
+
+} // namespace
+
 void RtAppendGeneral(std::string& out, double value, int precision)
 {
     if (precision < 0)
         precision = 6;
+    if (precision <= FastDigits) {
+        char fast[FastRoom];
+        if (char* e = fastGeneral(fast, value, precision == 0 ? 1 : precision)) {
+            out.append(fast, size_t(e - fast));
+            return;
+        }
+    }
     char buf[128];
     appendLong(out, buf,
                std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, precision),
@@ -518,6 +821,13 @@ void RtAppendFixed(std::string& out, double value, int precision)
 {
     if (precision < 0)
         precision = 6;
+    if (precision <= FastDigits) {
+        char fast[FastRoom];
+        if (char* e = fastFixed(fast, value, precision)) {
+            out.append(fast, size_t(e - fast));
+            return;
+        }
+    }
     char buf[128];
     appendLong(out, buf,
                std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, precision),
@@ -565,14 +875,40 @@ char* RtFormatGeneral(char* out, char* end, double value, int precision)
 {
     if (precision < 0)
         precision = 6;
+    if (precision <= FastDigits) {
+        bool declined;
+        char* e = fastInto(out, end, value, precision == 0 ? 1 : precision, fastGeneral, declined);
+        if (!declined)
+            return e;
+    }
     end = capped(out, end);
     return formatted(std::to_chars(out, end, value, std::chars_format::general, precision));
+}
+
+char* RtFormatDecimalGeneral(char* out, char* end, long long mantissa, int exponent, int precision)
+{
+    if (precision < 1 || precision > FastDigits)
+        return nullptr;
+    if (end - out >= FastRoom)
+        return fastDecimal(out, mantissa, exponent, precision);
+    char buf[FastRoom];
+    char* text = fastDecimal(buf, mantissa, exponent, precision);
+    if (!text || text - buf > end - out)
+        return nullptr;
+    std::memcpy(out, buf, size_t(text - buf));
+    return out + (text - buf);
 }
 
 char* RtFormatFixed(char* out, char* end, double value, int precision)
 {
     if (precision < 0)
         precision = 6;
+    if (precision <= FastDigits) {
+        bool declined;
+        char* e = fastInto(out, end, value, precision, fastFixed, declined);
+        if (!declined)
+            return e;
+    }
     end = capped(out, end);
     return formatted(std::to_chars(out, end, value, std::chars_format::fixed, precision));
 }
@@ -690,6 +1026,16 @@ char* RtNumberFormat::put(char* first, char* last, double value) const
     return end ? end : copied(first, last, [&](std::string& text) { append(text, value); });
 }
 
+char* RtNumberFormat::putDecimal(char* first, char* last, long long mantissa, int exponent,
+                                 double value) const
+{
+    if (notation_ == General && precision_ >= 1 && precision_ <= FastDigits) {
+        if (char* end = RtFormatDecimalGeneral(first, last, mantissa, exponent, int(precision_)))
+            return end;
+    }
+    return put(first, last, value);
+}
+
 char* RtNumberFormat::put(char* first, char* last, int value) const
 {
     if (plainIntegers_)
@@ -784,4 +1130,16 @@ void RtTextOut::put(const RtNumberFormat& format, double value)
 void RtTextOut::put(const RtNumberFormat& format, int value)
 {
     putNumber(format, value);
+}
+
+void RtTextOut::putDecimal(const RtNumberFormat& format, long long mantissa, int exponent, double value)
+{
+    room(RtNumberTextRoom);
+    if (char* end = format.putDecimal(pos_, text_.data() + text_.size(), mantissa, exponent, value)) {
+        pos_ = end;
+        return;
+    }
+    std::string s;
+    format.append(s, value);
+    *this << s;
 }

@@ -98,6 +98,11 @@ void RtAppendInteger(std::string& out, long long value);
 char* RtFormatGeneral(char* out, char* end, double value, int precision);
 char* RtFormatFixed(char* out, char* end, double value, int precision);
 char* RtFormatInteger(char* out, char* end, long long value);
+// "%.*g" of the decimal mantissa * 10^exponent when it has at most
+// precision significant digits (1 to 9): the text RtFormatGeneral writes
+// for the double nearest to it. Null also when it has more digits or lies
+// beyond the exponents of a double.
+char* RtFormatDecimalGeneral(char* out, char* end, long long mantissa, int exponent, int precision);
 
 // What `os << value` writes on a stream, taken from the stream's format once
 // (flags, precision and locale) so that writers can put text in a
@@ -131,6 +136,10 @@ public:
     // notation with up to 17 digits).
     char* put(char* first, char* last, double value) const;
     char* put(char* first, char* last, int value) const;
+    // put of value, the double nearest to the decimal mantissa *
+    // 10^exponent, which writers that made it from those hand over: in the
+    // default notation with up to 9 digits its text comes from them.
+    char* putDecimal(char* first, char* last, long long mantissa, int exponent, double value) const;
 
 private:
     void classify();
@@ -170,6 +179,8 @@ public:
     }
     void put(const RtNumberFormat& format, double value);
     void put(const RtNumberFormat& format, int value);
+    // put of value, the double nearest to mantissa * 10^exponent.
+    void putDecimal(const RtNumberFormat& format, long long mantissa, int exponent, double value);
 
     // A line feed; then, once enough is collected, the text goes on.
     void endLine()

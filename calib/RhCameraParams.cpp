@@ -263,17 +263,17 @@ const double kInvPow10[] = {1e0,   1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-
                             1e-16, 1e-17, 1e-18, 1e-19, 1e-20, 1e-21, 1e-22};
 
 // floor and ceil of values well inside the range of a long long, without a
-// call of the maths library.
+// call of the maths library, nor a branch that random values mispredict.
 inline double floorOf(double x)
 {
     const double t = double(static_cast<long long>(x));
-    return t > x ? t - 1.0 : t;
+    return t - double(t > x);
 }
 
 inline double ceilOf(double x)
 {
     const double t = double(static_cast<long long>(x));
-    return t < x ? t + 1.0 : t;
+    return t + double(t < x);
 }
 
 // 10^k for |k| <= 22, exact or the nearest double.
@@ -304,6 +304,35 @@ void roundScaled(double q, bool negative, int n, int e, Digits digits, long long
     exponent = e - (n - 1);
 }
 
+// The fewest significant digits (1 to 8, 9 for none) that a text strictly
+// between below and above can have, for values whose first digit is at the
+// power of ten e (|e| <= 14); on the safe side: fewer where it cannot tell.
+// In units of the eighth digit the integers between them, widened by far
+// more than the scaling's error, are [low, high]; a text of n digits is a
+// multiple of 10^(8 - n) among them, which exists exactly when low - 1 and
+// high differ in their first n digits.
+int fewestDigitsBetween(double below, double above, int e)
+{
+    if (below < 0.0 && above > 0.0)
+        return 1;
+    const double lo = below < 0.0 ? -above : below;
+    const double hi = below < 0.0 ? -below : above;
+    const double unit = pow10(7 - e);
+    const double l = lo * unit - 1e-6, h = hi * unit + 1e-6;
+    if (!(l >= 1.0 && h < 1e8))
+        return 1;
+    // Both are positive: the conversion rounds down.
+    const uint32_t whole = uint32_t(l);
+    const uint32_t a = whole - (double(whole) == l), b = uint32_t(h);
+    if (a >= b)
+        return 9;
+    // The digits they share; a quotient that agrees agrees for all larger
+    // powers.
+    return 1 + (a / 10000000u == b / 10000000u) + (a / 1000000u == b / 1000000u) +
+           (a / 100000u == b / 100000u) + (a / 10000u == b / 10000u) + (a / 1000u == b / 1000u) +
+           (a / 100u == b / 100u) + (a / 10u == b / 10u);
+}
+
 // Texts of at most 8 significant digits near g = stored * factor, in order
 // of preference: fewer digits first, then nearer to g; for each count of
 // digits d, the mantissas m, m - 1, m + 1 (to m + 3 for 8 digits) of the
@@ -311,7 +340,14 @@ void roundScaled(double q, bool negative, int n, int e, Digits digits, long long
 // The first that the reader turns back into exactly stored is the text.
 // A count of digits whose texts all lie outside the floats that read back is
 // passed over without looking at them one by one.
-bool decimalReadingBack(float stored, float factor, float backFactor, double& out)
+// The text found, as a decimal and as the double nearest to it.
+struct Decimal {
+    long long mantissa;
+    int exponent;
+    double value;
+};
+
+bool decimalReadingBack(float stored, float factor, float backFactor, Decimal& out)
 {
     const float g = stored * factor;
     if (g == 0.0f || !std::isfinite(g))
@@ -341,21 +377,29 @@ bool decimalReadingBack(float stored, float factor, float backFactor, double& ou
     };
     if (!scaled)
         e = digits().exponent();
-    // Any text that reads back lies strictly between these two.
+    // Any text that reads back lies strictly between these two; its double
+    // even lies between the midpoints of the floats there, which are
+    // doubles.
     const double below = range.known ? double(nextDown(range.lo)) : 0.0;
     const double above = range.known ? double(nextUp(range.hi)) : 0.0;
     const bool bounded = range.known && std::isfinite(below) && std::isfinite(above);
+    const double low = bounded ? (below + double(range.lo)) * 0.5 : 0.0;
+    const double high = bounded ? (double(range.hi) + above) * 0.5 : 0.0;
     static const int near8[] = {0, -1, 1, -2, 2, -3, 3};
     static const int nearShort[] = {0, -1, 1};
-    for (int n = 1; n <= 8; ++n) {
+    // Fewer digits than any text between the bounds has are not looked at,
+    // nor candidates outside them: none of them could read back.
+    const int fewest = bounded && scaled ? fewestDigitsBetween(low, high, e) : 1;
+    for (int n = fewest; n <= 8; ++n) {
         const int k = n - 1 - e;
         const bool fast = scaled && k >= -22 && k <= 22;
+        // The grid of n-digit texts near x, in units of the last digit (a
+        // carry leaves a coarser grid, whose points are among these).
+        double first = 0.0, last = 0.0;
         if (bounded && fast) {
-            // The grid of n-digit texts near x, in units of the last digit
-            // (a carry leaves a coarser grid, whose points are among these).
             const double unit = pow10(k);
-            const double first = ceilOf(below * unit - 1e-6);
-            const double last = floorOf(above * unit + 1e-6);
+            first = ceilOf(low * unit - 1e-6);
+            last = floorOf(high * unit + 1e-6);
             if (first > last)
                 continue;
         }
@@ -365,12 +409,22 @@ bool decimalReadingBack(float stored, float factor, float backFactor, double& ou
             roundScaled(ax * pow10(k), x < 0, n, e, digits, mantissa, exponent);
         else
             digits().round(n, mantissa, exponent);
+        // The candidates in units of the grid, where that is one of them.
+        const int coarser = exponent + k;
+        const bool onGrid = bounded && fast && (coarser == 0 || coarser == 1);
+        const double scale = coarser == 1 ? 10.0 : 1.0;
         const int* steps = n == 8 ? near8 : nearShort;
         const int count = n == 8 ? 7 : 3;
         for (int i = 0; i < count; ++i) {
-            const double c = decimalValue(mantissa + steps[i], exponent);
+            const long long candidate = mantissa + steps[i];
+            if (onGrid) {
+                const double at = double(candidate) * scale;
+                if (at < first || at > last)
+                    continue;
+            }
+            const double c = decimalValue(candidate, exponent);
             if (readsBackTo(c, backFactor, stored)) {
-                out = c;
+                out = Decimal{candidate, exponent, c};
                 return true;
             }
         }
@@ -389,7 +443,7 @@ template <class Out>
 void writeConverted8(Out& out, float stored, float factor, float backFactor)
 {
     float g = stored * factor;
-    double c = 0.0;
+    Decimal c;
     if (g != 0.0f && std::isfinite(g)) {
         bool found = decimalReadingBack(stored, factor, backFactor, c);
         float below = stored, above = stored;
@@ -400,7 +454,7 @@ void writeConverted8(Out& out, float stored, float factor, float backFactor)
                     decimalReadingBack(above, factor, backFactor, c);
         }
         if (found) {
-            out.number8(c);
+            out.decimal8(c.mantissa, c.exponent, c.value);
             return;
         }
     }
@@ -986,6 +1040,7 @@ public:
         os_ << v;
         os_.precision(old);
     }
+    void decimal8(long long, int, double v) { number8(v); }
     void integer(int v) { os_ << v; }
     void bad() { os_.setstate(std::ios::badbit); }
     void flush() {}
@@ -1006,6 +1061,8 @@ public:
     void text(std::string_view s) { *this << s; }
     void number(float v) { put(number_, double(v)); }
     void number8(double v) { put(number8_, v); }
+    // v, the double nearest to mantissa * 10^exponent, from those digits.
+    void decimal8(long long mantissa, int exponent, double v) { putDecimal(number8_, mantissa, exponent, v); }
     void integer(int v) { put(number_, v); }
     // What was collected goes out first, as it would have before.
     void bad()

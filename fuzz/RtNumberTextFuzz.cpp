@@ -124,6 +124,41 @@ void convertAll(const std::string& text)
     }
 }
 
+// The few-digit texts, which do not come from the C library, against
+// snprintf: into a buffer of plenty room, one exactly as long and one a
+// character short.
+void fewDigits(double v, int precision)
+{
+    char expected[512], buf[512];
+    for (int fixed = 0; fixed < 2; ++fixed) {
+        if (fixed && !(std::fabs(v) < 1e30))
+            continue;
+        const int n = std::snprintf(expected, sizeof expected, fixed ? "%.*f" : "%.*g", precision, v);
+        char* (*format)(char*, char*, double, int) = fixed ? RtFormatFixed : RtFormatGeneral;
+        char* end = format(buf, buf + sizeof buf, v, precision);
+        RT_FUZZ_CHECK(end && std::string(buf, end) == expected);
+        RT_FUZZ_CHECK(format(buf, buf + n, v, precision) == buf + n);
+        RT_FUZZ_CHECK(std::string(buf, size_t(n)) == expected);
+        RT_FUZZ_CHECK(format(buf, buf + n - 1, v, precision) == nullptr);
+        std::string out = "x";
+        (fixed ? RtAppendFixed : RtAppendGeneral)(out, v, precision);
+        RT_FUZZ_CHECK(out == std::string("x") + expected);
+    }
+}
+
+// A decimal written from its digits against snprintf of the double that
+// strtod reads from it.
+void decimal(long long mantissa, int exponent, int precision)
+{
+    char text[64], expected[64], buf[64];
+    std::snprintf(text, sizeof text, "%llde%d", mantissa, exponent);
+    std::snprintf(expected, sizeof expected, "%.*g", precision, std::strtod(text, nullptr));
+    char* end = RtFormatDecimalGeneral(buf, buf + sizeof buf, mantissa, exponent, precision);
+    RT_FUZZ_CHECK(!end || std::string(buf, end) == expected);
+    const size_t n = std::strlen(expected);
+    RT_FUZZ_CHECK(RtFormatDecimalGeneral(buf, buf + n - 1, mantissa, exponent, precision) == nullptr);
+}
+
 void writeBits(const uint8_t* data, size_t size)
 {
     if (size < 10)
@@ -156,6 +191,24 @@ void writeBits(const uint8_t* data, size_t size)
         RtAppendShortest(out, f);
         RT_FUZZ_CHECK(std::strtof(out.c_str(), nullptr) == f);
     }
+
+    // The value, its float, their neighbours, and a decimal of few digits
+    // with a half after its last digit (a tie or the double next to one),
+    // with the precisions that those texts cover.
+    const int few = int(data[9] % 11);
+    for (double v : {d, double(f), std::nextafter(d, 0.0), std::nextafter(d, HUGE_VAL),
+                     std::nextafter(double(f), 0.0)})
+        fewDigits(v, few);
+    uint32_t digits;
+    std::memcpy(&digits, data, sizeof digits);
+    const int power = int(data[4] % 40) - 20;
+    fewDigits((double(digits % 1000000000u) + 0.5) * std::pow(10.0, power), few);
+    fewDigits(-(double(digits % 100000u) + 0.5) / std::pow(10.0, data[5] % 12), 9 - few % 10);
+    long long mantissa;
+    std::memcpy(&mantissa, data, sizeof mantissa);
+    mantissa %= 10000000000ll;
+    decimal(mantissa, int(int8_t(data[8])) * 3, int(data[9] % 11));
+    decimal(mantissa % 100000000, int(int8_t(data[9])) % 24, 8);
 
     static const std::ios_base::fmtflags choices[] = {
         std::ios_base::fixed, std::ios_base::scientific, std::ios_base::showpoint,

@@ -6,7 +6,9 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <iomanip>
@@ -349,6 +351,194 @@ TEST(RtNumberTextTest, FormatIntoABufferWritesWhatAppendWrites)
     char* end = RtFormatInteger(buf, buf + sizeof buf, LLONG_MIN);
     EXPECT_EQ(std::string(buf, end), "-9223372036854775808");
     EXPECT_EQ(RtFormatInteger(buf, buf + 2, 123), nullptr);
+}
+
+// The texts of few digits, which are not left to to_chars, at the edges of
+// their rules: rounding near and at a half, carries into a new first digit,
+// the switch between plain and exponent form at 1e-5 and 10^precision,
+// trailing zeros, and the values handed back to to_chars.
+TEST(RtNumberTextTest, FewDigitsAtTheirEdges)
+{
+    const double values[] = {
+        0.5, 1.5, 2.5, 0.125, 0.375, 2.5e-5, 1.5e-5, 999999.5, 9999995.0, 9.9999995, 9.5, 99.5,
+        0.95, 0.0095, 1e-5, 9.99999e-6, 9.999995e-6, 0.0001, 0.00001234, 1e6, 999999.0, 999999.4,
+        1e9, 999999999.0, 999999999.5, 1e10, 123456789.0, 1234567890.0, 1e-14, 1e-15, 1e-17,
+        1e-22, 1e-23, 1e22, 1e23, 1e30, 1e31, 4.35, 0.3, 2.675, 1.005, 100.0, 120.0, 1.0 / 3,
+        double(0.1f), double(16777217.0f), double(3.4028235e38f), double(1e-38f), double(1e-45f),
+        DBL_MIN, 5e-324, 2.2250738585072009e-308, 0.0, -0.0, -1e-9, -0.49999999, -999.9996,
+        HUGE_VAL, -HUGE_VAL, std::nan(""),
+    };
+    char buf[64], ref[64];
+    for (double v : values) {
+        for (double x : {v, -v, std::nextafter(v, 0.0), std::nextafter(v, HUGE_VAL)}) {
+            for (int p = 0; p <= 10; ++p) {
+                std::snprintf(ref, sizeof ref, "%.*g", p, x);
+                char* end = RtFormatGeneral(buf, buf + sizeof buf, x, p);
+                ASSERT_NE(end, nullptr);
+                EXPECT_EQ(std::string(buf, end), ref) << "%." << p << "g";
+                std::snprintf(ref, sizeof ref, "%.*f", p, x);
+                if (std::strlen(ref) > 40)
+                    continue;
+                end = RtFormatFixed(buf, buf + sizeof buf, x, p);
+                ASSERT_NE(end, nullptr);
+                EXPECT_EQ(std::string(buf, end), ref) << "%." << p << "f";
+            }
+        }
+    }
+    struct Case {
+        double value;
+        int precision;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0.5, 1, "0.5"},         {2.5, 1, "2"},          {3.5, 1, "4"},
+        {0.125, 2, "0.12"},      {0.95, 1, "0.9"},       {2.5e-5, 1, "3e-05"}, {999999.5, 6, "1e+06"}, {999999.4, 6, "999999"},
+        {9.9999995, 7, "9.999999"}, {9.9999996, 7, "10"}, {0.0001, 6, "0.0001"},  {0.00001, 6, "1e-05"},
+        {123456.0, 5, "1.2346e+05"}, {100.0, 3, "100"},  {100.0, 2, "1e+02"},
+        {-0.0, 6, "-0"},         {1e-100, 6, "1e-100"},  {1.5e300, 9, "1.5e+300"},
+    };
+    for (const Case& c : cases) {
+        char* end = RtFormatGeneral(buf, buf + sizeof buf, c.value, c.precision);
+        ASSERT_NE(end, nullptr);
+        EXPECT_EQ(std::string(buf, end), c.text);
+        std::string s;
+        RtAppendGeneral(s, c.value, c.precision);
+        EXPECT_EQ(s, c.text);
+    }
+}
+
+// Random doubles of many kinds, each precision of up to 9 digits (and
+// decimals) against std::to_chars, into a buffer of plenty room and into one
+// exactly as long as the text.
+TEST(RtNumberTextTest, FewDigitsAreThoseOfToChars)
+{
+    uint64_t state = 0x9e3779b97f4a7c15ull;
+    auto next = [&state]() {
+        uint64_t z = (state += 0x9e3779b97f4a7c15ull);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+        return z ^ (z >> 31);
+    };
+    auto unit = [&next]() { return double(next() >> 11) * (1.0 / 9007199254740992.0); };
+    const double pow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    auto make = [&](int kind) {
+        const double sign = next() & 1 ? -1.0 : 1.0;
+        switch (kind) {
+        case 0:  // any size a file may hold
+            return sign * std::pow(10.0, unit() * 70.0 - 35.0);
+        case 1: {  // a float, as the writers hand them over
+            float f;
+            const uint32_t u = uint32_t(next());
+            std::memcpy(&f, &u, sizeof f);
+            return double(f);
+        }
+        case 2: {  // any bits
+            double d;
+            const uint64_t u = next();
+            std::memcpy(&d, &u, sizeof d);
+            return d;
+        }
+        case 3: {  // near a half of some digit: the tie and its neighbours
+            const double t = (double(next() % 2000000000) + 0.5) / pow10[next() % 10] *
+                             pow10[next() % 10];
+            const int step = int(next() % 3);
+            return sign * (step == 0 ? t : step == 1 ? std::nextafter(t, 0.0) : std::nextafter(t, HUGE_VAL));
+        }
+        default:  // few digits, as a converted value is
+            return sign * double(next() % 100000000) / pow10[next() % 10];
+        }
+    };
+    char ref[512], buf[512];
+    for (int i = 0; i < 1500000; ++i) {
+        const double v = make(i % 5);
+        const int p = int(next() % 10);
+        std::to_chars_result r = std::to_chars(ref, ref + sizeof ref, v, std::chars_format::general, p);
+        char* end = RtFormatGeneral(buf, buf + sizeof buf, v, p);
+        ASSERT_NE(end, nullptr);
+        ASSERT_EQ(std::string(buf, end), std::string(ref, r.ptr)) << "%." << p << "g of " << v;
+        const size_t n = size_t(r.ptr - ref);
+        ASSERT_EQ(RtFormatGeneral(buf, buf + n, v, p), buf + n);
+        ASSERT_EQ(RtFormatGeneral(buf, buf + n - 1, v, p), nullptr);
+        if (std::fabs(v) < 1e30) {
+            r = std::to_chars(ref, ref + sizeof ref, v, std::chars_format::fixed, p);
+            end = RtFormatFixed(buf, buf + sizeof buf, v, p);
+            ASSERT_NE(end, nullptr);
+            ASSERT_EQ(std::string(buf, end), std::string(ref, r.ptr)) << "%." << p << "f of " << v;
+        }
+    }
+}
+
+// A decimal handed over with its double writes the double's text, from the
+// decimal's digits where the format allows, else from the double.
+TEST(RtNumberTextTest, DecimalsWriteTheTextOfTheirDouble)
+{
+    uint64_t state = 77;
+    auto next = [&state]() {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return state >> 17;
+    };
+    char buf[64], ref[64];
+    for (int i = 0; i < 300000; ++i) {
+        const int precision = int(next() % 9) + 1;
+        const long long limit = i % 3 == 0 ? 1000000000ll : 100000ll;
+        long long mantissa = (long long)(next() % uint64_t(limit));
+        if (next() & 1)
+            mantissa = -mantissa;
+        const int exponent = int(next() % 700) - 350;
+        std::snprintf(buf, sizeof buf, "%llde%d", mantissa, exponent);
+        const double value = std::strtod(buf, nullptr);
+        std::snprintf(ref, sizeof ref, "%.*g", precision, value);
+        char* end = RtFormatDecimalGeneral(buf, buf + sizeof buf, mantissa, exponent, precision);
+        if (end) {
+            ASSERT_EQ(std::string(buf, end), ref) << mantissa << "e" << exponent << " %." << precision << "g";
+        }
+        // Taken from the digits whenever they are few enough, well inside
+        // the doubles.
+        const long long size = mantissa < 0 ? -mantissa : mantissa;
+        int digits = 1;
+        while (digits < 10 && size >= (long long)std::pow(10.0, digits))
+            ++digits;
+        if (digits <= precision && std::abs(exponent + digits - 1) <= 300) {
+            ASSERT_NE(end, nullptr) << mantissa << "e" << exponent;
+        }
+        const size_t n = std::strlen(ref);
+        if (end) {
+            EXPECT_EQ(RtFormatDecimalGeneral(buf, buf + n, mantissa, exponent, precision), buf + n);
+            EXPECT_EQ(RtFormatDecimalGeneral(buf, buf + n - 1, mantissa, exponent, precision), nullptr);
+        }
+    }
+    EXPECT_EQ(RtFormatDecimalGeneral(buf, buf + sizeof buf, 5, 0, 0), nullptr);
+    EXPECT_EQ(RtFormatDecimalGeneral(buf, buf + sizeof buf, 5, 0, 10), nullptr);
+
+    // Through a format and a text buffer: the stream's text in any format.
+    struct Setup {
+        std::ios_base::fmtflags flags;
+        int precision;
+    };
+    const Setup setups[] = {{std::ios_base::dec, 8}, {std::ios_base::dec, 3}, {std::ios_base::dec, 12},
+                            {std::ios_base::showpos, 8}, {std::ios_base::fixed, 8}, {std::ios_base::dec, 0}};
+    const struct {
+        long long mantissa;
+        int exponent;
+    } decimals[] = {{12345678, -5}, {-5, -1}, {100, 0}, {99999999, -3}, {1, -320}, {123, 306}, {7, 22}, {0, 0}};
+    for (const Setup& setup : setups) {
+        std::ostringstream ref, os;
+        ref.flags(setup.flags);
+        ref.precision(setup.precision);
+        os.copyfmt(ref);
+        const RtNumberFormat format(ref);
+        {
+            RtTextOut out(os);
+            for (const auto& d : decimals) {
+                std::snprintf(buf, sizeof buf, "%llde%d", d.mantissa, d.exponent);
+                const double value = std::strtod(buf, nullptr);
+                ref << value << ' ';
+                out.putDecimal(format, d.mantissa, d.exponent, value);
+                out << ' ';
+            }
+        }
+        EXPECT_EQ(os.str(), ref.str()) << setup.flags << " " << setup.precision;
+    }
 }
 
 TEST(RtNumberTextTest, ShortestReadsBackExactly)
