@@ -20,8 +20,10 @@
 #include <vector>
 
 #include "base/RtSStream.h"
+#include "base/RtReadTag.h"
 #include "base/RtStatus.h"
 #include "base/bench/RtBenchRatio.h"
+#include "calib/RhCameraParams.h"
 #include "calib/RhDlt.h"
 #include "viewer/CameraParamsConversion.h"
 #include "viewer/Cameras.h"
@@ -122,6 +124,19 @@ void setCounters(benchmark::State& state, const SetFile& f, int n)
     state.counters["numbers"] = double(f.numbers.size());
 }
 
+// Every number of the file through std::from_chars.
+inline float fromCharsLoop(const SetFile& f)
+{
+    float sum = 0.0f;
+    const char* text = f.text.data();
+    for (const auto& t : f.numberTexts) {
+        float v = 0.0f;
+        std::from_chars(text + t.first, text + t.first + t.second, v);
+        sum += v;
+    }
+    return sum;
+}
+
 void BM_ReadSet(benchmark::State& state)
 {
     const int n = int(state.range(0));
@@ -144,16 +159,8 @@ void BM_FromChars(benchmark::State& state)
 {
     const int n = int(state.range(0));
     const SetFile& f = setFile(n);
-    for (auto _ : state) {
-        float sum = 0.0f;
-        const char* text = f.text.data();
-        for (const auto& t : f.numberTexts) {
-            float v = 0.0f;
-            std::from_chars(text + t.first, text + t.first + t.second, v);
-            sum += v;
-        }
-        benchmark::DoNotOptimize(sum);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fromCharsLoop(f));
     setCounters(state, f, n);
 }
 
@@ -203,10 +210,76 @@ void BM_ToChars(benchmark::State& state)
 // Per camera count, the ratio of a write to the bare loop run just before
 // it, for every pair measured: on a shared machine both then see the same
 // load, which the medians of the two separate benchmarks do not.
-std::map<int, std::vector<double>>& pairedRatios()
+std::map<std::string, std::vector<double>>& pairedRatios()
 {
-    static std::map<int, std::vector<double>> ratios;
+    static std::map<std::string, std::vector<double>> ratios;
     return ratios;
+}
+
+double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
+{
+    return std::chrono::duration<double>(b - a).count();
+}
+
+void BM_ReadPairedWithFromChars(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const SetFile& f = setFile(n);
+    std::vector<double>& ratios = pairedRatios()["read " + std::to_string(n) + " / from_chars, paired"];
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(fromCharsLoop(f));
+        const auto between = std::chrono::steady_clock::now();
+        Cameras cameras;
+        cameras.readCameraSet(f.path.c_str());
+        const auto end = std::chrono::steady_clock::now();
+        if (RtGlobalStatus.hasRecords() || cameras.count != n) {
+            state.SkipWithError("read failed");
+            break;
+        }
+        ratios.push_back(seconds(between, end) / seconds(start, between));
+        state.PauseTiming();
+        cameras.setFromDlt(RhDlt_t());
+        state.ResumeTiming();
+    }
+    setCounters(state, f, n);
+}
+
+// The reader's part after the keywords: the records of the file, already
+// read, into a calibration and from there into cameras. What it takes of
+// the bare loop is no keyword reader's to win back.
+void BM_ConvertPairedWithFromChars(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const SetFile& f = setFile(n);
+    std::vector<RhCameraParams> records(static_cast<size_t>(n));
+    {
+        const std::string body = f.text.substr(f.text.find('\n', f.text.find('\n') + 1) + 1);
+        RtTagTextReader reader(body, RtTagTextReader::InPlace);
+        for (RhCameraParams& p : records) {
+            RtTagEntry entry;
+            if (!reader.read(entry, &RtGlobalStatus) || !entry.found || !p.parse(entry))
+                std::abort();
+        }
+    }
+    std::vector<double>& ratios = pairedRatios()["conversion " + std::to_string(n) + " / from_chars, paired"];
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(fromCharsLoop(f));
+        const auto between = std::chrono::steady_clock::now();
+        RhCalibrationData calibration;
+        calibration.setCameraCount(n);
+        for (int i = 0; i < n; ++i)
+            setCameraFromParams(calibration, i, records[size_t(i)], 0);
+        Cameras cameras;
+        cameras.setFromCalibration(calibration);
+        const auto end = std::chrono::steady_clock::now();
+        ratios.push_back(seconds(between, end) / seconds(start, between));
+        state.PauseTiming();
+        cameras.setFromDlt(RhDlt_t());
+        state.ResumeTiming();
+    }
+    setCounters(state, f, n);
 }
 
 void BM_WritePairedWithToChars(benchmark::State& state)
@@ -217,7 +290,7 @@ void BM_WritePairedWithToChars(benchmark::State& state)
     buildCameras(cameras, n);
     const std::string path = std::string(tempDir()) + "/paired.csf";
     std::string buffer(f.text.size() + 64, '\0');
-    std::vector<double>& ratios = pairedRatios()[n];
+    std::vector<double>& ratios = pairedRatios()["write " + std::to_string(n) + " / to_chars, paired"];
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         char* out = toCharsLoop(f, buffer);
@@ -229,8 +302,7 @@ void BM_WritePairedWithToChars(benchmark::State& state)
             state.SkipWithError("write failed");
             break;
         }
-        ratios.push_back(std::chrono::duration<double>(end - between).count() /
-                         std::chrono::duration<double>(between - start).count());
+        ratios.push_back(seconds(between, end) / seconds(start, between));
     }
     cameras.setFromDlt(RhDlt_t());
     std::remove(path.c_str());
@@ -242,6 +314,8 @@ BENCHMARK(BM_FromChars)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteSet)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ToChars)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WritePairedWithToChars)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadPairedWithFromChars)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertPairedWithFromChars)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -260,8 +334,7 @@ int main(int argc, char** argv)
         if (r.empty())
             continue;
         std::sort(r.begin(), r.end());
-        const std::string what = "write " + std::to_string(paired.first) + " / to_chars, paired";
-        std::printf("%-44s %7.2fx  (median of %zu pairs)\n", what.c_str(), r[r.size() / 2], r.size());
+        std::printf("%-44s %7.2fx  (median of %zu pairs)\n", paired.first.c_str(), r[r.size() / 2], r.size());
     }
     const std::string dir = tempDir();
     std::remove((dir + "/bench10000.csf").c_str());
