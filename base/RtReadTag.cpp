@@ -1761,9 +1761,8 @@ void RtParseFloat(RtStr& text, float* value, RtStatus* status)
         *value = float(d);
 }
 
-bool RtParseFloat(std::string_view& text, float* value)
+bool RtTakeFloat(std::string_view& text, float* value)
 {
-    text = trimLeft(text);
     // The common number (a digit, or a sign and a digit, first) straight
     // through from_chars, which then reads what strtod reads; any other text
     // the general way.
@@ -1779,6 +1778,24 @@ bool RtParseFloat(std::string_view& text, float* value)
             return true;
         }
     }
+    // What parseFloatView takes, without its messages.
+    if (text.empty())
+        return false;
+    std::string_view rest = text;
+    double d;
+    if (!RtConvertNumber(rest, d) || !std::isfinite(d) || std::fabs(d) > double(FLT_MAX))
+        return false;
+    *value = float(d);
+    text = rest;
+    return true;
+}
+
+bool RtParseFloat(std::string_view& text, float* value)
+{
+    text = trimLeft(text);
+    if (RtTakeFloat(text, value))
+        return true;
+    // Refused: the general parser gives the message.
     double d;
     if (!parseFloatView(text, &d, &RtGlobalStatus))
         return false;
