@@ -573,9 +573,15 @@ std::string_view unitNameAt(int i)
     return names[i];
 }
 
+// Compared here rather than by memcmp: the texts are a few characters.
 bool isText(std::string_view text, std::string_view word)
 {
-    return text == word;
+    if (text.size() != word.size())
+        return false;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] != word[i])
+            return false;
+    return true;
 }
 
 size_t textLength(std::string_view text)
@@ -1021,7 +1027,7 @@ bool plainFloats(std::string_view text, float* out, int count, int targetUnit, i
             break;
         if (text.size() <= 4) {
             for (const RhUnit* u = RhUnits; u->name; ++u) {
-                if (text == unitNameAt(int(u - RhUnits))) {
+                if (isText(text, unitNameAt(int(u - RhUnits)))) {
                     given = u;
                     break;
                 }
