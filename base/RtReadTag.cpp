@@ -1421,6 +1421,30 @@ RtStr RtTagTextReader::valueText(const RtTagEntry& entry)
     return strOf(exactValue(entry));
 }
 
+const char* RtPlainLineStop(const char* p, const char* end)
+{
+#if defined(__SSE2__)
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i control = _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')),
+                                                 _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1f)), v));
+        const __m128i marks = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('#')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))),
+            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('{')), _mm_cmpeq_epi8(v, _mm_set1_epi8('}'))));
+        const int mask = _mm_movemask_epi8(_mm_or_si128(control, marks));
+        if (mask != 0)
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+        p += 16;
+    }
+#endif
+    for (; p < end; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if ((c < 0x20 && c != '\t') || c == '#' || c == '\\' || c == '{' || c == '}')
+            return p;
+    }
+    return end;
+}
+
 RtTagBlockBounds RtFindTagBlockEnd(const char* text, const RtStr& tag, RtStatus* status)
 {
     TextSource src(text ? text : "");

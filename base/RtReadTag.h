@@ -133,6 +133,13 @@ private:
     size_t keptLeft_;
 };
 
+// The first character from p on that a plain line cannot hold: a control
+// character but the tab (the line feed among them), '#', '\\' or a brace;
+// end when there is none. Blocks whose lines are plain up to their line
+// feeds, but for the lines that open and close them, read the same in
+// place, line by line, as every reader reads them.
+const char* RtPlainLineStop(const char* p, const char* end);
+
 // Where a block held in memory ends: contentEnd is the closing "}", next the
 // character after the closing line. After an error both are where scanning
 // stopped.

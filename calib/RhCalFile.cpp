@@ -735,6 +735,196 @@ void readCameraEntries(RhCalFile_t& cal, Reader& block, int camera, RtStatus* st
     }
 }
 
+// ---- Cameras read straight from the text ----
+
+inline const char* skipBlanks(const char* p, const char* end)
+{
+    while (p < end && (*p == ' ' || *p == '\t'))
+        ++p;
+    return p;
+}
+
+inline std::string_view between(const char* from, const char* to)
+{
+    while (to > from && (to[-1] == ' ' || to[-1] == '\t'))
+        --to;
+    return std::string_view(from, size_t(to - from));
+}
+
+enum PlainLine { NoPlainLine, BlankLine, ValueLine, OpeningLine, ClosingLine };
+
+// The line from p in one of the plain shapes (RtPlainLineStop): blank, a
+// value line (tag and value as the keyword reader trims them), the opening
+// line of a block (its tag) or a closing "}" line, which may end the text;
+// p moves past it. NoPlainLine, with p untouched, for anything else.
+PlainLine plainLine(const char*& p, const char* end, std::string_view& tag, std::string_view& value)
+{
+    const char* q = skipBlanks(p, end);
+    if (q == end)
+        return NoPlainLine;
+    if (*q == '\n') {
+        p = q + 1;
+        return BlankLine;
+    }
+    if (*q == '}') {
+        q = skipBlanks(q + 1, end);
+        if (q < end && *q++ != '\n')
+            return NoPlainLine;
+        p = q;
+        return ClosingLine;
+    }
+    const char* stop = RtPlainLineStop(q, end);
+    if (stop == end)
+        return NoPlainLine;
+    const char* colon = static_cast<const char*>(std::memchr(q, ':', size_t(stop - q)));
+    if (*stop == '{') {
+        const char* lf = skipBlanks(stop + 1, end);
+        if (colon || lf == end || *lf != '\n')
+            return NoPlainLine;
+        tag = between(q, stop);
+        p = lf + 1;
+        return OpeningLine;
+    }
+    if (*stop != '\n' || !colon)
+        return NoPlainLine;
+    tag = between(q, colon);
+    value = between(skipBlanks(colon + 1, stop), stop);
+    p = stop + 1;
+    return ValueLine;
+}
+
+// The lines of a block after its opening line, up to its closing line, all
+// plain: the block's value as the keyword reader gives it in place.
+bool plainBlockValue(const char*& p, const char* end, std::string_view& value)
+{
+    const char* start = p;
+    for (const char* line = p;;) {
+        const char* q = skipBlanks(line, end);
+        if (q == end)
+            return false;
+        if (*q == '}') {
+            q = skipBlanks(q + 1, end);
+            if (q == end || *q != '\n')
+                return false;
+            value = std::string_view(start, size_t(line - start));
+            p = q + 1;
+            return true;
+        }
+        const char* stop = RtPlainLineStop(q, end);
+        if (stop == end || *stop != '\n')
+            return false;
+        line = stop + 1;
+    }
+}
+
+// The value lines of a DISTORTION or IMAGE_REGION block as its reader takes
+// them, every one a known field with a good value.
+template <class Field, size_t N, class Target>
+bool plainFields(const char*& p, const char* end, const Field (&fields)[N], Target& target)
+{
+    for (;;) {
+        std::string_view tag, value;
+        const PlainLine line = plainLine(p, end, tag, value);
+        if (line == BlankLine)
+            continue;
+        if (line != ValueLine)
+            return line == ClosingLine && p[-1] == '\n';
+        const Field* field = nullptr;
+        for (const Field& f : fields)
+            if (tag == f.name) {
+                field = &f;
+                break;
+            }
+        float v;
+        if (!field || !toFloat(value, v))
+            return false;
+        target.*(field->member) = v;
+    }
+}
+
+// What readCameraEntries takes from a camera of the plain shape nearly
+// every file has, kept aside until the whole camera is read.
+struct PlainCamera {
+    float dlt[RhCalFile_t::CoefficientCount];
+    bool haveDlt = false;
+    RtStr name;
+    bool haveName = false;
+    float k = 0.0f;
+    bool haveK = false;
+    RhExtraParameters extras;
+};
+
+// A CAMERA block at the front of the text from at (after any blank lines)
+// whose lines are all plain, holding only DLT blocks, NAME and K lines and
+// DISTORTION and IMAGE_REGION blocks of known fields, every value good: read
+// as readCameraEntries reads it, which would give no message for it; at
+// moves past its closing line. False, with at untouched, for anything else:
+// the keyword reader then takes the camera, and gives the messages.
+bool readPlainCamera(const char*& at, const char* end, PlainCamera& c)
+{
+    const char* p = at;
+    while (p < end && (*p == ' ' || *p == '\t' || *p == '\n'))
+        ++p;
+    std::string_view tag, value;
+    if (plainLine(p, end, tag, value) != OpeningLine || !is(tag, "CAMERA"))
+        return false;
+    for (;;) {
+        switch (plainLine(p, end, tag, value)) {
+        case BlankLine:
+            continue;
+        case ClosingLine:
+            at = p;
+            return true;
+        case ValueLine:
+            if (is(tag, "NAME")) {
+                c.name = strOf(value);
+                c.haveName = true;
+            } else if (is(tag, "K") && toFloat(value, c.k)) {
+                c.haveK = true;
+            } else {
+                return false;
+            }
+            continue;
+        case OpeningLine:
+            if (is(tag, "DLT")) {
+                float* out[RhCalFile_t::CoefficientCount];
+                for (int j = 0; j < RhCalFile_t::CoefficientCount; ++j)
+                    out[j] = &c.dlt[j];
+                if (!plainBlockValue(p, end, value) || !extractCoefficients(value, out))
+                    return false;
+                c.haveDlt = true;
+            } else if (is(tag, "DISTORTION")) {
+                if (!plainFields(p, end, kDistortionFields, c.extras.distortion))
+                    return false;
+            } else if (is(tag, "IMAGE_REGION")) {
+                if (!plainFields(p, end, kRegionFields, c.extras.imageRegion))
+                    return false;
+            } else {
+                return false;
+            }
+            continue;
+        case NoPlainLine:
+            return false;
+        }
+    }
+}
+
+// The stream has no text to read from.
+bool takePlainCamera(StreamTagReader&, PlainCamera&)
+{
+    return false;
+}
+
+bool takePlainCamera(RtTagTextReader& top, PlainCamera& c)
+{
+    const std::string_view rest = top.rest();
+    const char* p = rest.data();
+    if (!readPlainCamera(p, rest.data() + rest.size(), c))
+        return false;
+    top.skipTo(p);
+    return true;
+}
+
 } // namespace
 
 void RhCalFile_t::readBody(std::istream& in)
@@ -762,8 +952,38 @@ void RhCalFile_t::readBody(std::istream& in)
         const int& n;
         ~CutBack() { cal.resizeCameras(n); }
     } cutBack{*this, n};
-    auto readCameras = [this, &n](auto& top) {
+    // The checks after camera n - 1 was read; false after an error.
+    auto cameraRead = [this](int n) {
+        if (extras[n - 1].k != 0.0f && extras[n - 1].hasDistortion()) {
+            RtGlobalError("A camera cannot have both K and DISTORTION values\n");
+            return false;
+        }
+        framesBefore_ += frames[n - 1].count;
+        return true;
+    };
+    auto readCameras = [this, &n, &cameraRead](auto& top) {
         for (;;) {
+            if (n == extras.count)
+                resizeCameras(n < 16 ? 16 : 2 * n);
+            // Most cameras are read straight from the text.
+            PlainCamera plain;
+            plain.extras = extras[n];
+            if (takePlainCamera(top, plain)) {
+                RhExtraParameters& e = extras[n];
+                if (plain.haveDlt)
+                    for (int j = 0; j < CoefficientCount; ++j)
+                        dlt[j][n] = plain.dlt[j];
+                if (plain.haveName)
+                    e.name = plain.name;
+                if (plain.haveK)
+                    e.k = plain.k;
+                e.distortion = plain.extras.distortion;
+                e.imageRegion = plain.extras.imageRegion;
+                ++n;
+                if (!cameraRead(n))
+                    return;
+                continue;
+            }
             RtTagEntry entry;
             if (!top.read(entry, &RtGlobalStatus))
                 return;
@@ -781,8 +1001,6 @@ void RhCalFile_t::readBody(std::istream& in)
                 RtAddGlobalError(RtStr("Invalid keyword \"") + strOf(entry.tag) + "\".");
                 return;
             }
-            if (n == extras.count)
-                resizeCameras(n < 16 ? 16 : 2 * n);
             RtTagTextReader block(entry);
             readCameraEntries(*this, block, n, &RtGlobalStatus, RhMaxCalibrationFrames - framesBefore_);
             if (RtGlobalStatus.newestIsError()) {
@@ -791,11 +1009,8 @@ void RhCalFile_t::readBody(std::istream& in)
             }
             // The camera read when an error came is kept.
             ++n;
-            if (extras[n - 1].k != 0.0f && extras[n - 1].hasDistortion()) {
-                RtGlobalError("A camera cannot have both K and DISTORTION values\n");
+            if (!cameraRead(n))
                 return;
-            }
-            framesBefore_ += frames[n - 1].count;
         }
     };
     RtTagTextReader top(text, RtTagTextReader::InPlace);

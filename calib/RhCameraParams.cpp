@@ -15,9 +15,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "base/RtDataFileHeader.h"
 #include "base/RtEulerAngles.h"
@@ -986,35 +983,6 @@ inline const char* skipBlanks(const char* p, const char* end)
     return p;
 }
 
-inline bool isPlainLineStop(unsigned char c)
-{
-    return (c < 0x20 && c != '\t') || c == '#' || c == '\\' || c == '{' || c == '}';
-}
-
-// The first character from p on that a plain value line cannot hold: a
-// control character but the tab (its line feed among them), '#', '\\' or a
-// brace; end when there is none.
-inline const char* plainLineStop(const char* p, const char* end)
-{
-#if defined(__SSE2__)
-    while (end - p >= 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i control = _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')),
-                                                 _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1f)), v));
-        const __m128i marks = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('#')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))),
-            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('{')), _mm_cmpeq_epi8(v, _mm_set1_epi8('}'))));
-        const int mask = _mm_movemask_epi8(_mm_or_si128(control, marks));
-        if (mask != 0)
-            return p + __builtin_ctz(static_cast<unsigned>(mask));
-        p += 16;
-    }
-#endif
-    while (p < end && !isPlainLineStop(static_cast<unsigned char>(*p)))
-        ++p;
-    return p;
-}
-
 // count floats of a value as tagFloats reads them, then scaled to
 // targetUnit; false for any value it would not take as it stands.
 bool plainFloats(std::string_view text, float* out, int count, int targetUnit, int defaultUnit)
@@ -1125,7 +1093,7 @@ std::unique_ptr<RhCameraParams::Frame> readPlainFrame(const char*& at, const cha
             }
             break;
         }
-        const char* lf = plainLineStop(p, end);
+        const char* lf = RtPlainLineStop(p, end);
         if (lf == end || *lf != '\n')
             return nullptr;
         const char* colon = static_cast<const char*>(std::memchr(p, ':', size_t(lf - p)));
