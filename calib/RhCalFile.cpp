@@ -1,6 +1,7 @@
 #include "calib/RhCalFile.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <iostream>
 #include <sstream>
@@ -530,6 +531,21 @@ namespace {
 // stops, since the list has no spare room and growing it frame by frame
 // would copy it over and over; a list that has frames already is worked on
 // directly.
+// Frames of N coefficients each, collected in one array, into a camera's
+// empty frame list.
+void storeFrames(RtDArray<RtDArray<float>>& list, const std::vector<float>& values)
+{
+    enum { N = RhCalFile_t::CoefficientCount };
+    const int n = int(values.size() / N);
+    if (n == 0)
+        return;
+    list.resize(n);
+    for (int f = 0; f < n; ++f) {
+        list[f].resizeStorage(N);
+        std::memcpy(list[f].data, &values[size_t(f) * N], sizeof(float) * N);
+    }
+}
+
 class FrameBuffer {
 public:
     enum { N = RhCalFile_t::CoefficientCount };
@@ -537,14 +553,8 @@ public:
     explicit FrameBuffer(RtDArray<RtDArray<float>>& list) : list_(list), direct_(list.count > 0) {}
     ~FrameBuffer()
     {
-        const int n = count();
-        if (direct_ || n == 0)
-            return;
-        list_.resize(n);
-        for (int f = 0; f < n; ++f) {
-            list_[f].resizeStorage(N);
-            std::memcpy(list_[f].data, &values_[size_t(f) * N], sizeof(float) * N);
-        }
+        if (!direct_)
+            storeFrames(list_, values_);
     }
     FrameBuffer(const FrameBuffer&) = delete;
     FrameBuffer& operator=(const FrameBuffer&) = delete;
@@ -845,8 +855,10 @@ bool plainFields(const char*& p, const char* end, const Field (&fields)[N], Targ
 // What readCameraEntries takes from a camera of the plain shape nearly
 // every file has, kept aside until the whole camera is read.
 struct PlainCamera {
-    float dlt[RhCalFile_t::CoefficientCount];
+    enum { N = RhCalFile_t::CoefficientCount };
+    float dlt[N];
     bool haveDlt = false;
+    std::vector<float> frames;  // N coefficients a frame
     RtStr name;
     bool haveName = false;
     float k = 0.0f;
@@ -854,13 +866,69 @@ struct PlainCamera {
     RhExtraParameters extras;
 };
 
+// DLT as a value line or a block, as readCameraEntries and readFrameEntries
+// take it.
+bool plainDlt(PlainLine line, const char*& p, const char* end, std::string_view value, float* c)
+{
+    float* out[RhCalFile_t::CoefficientCount];
+    for (int j = 0; j < RhCalFile_t::CoefficientCount; ++j)
+        out[j] = &c[j];
+    if (line == OpeningLine && !plainBlockValue(p, end, value))
+        return false;
+    return extractCoefficients(value, out);
+}
+
+// A FRAME block after its opening line as readFrameEntries reads it: one
+// FRAME_ID and one DLT, the frames after the last one read filled up to it.
+bool plainFrame(const char*& p, const char* end, PlainCamera& c, int64_t maxFrameId)
+{
+    enum { N = RhCalFile_t::CoefficientCount };
+    int frameId = 0;
+    bool haveDlt = false;
+    float coefficients[N] = {};
+    for (;;) {
+        std::string_view tag, value;
+        const PlainLine line = plainLine(p, end, tag, value);
+        if (line == BlankLine)
+            continue;
+        if (line == ClosingLine)
+            break;
+        if (line == ValueLine && is(tag, "FRAME_ID") && frameId == 0) {
+            long id = 0;
+            if (!RtExtractNumber(value, id) || id <= 0 || id > maxFrameId || id > INT_MAX)
+                return false;
+            frameId = int(id);
+        } else if (line != NoPlainLine && is(tag, "DLT") && !haveDlt) {
+            if (!plainDlt(line, p, end, value, coefficients))
+                return false;
+            haveDlt = true;
+        } else {
+            return false;
+        }
+    }
+    const int count = int(c.frames.size() / N);
+    if (p[-1] != '\n' || frameId == 0 || !haveDlt || count >= frameId)
+        return false;
+    // A gap repeats the frame before it; frames before the first listed
+    // one take its coefficients.
+    if (count > 0 && count < frameId - 1) {
+        const size_t last = c.frames.size() - N;
+        while (c.frames.size() / N < size_t(frameId - 1))
+            c.frames.insert(c.frames.end(), c.frames.begin() + last, c.frames.begin() + last + N);
+    }
+    while (c.frames.size() / N < size_t(frameId))
+        c.frames.insert(c.frames.end(), coefficients, coefficients + N);
+    return true;
+}
+
 // A CAMERA block at the front of the text from at (after any blank lines)
-// whose lines are all plain, holding only DLT blocks, NAME and K lines and
-// DISTORTION and IMAGE_REGION blocks of known fields, every value good: read
-// as readCameraEntries reads it, which would give no message for it; at
-// moves past its closing line. False, with at untouched, for anything else:
-// the keyword reader then takes the camera, and gives the messages.
-bool readPlainCamera(const char*& at, const char* end, PlainCamera& c)
+// whose lines are all plain, holding only DLT, NAME and K entries, FRAME
+// blocks and DISTORTION and IMAGE_REGION blocks of known fields, every value
+// good: read as readCameraEntries reads it, which would give no message for
+// it, its frame ids at most maxFrameId; at moves past its closing line.
+// False, with at untouched, for anything else: the keyword reader then
+// takes the camera, and gives the messages.
+bool readPlainCamera(const char*& at, const char* end, PlainCamera& c, int64_t maxFrameId)
 {
     const char* p = at;
     while (p < end && (*p == ' ' || *p == '\t' || *p == '\n'))
@@ -881,18 +949,20 @@ bool readPlainCamera(const char*& at, const char* end, PlainCamera& c)
                 c.haveName = true;
             } else if (is(tag, "K") && toFloat(value, c.k)) {
                 c.haveK = true;
+            } else if (is(tag, "DLT") && plainDlt(ValueLine, p, end, value, c.dlt)) {
+                c.haveDlt = true;
             } else {
                 return false;
             }
             continue;
         case OpeningLine:
             if (is(tag, "DLT")) {
-                float* out[RhCalFile_t::CoefficientCount];
-                for (int j = 0; j < RhCalFile_t::CoefficientCount; ++j)
-                    out[j] = &c.dlt[j];
-                if (!plainBlockValue(p, end, value) || !extractCoefficients(value, out))
+                if (!plainDlt(OpeningLine, p, end, value, c.dlt))
                     return false;
                 c.haveDlt = true;
+            } else if (is(tag, "FRAME")) {
+                if (!plainFrame(p, end, c, maxFrameId))
+                    return false;
             } else if (is(tag, "DISTORTION")) {
                 if (!plainFields(p, end, kDistortionFields, c.extras.distortion))
                     return false;
@@ -910,16 +980,16 @@ bool readPlainCamera(const char*& at, const char* end, PlainCamera& c)
 }
 
 // The stream has no text to read from.
-bool takePlainCamera(StreamTagReader&, PlainCamera&)
+bool takePlainCamera(StreamTagReader&, PlainCamera&, int64_t)
 {
     return false;
 }
 
-bool takePlainCamera(RtTagTextReader& top, PlainCamera& c)
+bool takePlainCamera(RtTagTextReader& top, PlainCamera& c, int64_t maxFrameId)
 {
     const std::string_view rest = top.rest();
     const char* p = rest.data();
-    if (!readPlainCamera(p, rest.data() + rest.size(), c))
+    if (!readPlainCamera(p, rest.data() + rest.size(), c, maxFrameId))
         return false;
     top.skipTo(p);
     return true;
@@ -965,14 +1035,16 @@ void RhCalFile_t::readBody(std::istream& in)
         for (;;) {
             if (n == extras.count)
                 resizeCameras(n < 16 ? 16 : 2 * n);
-            // Most cameras are read straight from the text.
+            // Most cameras are read straight from the text, into a camera
+            // that holds no frames yet.
             PlainCamera plain;
             plain.extras = extras[n];
-            if (takePlainCamera(top, plain)) {
+            if (frames[n].count == 0 && takePlainCamera(top, plain, RhMaxCalibrationFrames - framesBefore_)) {
                 RhExtraParameters& e = extras[n];
                 if (plain.haveDlt)
                     for (int j = 0; j < CoefficientCount; ++j)
                         dlt[j][n] = plain.dlt[j];
+                storeFrames(frames[n], plain.frames);
                 if (plain.haveName)
                     e.name = plain.name;
                 if (plain.haveK)
