@@ -1421,13 +1421,20 @@ RtStr RtTagTextReader::valueText(const RtTagEntry& entry)
     return strOf(exactValue(entry));
 }
 
-const char* RtPlainLineStop(const char* p, const char* end)
+namespace {
+
+// RtPlainLineStop, or with lines the same past line feeds.
+template <bool lines>
+inline const char* plainStop(const char* p, const char* end)
 {
 #if defined(__SSE2__)
     while (end - p >= 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i control = _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')),
-                                                 _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1f)), v));
+        __m128i allowed = _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'));
+        if (lines)
+            allowed = _mm_or_si128(allowed, _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
+        const __m128i control =
+            _mm_andnot_si128(allowed, _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1f)), v));
         const __m128i marks = _mm_or_si128(
             _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('#')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))),
             _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('{')), _mm_cmpeq_epi8(v, _mm_set1_epi8('}'))));
@@ -1439,10 +1446,22 @@ const char* RtPlainLineStop(const char* p, const char* end)
 #endif
     for (; p < end; ++p) {
         const unsigned char c = static_cast<unsigned char>(*p);
-        if ((c < 0x20 && c != '\t') || c == '#' || c == '\\' || c == '{' || c == '}')
+        if ((c < 0x20 && c != '\t' && !(lines && c == '\n')) || c == '#' || c == '\\' || c == '{' || c == '}')
             return p;
     }
     return end;
+}
+
+} // namespace
+
+const char* RtPlainLineStop(const char* p, const char* end)
+{
+    return plainStop<false>(p, end);
+}
+
+const char* RtPlainLinesStop(const char* p, const char* end)
+{
+    return plainStop<true>(p, end);
 }
 
 RtTagBlockBounds RtFindTagBlockEnd(const char* text, const RtStr& tag, RtStatus* status)

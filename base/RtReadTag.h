@@ -139,6 +139,8 @@ private:
 // feeds, but for the lines that open and close them, read the same in
 // place, line by line, as every reader reads them.
 const char* RtPlainLineStop(const char* p, const char* end);
+// The same past line feeds: where the plain lines from p end.
+const char* RtPlainLinesStop(const char* p, const char* end);
 
 // Where a block held in memory ends: contentEnd is the closing "}", next the
 // character after the closing line. After an error both are where scanning

@@ -807,24 +807,20 @@ PlainLine plainLine(const char*& p, const char* end, std::string_view& tag, std:
 // plain: the block's value as the keyword reader gives it in place.
 bool plainBlockValue(const char*& p, const char* end, std::string_view& value)
 {
+    // Plain lines up to a brace, which must then be the closing line's.
     const char* start = p;
-    for (const char* line = p;;) {
-        const char* q = skipBlanks(line, end);
-        if (q == end)
-            return false;
-        if (*q == '}') {
-            q = skipBlanks(q + 1, end);
-            if (q == end || *q != '\n')
-                return false;
-            value = std::string_view(start, size_t(line - start));
-            p = q + 1;
-            return true;
-        }
-        const char* stop = RtPlainLineStop(q, end);
-        if (stop == end || *stop != '\n')
-            return false;
-        line = stop + 1;
-    }
+    const char* brace = RtPlainLinesStop(p, end);
+    if (brace == end || *brace != '}')
+        return false;
+    const char* line = brace;
+    while (line > start && (line[-1] == ' ' || line[-1] == '\t'))
+        --line;
+    const char* lf = skipBlanks(brace + 1, end);
+    if ((line > start && line[-1] != '\n') || lf == end || *lf != '\n')
+        return false;
+    value = std::string_view(start, size_t(line - start));
+    p = lf + 1;
+    return true;
 }
 
 // The value lines of a DISTORTION or IMAGE_REGION block as its reader takes
