@@ -1,6 +1,8 @@
 // Keyword-file reader: every entry of an arbitrary text until the end or the
 // first error, typed values taken off each value with the value parsers, and
-// the text taken as the content of a block, both in memory and from a stream.
+// the text taken as the content of a block, both in memory and from a stream;
+// and where plain lines stop.
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -127,6 +129,29 @@ std::string skipLineEnds(const std::string& s)
     return i == std::string::npos ? std::string() : s.substr(i);
 }
 
+// Where plain lines stop, one character at a time, against the readers of
+// the text that test sixteen at once, from every place of the text.
+void comparePlainStops(const char* text)
+{
+    // A piece long enough for every case keeps a long text quick.
+    const char* end = text + std::min<size_t>(std::strlen(text), 8192);
+    auto plain = [](char ch, bool lines) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        return !((c < 0x20 && c != '\t' && !(lines && c == '\n')) || c == '#' || c == '\\' || c == '{' ||
+                 c == '}');
+    };
+    for (const char* p = text; p <= end; p += (p < text + 1024 ? 1 : 61)) {
+        const char* line = p;
+        while (line < end && plain(*line, false))
+            ++line;
+        const char* lines = p;
+        while (lines < end && plain(*lines, true))
+            ++lines;
+        RT_FUZZ_CHECK(RtPlainLineStop(p, end) == line);
+        RT_FUZZ_CHECK(RtPlainLinesStop(p, end) == lines);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -172,5 +197,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     for (auto values : {RtTagTextReader::Transient, RtTagTextReader::Kept, RtTagTextReader::InPlace})
         compareTextReader(input.text(), 0, values);
+    comparePlainStops(input.text());
     return 0;
 }
