@@ -140,7 +140,9 @@ void comparePlainStops(const char* text)
         return !((c < 0x20 && c != '\t' && !(lines && c == '\n')) || c == '#' || c == '\\' || c == '{' ||
                  c == '}');
     };
-    for (const char* p = text; p <= end; p += (p < text + 1024 ? 1 : 61)) {
+    const size_t size = size_t(end - text);
+    for (size_t i = 0; i <= size; i += (i < 1024 ? 1 : 61)) {
+        const char* p = text + i;
         const char* line = p;
         while (line < end && plain(*line, false))
             ++line;
