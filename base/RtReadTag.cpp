@@ -1815,7 +1815,10 @@ bool RtTakeFloat(std::string_view& text, float* value)
     if (body < e && static_cast<unsigned char>(*body - '0') < 10u) {
         double d;
         std::from_chars_result r = std::from_chars(p, e, d);
-        if (r.ec == std::errc() && std::fabs(d) <= double(FLT_MAX) && std::isnormal(d)) {
+        // A zero too, unless an 'x' follows, which makes "0x" hexadecimal
+        // to strtod.
+        if (r.ec == std::errc() && std::fabs(d) <= double(FLT_MAX) &&
+            (std::isnormal(d) || (d == 0.0 && (r.ptr == e || (*r.ptr != 'x' && *r.ptr != 'X'))))) {
             *value = float(d);
             text.remove_prefix(size_t(r.ptr - p));
             return true;

@@ -1,8 +1,10 @@
 // Keyword-file reader: every entry of an arbitrary text until the end or the
 // first error, typed values taken off each value with the value parsers, and
 // the text taken as the content of a block, both in memory and from a stream;
-// and where plain lines stop.
+// where plain lines stop, and the quiet float parser against the general one.
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "base/RtList.h"
+#include "base/RtNumberText.h"
 #include "base/RtPoint.h"
 #include "base/RtReadTag.h"
 #include "base/RtSStream.h"
@@ -154,6 +157,29 @@ void comparePlainStops(const char* text)
     }
 }
 
+// RtTakeFloat against what RtParseFloat's general way takes (strtod's
+// reading, finite and within the float range), from every place of the
+// text: the same answer, value and rest.
+void compareTakeFloat(const char* text)
+{
+    const std::string_view all(text, std::min<size_t>(std::strlen(text), 2048));
+    for (size_t i = 0; i < all.size(); ++i) {
+        std::string_view fast = all.substr(i);
+        std::string_view general = fast;
+        float f = 0.0f;
+        const bool took = RtTakeFloat(fast, &f);
+        double d = 0.0;
+        const bool ok = !general.empty() && RtConvertNumber(general, d) && std::isfinite(d) &&
+                        std::fabs(d) <= double(FLT_MAX);
+        RT_FUZZ_CHECK(took == ok);
+        if (took && ok) {
+            const float g = float(d);
+            RT_FUZZ_CHECK(std::memcmp(&f, &g, sizeof f) == 0);
+            RT_FUZZ_CHECK(fast.data() == general.data() && fast.size() == general.size());
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -200,5 +226,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (auto values : {RtTagTextReader::Transient, RtTagTextReader::Kept, RtTagTextReader::InPlace})
         compareTextReader(input.text(), 0, values);
     comparePlainStops(input.text());
+    compareTakeFloat(input.text());
     return 0;
 }
