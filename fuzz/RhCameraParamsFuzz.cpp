@@ -113,7 +113,10 @@ void checkAsBlock(const std::string& body)
     }
     RhCameraParams inPlace;
     const Parsed a = writtenAfter(inPlace, inPlace.parse(entry));
-    const std::string exact(reader.exactValue(entry));
+    std::string exact(reader.exactValue(entry));
+    // The zero byte alone on a last line.
+    if (!exact.empty() && exact.back() != '\n')
+        exact += '\n';
     std::istringstream in(exact + '\0');
     RhCameraParams streamed;
     const Parsed b = writtenAfter(streamed, streamed.parse(in));
