@@ -1395,8 +1395,9 @@ bool RtTagTextReader::read(RtTagEntry& entry, RtStatus* status)
     }
 
     // The stream reader sees the line as the block's copy has it: a line
-    // that closed a nested block is "}" there.
-    const bool closing = plainClosings_ && line[0] == '}';
+    // that closed a nested block is "}" there. Only a brace after blanks
+    // and tabs closes one; other white space before it makes the line text.
+    const bool closing = plainClosings_ && line[0] == '}' && *skipIndent(lineStart, end_) == '}';
     RtReportMissingTagSeparator(strOf(closing ? trimRight(line) : line), status);
     return false;
 }
