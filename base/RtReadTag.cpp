@@ -1395,8 +1395,9 @@ bool RtTagTextReader::read(RtTagEntry& entry, RtStatus* status)
     }
 
     // The stream reader sees the line as the block's copy has it: a line
-    // that closed a nested block is "}" there.
-    const bool closing = plainClosings_ && line[0] == '}';
+    // that closed a nested block is "}" there. Only a brace after blanks
+    // and tabs closes one; other white space before it makes the line text.
+    const bool closing = plainClosings_ && line[0] == '}' && *skipIndent(lineStart, end_) == '}';
     RtReportMissingTagSeparator(strOf(closing ? trimRight(line) : line), status);
     return false;
 }
@@ -1419,6 +1420,49 @@ std::string_view RtTagTextReader::exactValue(const RtTagEntry& entry)
 RtStr RtTagTextReader::valueText(const RtTagEntry& entry)
 {
     return strOf(exactValue(entry));
+}
+
+namespace {
+
+// RtPlainLineStop, or with lines the same past line feeds.
+template <bool lines>
+inline const char* plainStop(const char* p, const char* end)
+{
+#if defined(__SSE2__)
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i allowed = _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'));
+        if (lines)
+            allowed = _mm_or_si128(allowed, _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
+        const __m128i control =
+            _mm_andnot_si128(allowed, _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1f)), v));
+        const __m128i marks = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('#')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))),
+            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('{')), _mm_cmpeq_epi8(v, _mm_set1_epi8('}'))));
+        const int mask = _mm_movemask_epi8(_mm_or_si128(control, marks));
+        if (mask != 0)
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+        p += 16;
+    }
+#endif
+    for (; p < end; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if ((c < 0x20 && c != '\t' && !(lines && c == '\n')) || c == '#' || c == '\\' || c == '{' || c == '}')
+            return p;
+    }
+    return end;
+}
+
+} // namespace
+
+const char* RtPlainLineStop(const char* p, const char* end)
+{
+    return plainStop<false>(p, end);
+}
+
+const char* RtPlainLinesStop(const char* p, const char* end)
+{
+    return plainStop<true>(p, end);
 }
 
 RtTagBlockBounds RtFindTagBlockEnd(const char* text, const RtStr& tag, RtStatus* status)
@@ -1761,9 +1805,8 @@ void RtParseFloat(RtStr& text, float* value, RtStatus* status)
         *value = float(d);
 }
 
-bool RtParseFloat(std::string_view& text, float* value)
+bool RtTakeFloat(std::string_view& text, float* value)
 {
-    text = trimLeft(text);
     // The common number (a digit, or a sign and a digit, first) straight
     // through from_chars, which then reads what strtod reads; any other text
     // the general way.
@@ -1773,12 +1816,33 @@ bool RtParseFloat(std::string_view& text, float* value)
     if (body < e && static_cast<unsigned char>(*body - '0') < 10u) {
         double d;
         std::from_chars_result r = std::from_chars(p, e, d);
-        if (r.ec == std::errc() && std::fabs(d) <= double(FLT_MAX) && std::isnormal(d)) {
+        // A zero too, unless an 'x' follows, which makes "0x" hexadecimal
+        // to strtod.
+        if (r.ec == std::errc() && std::fabs(d) <= double(FLT_MAX) &&
+            (std::isnormal(d) || (d == 0.0 && (r.ptr == e || (*r.ptr != 'x' && *r.ptr != 'X'))))) {
             *value = float(d);
             text.remove_prefix(size_t(r.ptr - p));
             return true;
         }
     }
+    // What parseFloatView takes, without its messages.
+    if (text.empty())
+        return false;
+    std::string_view rest = text;
+    double d;
+    if (!RtConvertNumber(rest, d) || !std::isfinite(d) || std::fabs(d) > double(FLT_MAX))
+        return false;
+    *value = float(d);
+    text = rest;
+    return true;
+}
+
+bool RtParseFloat(std::string_view& text, float* value)
+{
+    text = trimLeft(text);
+    if (RtTakeFloat(text, value))
+        return true;
+    // Refused: the general parser gives the message.
     double d;
     if (!parseFloatView(text, &d, &RtGlobalStatus))
         return false;

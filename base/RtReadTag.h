@@ -103,6 +103,12 @@ public:
 
     // The text the reader reads: the text given, up to its first zero byte.
     std::string_view text() const { return std::string_view(begin_, size_t(end_ - begin_)); }
+    // The part of it that the next read starts on.
+    std::string_view rest() const { return std::string_view(p_, size_t(end_ - p_)); }
+    // Moves the next read on to next, in rest(): the start of a line after
+    // entries that the caller took itself, exactly as reads would have
+    // taken them, so that later reads go on as they would have.
+    void skipTo(const char* next) { p_ = next; }
 
 private:
     std::string_view keep(std::string_view value);
@@ -126,6 +132,15 @@ private:
     char* keptNext_;
     size_t keptLeft_;
 };
+
+// The first character from p on that a plain line cannot hold: a control
+// character but the tab (the line feed among them), '#', '\\' or a brace;
+// end when there is none. Blocks whose lines are plain up to their line
+// feeds, but for the lines that open and close them, read the same in
+// place, line by line, as every reader reads them.
+const char* RtPlainLineStop(const char* p, const char* end);
+// The same past line feeds: where the plain lines from p end.
+const char* RtPlainLinesStop(const char* p, const char* end);
 
 // Where a block held in memory ends: contentEnd is the closing "}", next the
 // character after the closing line. After an error both are where scanning
@@ -201,6 +216,10 @@ void RtParseFloat(RtStr& text, float* value, RtStatus* status);
 // The same on a view, which loses the white space and, on success, the
 // number.
 bool RtParseFloat(std::string_view& text, float* value);
+// RtParseFloat on a view whose white space is removed already, without
+// messages: whether the parser would take a number there, which the view
+// then loses.
+bool RtTakeFloat(std::string_view& text, float* value);
 
 // Three numbers; the point is left alone on failure.
 bool RtParseVector(RtStr& text, RtPoint& point, RtStatus* status);

@@ -1,6 +1,7 @@
 #include "calib/RhCalFile.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <iostream>
 #include <sstream>
@@ -530,6 +531,21 @@ namespace {
 // stops, since the list has no spare room and growing it frame by frame
 // would copy it over and over; a list that has frames already is worked on
 // directly.
+// Frames of N coefficients each, collected in one array, into a camera's
+// empty frame list.
+void storeFrames(RtDArray<RtDArray<float>>& list, const std::vector<float>& values)
+{
+    enum { N = RhCalFile_t::CoefficientCount };
+    const int n = int(values.size() / N);
+    if (n == 0)
+        return;
+    list.resize(n);
+    for (int f = 0; f < n; ++f) {
+        list[f].resizeStorage(N);
+        std::memcpy(list[f].data, &values[size_t(f) * N], sizeof(float) * N);
+    }
+}
+
 class FrameBuffer {
 public:
     enum { N = RhCalFile_t::CoefficientCount };
@@ -537,14 +553,8 @@ public:
     explicit FrameBuffer(RtDArray<RtDArray<float>>& list) : list_(list), direct_(list.count > 0) {}
     ~FrameBuffer()
     {
-        const int n = count();
-        if (direct_ || n == 0)
-            return;
-        list_.resize(n);
-        for (int f = 0; f < n; ++f) {
-            list_[f].resizeStorage(N);
-            std::memcpy(list_[f].data, &values_[size_t(f) * N], sizeof(float) * N);
-        }
+        if (!direct_)
+            storeFrames(list_, values_);
     }
     FrameBuffer(const FrameBuffer&) = delete;
     FrameBuffer& operator=(const FrameBuffer&) = delete;
@@ -735,6 +745,252 @@ void readCameraEntries(RhCalFile_t& cal, Reader& block, int camera, RtStatus* st
     }
 }
 
+// ---- Cameras read straight from the text ----
+
+inline const char* skipBlanks(const char* p, const char* end)
+{
+    while (p < end && (*p == ' ' || *p == '\t'))
+        ++p;
+    return p;
+}
+
+inline std::string_view between(const char* from, const char* to)
+{
+    while (to > from && (to[-1] == ' ' || to[-1] == '\t'))
+        --to;
+    return std::string_view(from, size_t(to - from));
+}
+
+enum PlainLine { NoPlainLine, BlankLine, ValueLine, OpeningLine, ClosingLine };
+
+// The line from p in one of the plain shapes (RtPlainLineStop): blank, a
+// value line (tag and value as the keyword reader trims them), the opening
+// line of a block (its tag) or a closing "}" line, which may end the text;
+// p moves past it. NoPlainLine, with p untouched, for anything else.
+PlainLine plainLine(const char*& p, const char* end, std::string_view& tag, std::string_view& value)
+{
+    const char* q = skipBlanks(p, end);
+    if (q == end)
+        return NoPlainLine;
+    if (*q == '\n') {
+        p = q + 1;
+        return BlankLine;
+    }
+    if (*q == '}') {
+        q = skipBlanks(q + 1, end);
+        if (q < end && *q++ != '\n')
+            return NoPlainLine;
+        p = q;
+        return ClosingLine;
+    }
+    const char* stop = RtPlainLineStop(q, end);
+    if (stop == end)
+        return NoPlainLine;
+    const char* colon = static_cast<const char*>(std::memchr(q, ':', size_t(stop - q)));
+    if (*stop == '{') {
+        const char* lf = skipBlanks(stop + 1, end);
+        if (colon || lf == end || *lf != '\n')
+            return NoPlainLine;
+        tag = between(q, stop);
+        p = lf + 1;
+        return OpeningLine;
+    }
+    if (*stop != '\n' || !colon)
+        return NoPlainLine;
+    tag = between(q, colon);
+    value = between(skipBlanks(colon + 1, stop), stop);
+    p = stop + 1;
+    return ValueLine;
+}
+
+// The lines of a block after its opening line, up to its closing line, all
+// plain: the block's value as the keyword reader gives it in place.
+bool plainBlockValue(const char*& p, const char* end, std::string_view& value)
+{
+    // Plain lines up to a brace, which must then be the closing line's.
+    const char* start = p;
+    const char* brace = RtPlainLinesStop(p, end);
+    if (brace == end || *brace != '}')
+        return false;
+    const char* line = brace;
+    while (line > start && (line[-1] == ' ' || line[-1] == '\t'))
+        --line;
+    const char* lf = skipBlanks(brace + 1, end);
+    if ((line > start && line[-1] != '\n') || lf == end || *lf != '\n')
+        return false;
+    value = std::string_view(start, size_t(line - start));
+    p = lf + 1;
+    return true;
+}
+
+// The value lines of a DISTORTION or IMAGE_REGION block as its reader takes
+// them, every one a known field with a good value.
+template <class Field, size_t N, class Target>
+bool plainFields(const char*& p, const char* end, const Field (&fields)[N], Target& target)
+{
+    for (;;) {
+        std::string_view tag, value;
+        const PlainLine line = plainLine(p, end, tag, value);
+        if (line == BlankLine)
+            continue;
+        if (line != ValueLine)
+            return line == ClosingLine && p[-1] == '\n';
+        const Field* field = nullptr;
+        for (const Field& f : fields)
+            if (tag == f.name) {
+                field = &f;
+                break;
+            }
+        float v;
+        if (!field || !toFloat(value, v))
+            return false;
+        target.*(field->member) = v;
+    }
+}
+
+// What readCameraEntries takes from a camera of the plain shape nearly
+// every file has, kept aside until the whole camera is read.
+struct PlainCamera {
+    enum { N = RhCalFile_t::CoefficientCount };
+    float dlt[N];
+    bool haveDlt = false;
+    std::vector<float> frames;  // N coefficients a frame
+    RtStr name;
+    bool haveName = false;
+    float k = 0.0f;
+    bool haveK = false;
+    RhExtraParameters extras;
+};
+
+// DLT as a value line or a block, as readCameraEntries and readFrameEntries
+// take it.
+bool plainDlt(PlainLine line, const char*& p, const char* end, std::string_view value, float* c)
+{
+    float* out[RhCalFile_t::CoefficientCount];
+    for (int j = 0; j < RhCalFile_t::CoefficientCount; ++j)
+        out[j] = &c[j];
+    if (line == OpeningLine && !plainBlockValue(p, end, value))
+        return false;
+    return extractCoefficients(value, out);
+}
+
+// A FRAME block after its opening line as readFrameEntries reads it: one
+// FRAME_ID and one DLT, the frames after the last one read filled up to it.
+bool plainFrame(const char*& p, const char* end, PlainCamera& c, int64_t maxFrameId)
+{
+    enum { N = RhCalFile_t::CoefficientCount };
+    int frameId = 0;
+    bool haveDlt = false;
+    float coefficients[N] = {};
+    for (;;) {
+        std::string_view tag, value;
+        const PlainLine line = plainLine(p, end, tag, value);
+        if (line == BlankLine)
+            continue;
+        if (line == ClosingLine)
+            break;
+        if (line == ValueLine && is(tag, "FRAME_ID") && frameId == 0) {
+            long id = 0;
+            if (!RtExtractNumber(value, id) || id <= 0 || id > maxFrameId || id > INT_MAX)
+                return false;
+            frameId = int(id);
+        } else if (line != NoPlainLine && is(tag, "DLT") && !haveDlt) {
+            if (!plainDlt(line, p, end, value, coefficients))
+                return false;
+            haveDlt = true;
+        } else {
+            return false;
+        }
+    }
+    const int count = int(c.frames.size() / N);
+    if (p[-1] != '\n' || frameId == 0 || !haveDlt || count >= frameId)
+        return false;
+    // A gap repeats the frame before it; frames before the first listed
+    // one take its coefficients.
+    if (count > 0 && count < frameId - 1) {
+        const size_t last = c.frames.size() - N;
+        while (c.frames.size() / N < size_t(frameId - 1))
+            c.frames.insert(c.frames.end(), c.frames.begin() + last, c.frames.begin() + last + N);
+    }
+    while (c.frames.size() / N < size_t(frameId))
+        c.frames.insert(c.frames.end(), coefficients, coefficients + N);
+    return true;
+}
+
+// A CAMERA block at the front of the text from at (after any blank lines)
+// whose lines are all plain, holding only DLT, NAME and K entries, FRAME
+// blocks and DISTORTION and IMAGE_REGION blocks of known fields, every value
+// good: read as readCameraEntries reads it, which would give no message for
+// it, its frame ids at most maxFrameId; at moves past its closing line.
+// False, with at untouched, for anything else: the keyword reader then
+// takes the camera, and gives the messages.
+bool readPlainCamera(const char*& at, const char* end, PlainCamera& c, int64_t maxFrameId)
+{
+    const char* p = at;
+    while (p < end && (*p == ' ' || *p == '\t' || *p == '\n'))
+        ++p;
+    std::string_view tag, value;
+    if (plainLine(p, end, tag, value) != OpeningLine || !is(tag, "CAMERA"))
+        return false;
+    for (;;) {
+        switch (plainLine(p, end, tag, value)) {
+        case BlankLine:
+            continue;
+        case ClosingLine:
+            at = p;
+            return true;
+        case ValueLine:
+            if (is(tag, "NAME")) {
+                c.name = strOf(value);
+                c.haveName = true;
+            } else if (is(tag, "K") && toFloat(value, c.k)) {
+                c.haveK = true;
+            } else if (is(tag, "DLT") && plainDlt(ValueLine, p, end, value, c.dlt)) {
+                c.haveDlt = true;
+            } else {
+                return false;
+            }
+            continue;
+        case OpeningLine:
+            if (is(tag, "DLT")) {
+                if (!plainDlt(OpeningLine, p, end, value, c.dlt))
+                    return false;
+                c.haveDlt = true;
+            } else if (is(tag, "FRAME")) {
+                if (!plainFrame(p, end, c, maxFrameId))
+                    return false;
+            } else if (is(tag, "DISTORTION")) {
+                if (!plainFields(p, end, kDistortionFields, c.extras.distortion))
+                    return false;
+            } else if (is(tag, "IMAGE_REGION")) {
+                if (!plainFields(p, end, kRegionFields, c.extras.imageRegion))
+                    return false;
+            } else {
+                return false;
+            }
+            continue;
+        case NoPlainLine:
+            return false;
+        }
+    }
+}
+
+// The stream has no text to read from.
+bool takePlainCamera(StreamTagReader&, PlainCamera&, int64_t)
+{
+    return false;
+}
+
+bool takePlainCamera(RtTagTextReader& top, PlainCamera& c, int64_t maxFrameId)
+{
+    const std::string_view rest = top.rest();
+    const char* p = rest.data();
+    if (!readPlainCamera(p, rest.data() + rest.size(), c, maxFrameId))
+        return false;
+    top.skipTo(p);
+    return true;
+}
+
 } // namespace
 
 void RhCalFile_t::readBody(std::istream& in)
@@ -762,8 +1018,40 @@ void RhCalFile_t::readBody(std::istream& in)
         const int& n;
         ~CutBack() { cal.resizeCameras(n); }
     } cutBack{*this, n};
-    auto readCameras = [this, &n](auto& top) {
+    // The checks after camera n - 1 was read; false after an error.
+    auto cameraRead = [this](int n) {
+        if (extras[n - 1].k != 0.0f && extras[n - 1].hasDistortion()) {
+            RtGlobalError("A camera cannot have both K and DISTORTION values\n");
+            return false;
+        }
+        framesBefore_ += frames[n - 1].count;
+        return true;
+    };
+    auto readCameras = [this, &n, &cameraRead](auto& top) {
         for (;;) {
+            if (n == extras.count)
+                resizeCameras(n < 16 ? 16 : 2 * n);
+            // Most cameras are read straight from the text, into a camera
+            // that holds no frames yet.
+            PlainCamera plain;
+            plain.extras = extras[n];
+            if (frames[n].count == 0 && takePlainCamera(top, plain, RhMaxCalibrationFrames - framesBefore_)) {
+                RhExtraParameters& e = extras[n];
+                if (plain.haveDlt)
+                    for (int j = 0; j < CoefficientCount; ++j)
+                        dlt[j][n] = plain.dlt[j];
+                storeFrames(frames[n], plain.frames);
+                if (plain.haveName)
+                    e.name = plain.name;
+                if (plain.haveK)
+                    e.k = plain.k;
+                e.distortion = plain.extras.distortion;
+                e.imageRegion = plain.extras.imageRegion;
+                ++n;
+                if (!cameraRead(n))
+                    return;
+                continue;
+            }
             RtTagEntry entry;
             if (!top.read(entry, &RtGlobalStatus))
                 return;
@@ -781,8 +1069,6 @@ void RhCalFile_t::readBody(std::istream& in)
                 RtAddGlobalError(RtStr("Invalid keyword \"") + strOf(entry.tag) + "\".");
                 return;
             }
-            if (n == extras.count)
-                resizeCameras(n < 16 ? 16 : 2 * n);
             RtTagTextReader block(entry);
             readCameraEntries(*this, block, n, &RtGlobalStatus, RhMaxCalibrationFrames - framesBefore_);
             if (RtGlobalStatus.newestIsError()) {
@@ -791,11 +1077,8 @@ void RhCalFile_t::readBody(std::istream& in)
             }
             // The camera read when an error came is kept.
             ++n;
-            if (extras[n - 1].k != 0.0f && extras[n - 1].hasDistortion()) {
-                RtGlobalError("A camera cannot have both K and DISTORTION values\n");
+            if (!cameraRead(n))
                 return;
-            }
-            framesBefore_ += frames[n - 1].count;
         }
     };
     RtTagTextReader top(text, RtTagTextReader::InPlace);

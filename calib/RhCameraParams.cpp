@@ -587,7 +587,7 @@ struct StrMap {
     const RhTagMap& map;
 
     // How many values name has, and the first of them.
-    size_t find(std::string_view name, RtStr& value) const
+    size_t find(std::string_view name, RtStr& value, bool = false) const
     {
         const RtStr key(name.data(), int(name.size()));
         auto range = map.equal_range(key);
@@ -624,9 +624,15 @@ std::string_view unitNameAt(int i)
     return names[i];
 }
 
+// Compared here rather than by memcmp: the texts are a few characters.
 bool isText(std::string_view text, std::string_view word)
 {
-    return text == word;
+    if (text.size() != word.size())
+        return false;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] != word[i])
+            return false;
+    return true;
 }
 
 size_t textLength(std::string_view text)
@@ -656,8 +662,10 @@ inline bool sameTag(std::string_view a, std::string_view b)
 }
 
 // The entries of a text by tag; the frames apart, since there are many.
-// Blocks read in place are kept as the exact values their readers expect,
-// except the frames, whose readers read them in place again.
+// Blocks read in place are kept as they stand in the text: their exact
+// values, which their readers expect, are put together only for the one
+// value a look-up gives, and the readers of the frames read them in place
+// again.
 class ViewMap {
 public:
     using Text = std::string_view;
@@ -671,70 +679,123 @@ public:
         noIndex_.readable = text.data() + text.size();
         heads_.fill(-1);
     }
+    ~ViewMap() { clearFrames(); }
+    ViewMap(const ViewMap&) = delete;
+    ViewMap& operator=(const ViewMap&) = delete;
 
+    // An entry that reader read; every entry until the next clear comes from
+    // the same reader, which outlives the look-ups.
     void add(RtTagTextReader& reader, const RtTagEntry& entry)
     {
-        RtTagEntry e = entry;
-        e.blocks = &noIndex_;
-        if (sameTag(e.tag, "FRAME")) {
-            frames_.push_back(e);
+        if (sameTag(entry.tag, "FRAME")) {
+            frames_.push_back(entry);
+            frames_.back().blocks = &noIndex_;
+            order_.push_back(nullptr);
             return;
         }
-        Entry kept{keyOf(e.tag), e.tag, e.value, std::string_view::npos, -1};
-        if (e.inPlace) {
-            // Collected in one text for all, which may move while it grows:
-            // found again by place.
-            const std::string_view exact = reader.exactValue(e);
-            kept.exactAt = exact_.size();
-            kept.value = std::string_view(nullptr, exact.size());
-            exact_.append(exact.data(), exact.size());
-        }
-        if (entries_.empty())
-            entries_.reserve(16);
+        reader_ = &reader;
+        const uint32_t key = keyOf(entry.tag);
         // Chained from the newest, so that find sees them newest first.
-        int& head = heads_[slotOf(kept.key)];
+        int& head = heads_[slotOf(key)];
+        Entry& kept = grow();
+        kept.key = key;
         kept.next = head;
-        head = int(entries_.size());
-        entries_.push_back(kept);
+        kept.tag = entry.tag;
+        kept.value = entry.value;
+        kept.inPlace = entry.inPlace;
+        kept.exact = nullptr;
+        head = int(count_ - 1);
     }
 
-    // How many values name has, and the first of them.
-    size_t find(std::string_view name, std::string_view& value) const
+    // How many values name has, and the first of them. With lines, a block
+    // read in place is given as its lines stand in the text, indents and
+    // the blanks after nested closing braces included: for a reader of the
+    // value line by line that takes each line after its leading white space
+    // and fails on a "}".
+    size_t find(std::string_view name, std::string_view& value, bool lines = false) const
     {
         const uint32_t key = keyOf(name);
         size_t n = 0;
+        const Entry* first = nullptr;
         // The chain runs from the newest entry: the last one found is the
         // first in the text.
-        for (int i = heads_[slotOf(key)]; i >= 0; i = entries_[size_t(i)].next) {
-            const Entry& e = entries_[size_t(i)];
+        for (int i = heads_[slotOf(key)]; i >= 0;) {
+            const Entry& e = at(size_t(i));
             if (e.key == key && sameTag(e.tag, name)) {
                 ++n;
-                value = e.exactAt == std::string_view::npos
-                            ? e.value
-                            : std::string_view(exact_.data() + e.exactAt, e.value.size());
+                first = &e;
             }
+            i = e.next;
         }
+        if (first)
+            value = first->inPlace && !lines ? exactOf(*first) : first->value;
         return n;
     }
 
+    // A frame read straight from the text, in its place among the others.
+    void addPlainFrame(std::unique_ptr<RhCameraParams::Frame> frame) { order_.push_back(frame.release()); }
+
     void clear()
     {
-        entries_.clear();
-        frames_.clear();
-        exact_.clear();
+        count_ = 0;
+        more_.clear();
+        exacts_.clear();
+        clearFrames();
         heads_.fill(-1);
     }
 
-    const std::vector<RtTagEntry>& frames() const { return frames_; }
+    // The frames in file order: frame i was read straight from the text
+    // when takePlainFrame(i) hands it over (once); the others are the
+    // entries frameEntry(0), frameEntry(1), ... in their order.
+    size_t frameCount() const { return order_.size(); }
+    std::unique_ptr<RhCameraParams::Frame> takePlainFrame(size_t i) const
+    {
+        std::unique_ptr<RhCameraParams::Frame> f(order_[i]);
+        order_[i] = nullptr;
+        return f;
+    }
+    const RtTagEntry& frameEntry(size_t i) const { return frames_[i]; }
 
 private:
     struct Entry {
         uint32_t key;
+        int next;  // the next older entry of its slot, or -1
         std::string_view tag;
-        std::string_view value;  // only its size for an exact value
-        size_t exactAt;          // its place in exact_, or npos
-        int next;                // the next older entry of its slot, or -1
+        std::string_view value;
+        bool inPlace;
+        mutable const std::string* exact;  // the exact value, once put together
     };
+
+    // A camera has a dozen entries: they fit in the map itself.
+    enum { Inline = 16 };
+
+    Entry& grow()
+    {
+        if (count_ < Inline)
+            return inline_[count_++];
+        ++count_;
+        more_.emplace_back();
+        return more_.back();
+    }
+
+    const Entry& at(size_t i) const { return i < Inline ? inline_[i] : more_[i - Inline]; }
+
+    // Each in a string of its own, so that values handed out stay where
+    // they are.
+    std::string_view exactOf(const Entry& e) const
+    {
+        if (!e.exact) {
+            RtTagEntry block;
+            block.found = true;
+            block.tag = e.tag;
+            block.value = e.value;
+            block.inPlace = true;
+            const std::string_view exact = reader_->exactValue(block);
+            exacts_.emplace_back(new std::string(exact.data(), exact.size()));
+            e.exact = exacts_.back().get();
+        }
+        return *e.exact;
+    }
 
     static size_t slotOf(uint32_t key) { return (key * 0x9E3779B1u) >> 27; }
 
@@ -747,9 +808,21 @@ private:
                static_cast<unsigned char>(tag.back());
     }
 
-    std::vector<Entry> entries_;
+    void clearFrames()
+    {
+        for (RhCameraParams::Frame* f : order_)
+            delete f;
+        order_.clear();
+        frames_.clear();
+    }
+
+    RtTagTextReader* reader_ = nullptr;
+    size_t count_ = 0;
+    Entry inline_[Inline];
+    std::vector<Entry> more_;
+    mutable std::vector<std::unique_ptr<std::string>> exacts_;
     std::vector<RtTagEntry> frames_;
-    std::string exact_;
+    mutable std::vector<RhCameraParams::Frame*> order_;  // owned
     std::array<int, 32> heads_;
     RtTagBlockIndex noIndex_;
 };
@@ -758,7 +831,10 @@ struct ViewMapRef {
     using Text = std::string_view;
     const ViewMap& map;
 
-    size_t find(std::string_view name, std::string_view& value) const { return map.find(name, value); }
+    size_t find(std::string_view name, std::string_view& value, bool lines = false) const
+    {
+        return map.find(name, value, lines);
+    }
 };
 
 // ---- The keyword access ----
@@ -788,12 +864,14 @@ bool unitFactor(float& factor, int from, int to)
     return true;
 }
 
-// The single value of name into out (present tells whether it was set).
+// The single value of name into out (present tells whether it was set);
+// lines as for ViewMap::find.
 template <class Map>
-bool tagValue(typename Map::Text& out, bool& present, const Map& map, std::string_view name, bool optional)
+bool tagValue(typename Map::Text& out, bool& present, const Map& map, std::string_view name, bool optional,
+              bool lines = false)
 {
     typename Map::Text first{};
-    const size_t n = map.find(name, first);
+    const size_t n = map.find(name, first, lines);
     if (n == 1) {
         out = first;
         present = true;
@@ -943,6 +1021,191 @@ bool tagInt(int& value, const Map& map, std::string_view name, bool optional)
     if (n == 1)
         value = got;
     return true;
+}
+
+// ---- Frames read straight from a text ----
+
+inline bool isBlankChar(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+inline const char* skipBlanks(const char* p, const char* end)
+{
+    while (p < end && isBlankChar(*p))
+        ++p;
+    return p;
+}
+
+// count floats of a value as tagFloats reads them, then scaled to
+// targetUnit; false for any value it would not take as it stands.
+bool plainFloats(std::string_view text, float* out, int count, int targetUnit, int defaultUnit)
+{
+    int n = 0;
+    const RhUnit* given = nullptr;
+    for (;;) {
+        trimFront(text);
+        if (text.empty())
+            break;
+        if (text.size() <= 4) {
+            for (const RhUnit* u = RhUnits; u->name; ++u) {
+                if (isText(text, unitNameAt(int(u - RhUnits)))) {
+                    given = u;
+                    break;
+                }
+            }
+            if (given)
+                break;
+        }
+        if (n == count || !RtTakeFloat(text, &out[n]))
+            return false;
+        ++n;
+    }
+    if (n != count)
+        return false;
+    const int unit = (given && given->code != RhUnitNone) ? given->code : defaultUnit;
+    float factor = 1.0f;
+    if (!unitFactor(factor, unit, targetUnit))
+        return false;
+    for (int i = 0; i < count; ++i)
+        out[i] *= factor;
+    return true;
+}
+
+bool plainPoint(std::string_view text, RtNullable<RtPoint>& point, int targetUnit)
+{
+    float v[3];
+    if (!plainFloats(text, v, 3, targetUnit, RhUnitNone))
+        return false;
+    point.set(RtPoint(v[0], v[1], v[2]));
+    return true;
+}
+
+bool plainFloat(std::string_view text, RtNullable<float>& value, int targetUnit, int defaultUnit)
+{
+    float v;
+    if (!plainFloats(text, &v, 1, targetUnit, defaultUnit))
+        return false;
+    value.set(v);
+    return true;
+}
+
+// One integer as tagInts reads it.
+bool plainInt(std::string_view text, int& value)
+{
+    trimFront(text);
+    long v;
+    if (!RtExtractNumber(text, v) || v < INT_MIN || v > INT_MAX)
+        return false;
+    trimFront(text);
+    if (!text.empty())
+        return false;
+    value = int(v);
+    return true;
+}
+
+// A frame block at the front of the text from at (after any blank lines)
+// in the shape nearly every file has: a "FRAME {" line, then value lines of
+// the frame's own tags, each at most once, the three it needs among them,
+// and a "}" line; no comment, backslash, other brace or control character
+// but tabs and line feeds, so that the keyword reader would read it in
+// place, line by line. Its values are read as the keyword access reads them,
+// the id as the file gives it; at moves past the frame's closing line. Null,
+// with at untouched, for anything else and for any value that would fail:
+// the keyword reader then takes the frame, and gives the messages.
+std::unique_ptr<RhCameraParams::Frame> readPlainFrame(const char*& at, const char* end)
+{
+    const char* p = at;
+    while (p < end && (isBlankChar(*p) || *p == '\n'))
+        ++p;
+    if (end - p < 5 || std::memcmp(p, "FRAME", 5) != 0)
+        return nullptr;
+    p = skipBlanks(p + 5, end);
+    if (p == end || *p != '{')
+        return nullptr;
+    p = skipBlanks(p + 1, end);
+    if (p == end || *p != '\n')
+        return nullptr;
+    ++p;
+    enum { Translation = 1, Rotation = 2, Id = 4, Focal = 8, FovX = 16, FovY = 32 };
+    std::unique_ptr<RhCameraParams::Frame> frame(new RhCameraParams::Frame);
+    unsigned seen = 0;
+    for (;;) {
+        p = skipBlanks(p, end);
+        if (p == end)
+            return nullptr;
+        if (*p == '\n') {
+            ++p;
+            continue;
+        }
+        if (*p == '}') {
+            p = skipBlanks(p + 1, end);
+            if (p < end) {
+                if (*p != '\n')
+                    return nullptr;
+                ++p;
+            }
+            break;
+        }
+        const char* lf = RtPlainLineStop(p, end);
+        if (lf == end || *lf != '\n')
+            return nullptr;
+        const char* colon = static_cast<const char*>(std::memchr(p, ':', size_t(lf - p)));
+        if (!colon)
+            return nullptr;
+        const char* tagEnd = colon;
+        while (tagEnd > p && isBlankChar(tagEnd[-1]))
+            --tagEnd;
+        const std::string_view tag(p, size_t(tagEnd - p));
+        const char* valueEnd = lf;
+        while (valueEnd > colon + 1 && isBlankChar(valueEnd[-1]))
+            --valueEnd;
+        const std::string_view value(colon + 1, size_t(valueEnd - colon - 1));
+        // Told apart by length and one character, then compared whole.
+        auto is = [&](const char* name, size_t n) { return std::memcmp(tag.data(), name, n) == 0; };
+        unsigned which = 0;
+        bool ok = false;
+        switch (tag.size()) {
+        case 11:
+            if (is("TRANSLATION", 11)) {
+                which = Translation;
+                ok = plainPoint(value, frame->translation, RhUnitIn);
+            }
+            break;
+        case 8:
+            if (tag[0] == 'R' && is("ROTATION", 8)) {
+                which = Rotation;
+                ok = plainPoint(value, frame->rotation, RhUnitRad);
+            } else if (is("FRAME_ID", 8)) {
+                which = Id;
+                ok = plainInt(value, frame->frameId);
+            }
+            break;
+        case 12:
+            if (is("FOCAL_LENGTH", 12)) {
+                which = Focal;
+                ok = plainFloat(value, frame->focalLength, RhUnitIn, RhUnitNone);
+            }
+            break;
+        case 5:
+            if (is("FOV_X", 5)) {
+                which = FovX;
+                ok = plainFloat(value, frame->fovX, RhUnitRad, RhUnitDeg);
+            } else if (is("FOV_Y", 5)) {
+                which = FovY;
+                ok = plainFloat(value, frame->fovY, RhUnitRad, RhUnitDeg);
+            }
+            break;
+        }
+        if (!ok || (seen & which))
+            return nullptr;
+        seen |= which;
+        p = lf + 1;
+    }
+    if ((seen & (Translation | Rotation | Id)) != (Translation | Rotation | Id))
+        return nullptr;
+    at = p;
+    return frame;
 }
 
 const char* nameOf(const RtStr& name)
@@ -1290,6 +1553,7 @@ public:
     FrameList(const FrameList&) = delete;
     FrameList& operator=(const FrameList&) = delete;
 
+    void reserve(size_t n) { read_.reserve(n); }
     void append(RhCameraParams::Frame* f) { read_.push_back(f); }
     bool empty() const { return read_.empty() && frames_.count == 0; }
     int lastId() const { return read_.empty() ? frames_[frames_.count - 1]->frameId : read_.back()->frameId; }
@@ -1299,10 +1563,25 @@ private:
     std::vector<RhCameraParams::Frame*> read_;
 };
 
-// The keywords of a file from its map; the frames' values each go through
-// frameMap, which hands a map of the frame's entries to its callback.
-template <class Map, class FrameValues, class FrameMap>
-bool parseEntries(RhCameraParams& p, const Map& map, const FrameValues& frameValues, FrameMap frameMap)
+// The values of one frame from a map of its entries; frameId is the id as
+// the file gives it, also when a later value fails.
+template <class Map>
+bool readFrameValues(RhCameraParams::Frame& frame, const Map& entries)
+{
+    int id = 0;
+    bool ok = tagPoint(frame.translation, RhUnitIn, entries, "TRANSLATION", false) &&
+              tagPoint(frame.rotation, RhUnitRad, entries, "ROTATION", false) &&
+              tagInt(id, entries, "FRAME_ID", false);
+    frame.frameId = id;
+    return ok && tagFloat(frame.focalLength, RhUnitIn, RhUnitNone, entries, "FOCAL_LENGTH") &&
+           tagFloat(frame.fovX, RhUnitRad, RhUnitDeg, entries, "FOV_X") &&
+           tagFloat(frame.fovY, RhUnitRad, RhUnitDeg, entries, "FOV_Y");
+}
+
+// The keywords of a file from its map; frames.count() frames, each read by
+// frames.read(i, frame) as readFrameValues reads it.
+template <class Map, class Frames>
+bool parseEntries(RhCameraParams& p, const Map& map, Frames& frameSource)
 {
     Values aperture;
     int n;
@@ -1337,11 +1616,12 @@ bool parseEntries(RhCameraParams& p, const Map& map, const FrameValues& frameVal
 
     typename Map::Text matrixValue{};
     bool haveMatrix = false;
-    if (!tagValue(matrixValue, haveMatrix, map, "ROTATION_MATRIX", true))
+    if (!tagValue(matrixValue, haveMatrix, map, "ROTATION_MATRIX", true, true))
         return false;
     if (haveMatrix) {
         // Three lines of three numbers, each line as a stream of the
-        // block's text would give it.
+        // block's text would give it; the numbers are taken after the
+        // line's white space, so that lines with their indents read the same.
         const std::string_view matrixText = streamTextOf(matrixValue);
         const char* at = matrixText.data();
         const char* const end = at + matrixText.size();
@@ -1392,30 +1672,22 @@ bool parseEntries(RhCameraParams& p, const Map& map, const FrameValues& frameVal
     }
 
     FrameList frames(p.frames);
+    frames.reserve(frameSource.count());
     bool first = true;
-    for (const auto& value : frameValues) {
-        RhCameraParams::Frame* frame = new RhCameraParams::Frame;
-        bool ok = false;
-        frameMap(value, [&](const auto& frameEntries) {
-            int id = 0;
-            ok = tagPoint(frame->translation, RhUnitIn, frameEntries, "TRANSLATION", false) &&
-                 tagPoint(frame->rotation, RhUnitRad, frameEntries, "ROTATION", false) &&
-                 tagInt(id, frameEntries, "FRAME_ID", false);
-            frame->frameId = id;
-            ok = ok && tagFloat(frame->focalLength, RhUnitIn, RhUnitNone, frameEntries, "FOCAL_LENGTH") &&
-                 tagFloat(frame->fovX, RhUnitRad, RhUnitDeg, frameEntries, "FOV_X") &&
-                 tagFloat(frame->fovY, RhUnitRad, RhUnitDeg, frameEntries, "FOV_Y");
-            if (ok) {
-                // 64 bits: an id near the int limits must not overflow the
-                // shift; a shifted id outside the int range is kept as 0.
-                long long shifted = static_cast<long long>(id) - baseFrame + 1;
-                frame->frameId = (shifted < INT_MIN || shifted > INT_MAX) ? 0 : static_cast<int32_t>(shifted);
-                if (shifted < 1 || shifted > INT_MAX) {
-                    RtAddGlobalError("Invalid frame id.");
-                    ok = false;
-                }
+    for (size_t i = 0; i < frameSource.count(); ++i) {
+        std::unique_ptr<RhCameraParams::Frame> frame;
+        bool ok = frameSource.read(i, frame);
+        if (ok) {
+            const int id = frame->frameId;
+            // 64 bits: an id near the int limits must not overflow the
+            // shift; a shifted id outside the int range is kept as 0.
+            long long shifted = static_cast<long long>(id) - baseFrame + 1;
+            frame->frameId = (shifted < INT_MIN || shifted > INT_MAX) ? 0 : static_cast<int32_t>(shifted);
+            if (shifted < 1 || shifted > INT_MAX) {
+                RtAddGlobalError("Invalid frame id.");
+                ok = false;
             }
-        });
+        }
         if (!ok) {
             RtStr what;
             if (frame->frameId != 0)
@@ -1425,10 +1697,9 @@ bool parseEntries(RhCameraParams& p, const Map& map, const FrameValues& frameVal
             else
                 what = "first frame";
             RtAddGlobalError(RtStr("Error reading ") + what + ".");
-            delete frame;
             return false;
         }
-        frames.append(frame);
+        frames.append(frame.release());
         first = false;
     }
     return true;
@@ -1438,11 +1709,52 @@ bool parseEntries(RhCameraParams& p, const Map& map, const FrameValues& frameVal
 
 namespace {
 
+// The frames of a text read in place: those read straight from the text,
+// and those (null there) left to the entries of the keyword reader.
+class ViewFrames {
+public:
+    ViewFrames(const ViewMap& map, ViewMap& entries) : map_(map), entries_(entries) {}
+
+    size_t count() const { return map_.frameCount(); }
+
+    bool read(size_t i, std::unique_ptr<RhCameraParams::Frame>& frame)
+    {
+        frame = map_.takePlainFrame(i);
+        if (frame)
+            return true;
+        frame.reset(new RhCameraParams::Frame);
+        const RtTagEntry& value = map_.frameEntry(next_++);
+        // A frame read in place is read in place again, its values views
+        // into the text; one that was copied, from the copy.
+        RtTagTextReader block = value.inPlace ? RtTagTextReader(value)
+                                              : RtTagTextReader(value.value, RtTagTextReader::Kept);
+        entries_.clear();
+        RtTagEntry entry;
+        // A syntax error in a frame leaves the entries before it.
+        while (block.read(entry, &RtGlobalStatus) && entry.found)
+            entries_.add(block, entry);
+        return readFrameValues(*frame, ViewMapRef{entries_});
+    }
+
+private:
+    const ViewMap& map_;
+    ViewMap& entries_;
+    size_t next_ = 0;
+};
+
 // The keywords of a text without zero bytes, read in place.
 bool parseText(RhCameraParams& p, RtTagTextReader& reader)
 {
     ViewMap map(reader);
     for (;;) {
+        // Most frames are read straight from the text.
+        const std::string_view rest = reader.rest();
+        const char* next = rest.data();
+        if (std::unique_ptr<RhCameraParams::Frame> frame = readPlainFrame(next, rest.data() + rest.size())) {
+            map.addPlainFrame(std::move(frame));
+            reader.skipTo(next);
+            continue;
+        }
         RtTagEntry entry;
         if (!reader.read(entry, &RtGlobalStatus))
             return false;
@@ -1451,19 +1763,8 @@ bool parseText(RhCameraParams& p, RtTagTextReader& reader)
         map.add(reader, entry);
     }
     ViewMap entries(reader);
-    auto frameMap = [&entries](const RtTagEntry& frame, auto use) {
-        // A frame read in place is read in place again, its values views
-        // into the text; one that was copied, from the copy.
-        RtTagTextReader block = frame.inPlace ? RtTagTextReader(frame)
-                                              : RtTagTextReader(frame.value, RtTagTextReader::Kept);
-        entries.clear();
-        RtTagEntry entry;
-        // A syntax error in a frame leaves the entries before it.
-        while (block.read(entry, &RtGlobalStatus) && entry.found)
-            entries.add(block, entry);
-        use(ViewMapRef{entries});
-    };
-    return parseEntries(p, ViewMapRef{map}, map.frames(), frameMap);
+    ViewFrames frames(map, entries);
+    return parseEntries(p, ViewMapRef{map}, frames);
 }
 
 } // namespace
@@ -1493,17 +1794,22 @@ bool RhCameraParams::parse(std::istream& in)
     RhTagMap map;
     if (!RhReadTagMap(rest, map))
         return false;
-    std::vector<RtStr> frameValues;
+    struct StrFrames {
+        std::vector<RtStr> values;
+        size_t count() const { return values.size(); }
+        bool read(size_t i, std::unique_ptr<RhCameraParams::Frame>& frame)
+        {
+            frame.reset(new RhCameraParams::Frame);
+            RtISStream block(textOf(values[i]));
+            RhTagMap entries;
+            RhReadTagMap(block, entries);
+            return readFrameValues(*frame, StrMap{entries});
+        }
+    } frames;
     auto range = map.equal_range(RtStr("FRAME"));
     for (auto it = range.first; it != range.second; ++it)
-        frameValues.push_back(it->second);
-    auto frameMap = [](const RtStr& value, auto use) {
-        RtISStream block(textOf(value));
-        RhTagMap entries;
-        RhReadTagMap(block, entries);
-        use(StrMap{entries});
-    };
-    return parseEntries(*this, StrMap{map}, frameValues, frameMap);
+        frames.values.push_back(it->second);
+    return parseEntries(*this, StrMap{map}, frames);
 }
 
 void RhCameraParams::write(const RtStr& path) const

@@ -1,7 +1,11 @@
 // Camera calibration file: an arbitrary stream read as a calibration; an
 // accepted one is checked for consistent arrays, queried per camera and
-// frame, written and read back.
+// frame, written and read back. The text read in place and read from the
+// stream must agree.
 #include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "base/RtSStream.h"
 #include "calib/RhCalFile.h"
@@ -106,6 +110,57 @@ void roundTrip(const RhCalFile_t& cal, bool comparable)
     }
 }
 
+struct Read {
+    RhCalFile_t cal;
+    std::vector<std::string> messages;
+};
+
+void readText(Read& r, const std::string& text)
+{
+    std::istringstream in(text);
+    r.cal.read(in);
+    for (const RtStatusRecord* m = RtGlobalStatus.newest(); m; m = m->older())
+        r.messages.push_back((m->isWarning() ? "W:" : "") +
+                             std::string(m->message().isNull() ? "" : m->message().c_str()));
+    RtFuzzClearStatus();
+}
+
+template <class T>
+bool sameBits(const T& a, const T& b)
+{
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// The text is read in place, and (with a zero byte alone on a last line)
+// from the stream: the two must agree in everything, messages included.
+void checkBothWays(const uint8_t* data, size_t size)
+{
+    std::string text(reinterpret_cast<const char*>(data), size);
+    if (text.find('\0') != std::string::npos)
+        return;
+    text += '\n';
+    Read inPlace, streamed;
+    readText(inPlace, text);
+    readText(streamed, text + '\0');
+    RT_FUZZ_CHECK(inPlace.messages == streamed.messages);
+    const RhCalFile_t& a = inPlace.cal;
+    const RhCalFile_t& b = streamed.cal;
+    RT_FUZZ_CHECK(a.cameraCount == b.cameraCount && a.extras.count == b.extras.count);
+    for (int c = 0; c < a.extras.count && c < b.extras.count; ++c) {
+        for (int j = 0; j < RhCalFile_t::CoefficientCount; ++j)
+            RT_FUZZ_CHECK(sameBits(a.dlt[j][c], b.dlt[j][c]));
+        RT_FUZZ_CHECK(sameBits(a.extras[c].k, b.extras[c].k));
+        RT_FUZZ_CHECK(sameBits(a.extras[c].distortion, b.extras[c].distortion));
+        RT_FUZZ_CHECK(sameBits(a.extras[c].imageRegion, b.extras[c].imageRegion));
+        RT_FUZZ_CHECK(a.extras[c].name.isNull() == b.extras[c].name.isNull());
+        RT_FUZZ_CHECK(a.extras[c].name.isNull() || a.extras[c].name == b.extras[c].name);
+        RT_FUZZ_CHECK(a.frames[c].count == b.frames[c].count);
+        for (int f = 0; f < a.frames[c].count && f < b.frames[c].count; ++f)
+            for (int j = 0; j < RhCalFile_t::CoefficientCount; ++j)
+                RT_FUZZ_CHECK(sameBits(a.frames[c][f][j], b.frames[c][f][j]));
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -143,6 +198,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             RT_FUZZ_CHECK(preset.cameraCount == 2);  // met, or left alone by the failure
             if (readOk())
                 checkShape(preset);
+            RtFuzzClearStatus();
+            checkBothWays(data, size);
         }
     }
     RtFuzzClearStatus();

@@ -2,13 +2,16 @@
 // directory; the camera is evaluated at the base values and at every frame,
 // and an accepted record is written and read back. The body is also parsed
 // both ways the reader has, from the text in place and (with a zero byte
-// after its last line) from the stream, which must agree.
+// after its last line) from the stream, which must agree; and so must the
+// body as a block read in place from its entry and a stream of the block's
+// value.
 #include <cmath>
 #include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/RtReadTag.h"
 #include "base/RtSStream.h"
 #include "calib/RhCameraParams.h"
 #include "fuzz/RtFuzzSupport.h"
@@ -83,6 +86,45 @@ Parsed parseBody(const std::string& body)
     return r;
 }
 
+Parsed writtenAfter(const RhCameraParams& p, bool ok)
+{
+    Parsed r;
+    r.ok = ok;
+    r.messages = messages();
+    RtFuzzClearStatus();
+    RtOSStream os;
+    p.writeBody(os);
+    r.written = os.c_str();
+    RtFuzzClearStatus();
+    return r;
+}
+
+// The body as the value of a block, read in place from its entry as a
+// camera set reads its cameras, against a stream of the block's value.
+void checkAsBlock(const std::string& body)
+{
+    const std::string text = "CAMERA {\n" + body + "}\n";
+    RtTagTextReader reader(text, RtTagTextReader::InPlace);
+    RtTagEntry entry;
+    RtStatus status;
+    if (!reader.read(entry, &status) || !entry.found || entry.isValue) {
+        RtFuzzClearStatus(&status);
+        return;
+    }
+    RhCameraParams inPlace;
+    const Parsed a = writtenAfter(inPlace, inPlace.parse(entry));
+    std::string exact(reader.exactValue(entry));
+    // The zero byte alone on a last line.
+    if (!exact.empty() && exact.back() != '\n')
+        exact += '\n';
+    std::istringstream in(exact + '\0');
+    RhCameraParams streamed;
+    const Parsed b = writtenAfter(streamed, streamed.parse(in));
+    RT_FUZZ_CHECK(a.ok == b.ok);
+    RT_FUZZ_CHECK(a.messages == b.messages);
+    RT_FUZZ_CHECK(a.written == b.written);
+}
+
 // The zero byte, alone on the last line, is a blank line to the stream's
 // reader and sends the text to it.
 void checkBothWays(const uint8_t* data, size_t size)
@@ -103,6 +145,8 @@ void checkBothWays(const uint8_t* data, size_t size)
     RT_FUZZ_CHECK(inPlace.ok == streamed.ok);
     RT_FUZZ_CHECK(inPlace.messages == streamed.messages);
     RT_FUZZ_CHECK(inPlace.written == streamed.written);
+    body.pop_back();
+    checkAsBlock(body);
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // Keyword-file reader: every entry of an arbitrary text until the end or the
 // first error, typed values taken off each value with the value parsers, and
-// the text taken as the content of a block, both in memory and from a stream.
+// the text taken as the content of a block, both in memory and from a stream;
+// where plain lines stop, and the quiet float parser against the general one.
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -10,6 +14,7 @@
 #include <vector>
 
 #include "base/RtList.h"
+#include "base/RtNumberText.h"
 #include "base/RtPoint.h"
 #include "base/RtReadTag.h"
 #include "base/RtSStream.h"
@@ -127,6 +132,54 @@ std::string skipLineEnds(const std::string& s)
     return i == std::string::npos ? std::string() : s.substr(i);
 }
 
+// Where plain lines stop, one character at a time, against the readers of
+// the text that test sixteen at once, from every place of the text.
+void comparePlainStops(const char* text)
+{
+    // A piece long enough for every case keeps a long text quick.
+    const char* end = text + std::min<size_t>(std::strlen(text), 8192);
+    auto plain = [](char ch, bool lines) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        return !((c < 0x20 && c != '\t' && !(lines && c == '\n')) || c == '#' || c == '\\' || c == '{' ||
+                 c == '}');
+    };
+    const size_t size = size_t(end - text);
+    for (size_t i = 0; i <= size; i += (i < 1024 ? 1 : 61)) {
+        const char* p = text + i;
+        const char* line = p;
+        while (line < end && plain(*line, false))
+            ++line;
+        const char* lines = p;
+        while (lines < end && plain(*lines, true))
+            ++lines;
+        RT_FUZZ_CHECK(RtPlainLineStop(p, end) == line);
+        RT_FUZZ_CHECK(RtPlainLinesStop(p, end) == lines);
+    }
+}
+
+// RtTakeFloat against what RtParseFloat's general way takes (strtod's
+// reading, finite and within the float range), from every place of the
+// text: the same answer, value and rest.
+void compareTakeFloat(const char* text)
+{
+    const std::string_view all(text, std::min<size_t>(std::strlen(text), 2048));
+    for (size_t i = 0; i < all.size(); ++i) {
+        std::string_view fast = all.substr(i);
+        std::string_view general = fast;
+        float f = 0.0f;
+        const bool took = RtTakeFloat(fast, &f);
+        double d = 0.0;
+        const bool ok = !general.empty() && RtConvertNumber(general, d) && std::isfinite(d) &&
+                        std::fabs(d) <= double(FLT_MAX);
+        RT_FUZZ_CHECK(took == ok);
+        if (took && ok) {
+            const float g = float(d);
+            RT_FUZZ_CHECK(std::memcmp(&f, &g, sizeof f) == 0);
+            RT_FUZZ_CHECK(fast.data() == general.data() && fast.size() == general.size());
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -172,5 +225,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     for (auto values : {RtTagTextReader::Transient, RtTagTextReader::Kept, RtTagTextReader::InPlace})
         compareTextReader(input.text(), 0, values);
+    comparePlainStops(input.text());
+    compareTakeFloat(input.text());
     return 0;
 }

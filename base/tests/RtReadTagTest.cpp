@@ -316,6 +316,8 @@ TEST_F(RtReadTagTest, TextReaderReadsAsTheStreamReader)
         // them: a closing line as "}", any other with its trailing blanks.
         "B {\n  a: {\n\t}\t\n}\n",
         "B {\n  a \t\n}\n",
+        // Other white space before a brace makes the line text.
+        "B {\n  a: {\n\v\t}\t\n  }\n}\n",
         "  just words\n",
         std::string("A: 1\nB: 2\0C: 3\n", 16),
         std::string("B {\n  x\0\n}\n", 12),

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <locale>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -410,6 +411,84 @@ TEST_F(RhCalFileTest, OneLineDltReadsLikeTheBlock)
     expectSameCalibration(line, block);
     EXPECT_EQ(line.dlt[1][0], -2e-3f);
     EXPECT_EQ(written(line), written(block));
+}
+
+// Cameras of every shape read from the text in place as the stream reads
+// them (a zero byte sends the text to the stream): the plain cameras that
+// are read straight from the text, and each thing that leaves a camera to
+// the keyword reader.
+TEST_F(RhCalFileTest, CamerasReadTheSameInPlaceAndFromTheStream)
+{
+    const std::string plain = "CAMERA {\n" + dltBlock("1.5 -2e-3 3\n    4 5 6 7 8 9 10 11.25") +
+                              "  NAME: cam: A \n  K: 0.25\n  IMAGE_REGION {\n    LEFT_EDGE_X: 0.5\n"
+                              "    BOTTOM_EDGE_Y: 439.75\n  }\n}\n";
+    const std::string dlt = dltBlock(kElevenNumbers);
+    const std::string cameras[] = {
+        plain,
+        "\n  CAMERA{  \n\t" + dlt + "\n  NAME:\n  DISTORTION {\n    RADIAL1: 2e-5\n\n    SCALE_Y: 2\n  }\n}  \n",
+        "CAMERA {\n" + dlt + "  NAME: a\n  NAME: b\n  K: 1\n  K: 2\n" + dlt + "}",  // last line unended
+        "CAMERA {\n" + dlt + "  K: 0.1\n  DISTORTION {\n    RADIAL1: 0.2\n  }\n}\n",
+        "CAMERA {\n" + dltBlock("1 2 3") + "}\n",
+        "CAMERA {\n" + dltBlock("1 2 3 4 5 6 7 8 9 10 11 12 x") + "}\n",
+        "CAMERA {\n  DLT: " + std::string(kElevenNumbers) + "\n}\n",
+        "CAMERA {\n" + dlt + "  K: x\n}\n",
+        "CAMERA {\n" + dlt + "  NAME: a # b\n}\n",
+        "CAMERA {\n" + dlt + "  NAME: a {\n}\n}\n",
+        "CAMERA {\n" + dlt + "  NAME: a }\n}\n",
+        "CAMERA {\n" + dlt + "  NAME: a\\\n  b\n}\n",
+        "CAMERA {\r\n" + dlt + "  NAME: a\r\n}\r\n",
+        "CAMERA {\n" + dlt + "  IMAGE_REGION {\n    LEFT_EDGE: 1\n  }\n}\n",
+        "CAMERA {\n" + dlt + "  IMAGE_REGION {\n    LEFT_EDGE_X: one\n  }\n}\n",
+        "CAMERA {\n" + dlt + "  DISTORTION {\n    RADIAL9: 1\n  }\n}\n",
+        "CAMERA {\n" + dlt + "  FRAME {\n    FRAME_ID: 2\n  " + dlt + "  }\n}\n",
+        "CAMERA {\n" + dlt + "  OTHER: 1\n}\n",
+        "CAMERA {\n  FRAME {\n    FRAME_ID: 3\n  " + dlt + "  }\n  FRAME {\n    DLT: 2 2 2 2 2 2 2 2 2 2 2\n"
+            "    FRAME_ID: 6 x\n  }\n  FRAME {\n    FRAME_ID: 7\n    DLT: 3 3 3 3 3 3 3 3 3 3 3\n  }\n}\n",
+        "CAMERA {\n  FRAME {\n    FRAME_ID: 3\n  " + dlt + "  }\n  FRAME {\n    FRAME_ID: 2\n  " + dlt + "  }\n}\n",
+        "CAMERA {\n  FRAME {\n    FRAME_ID: 3\n    FRAME_ID: 4\n  " + dlt + "  }\n}\n",
+        "CAMERA {\n  FRAME {\n    FRAME_ID: 3\n  " + dlt + "  " + dlt + "  }\n}\n",
+        "CAMERA {\n  FRAME {\n    FRAME_ID: 3\n  }\n}\n",
+        "CAMERA {\n  FRAME {\n  " + dlt + "  }\n}\n",
+        "CAMERA {\n  FRAME {\n    FRAME_ID: 0\n  " + dlt + "  }\n}\n",
+        "CAMERA {\n  FRAME {\n    FRAME_ID: 1000001\n  " + dlt + "  }\n}\n",
+        "CAMERA {\n  FRAME {\n    FRAME_ID: x\n  " + dlt + "  }\n}\n",
+        "CAMERA {\n  FRAME {\n    FRAME_ID: 2\n    DLT: 1 2\n  }\n}\n",
+        "CAMERA {\n  FRAME {\n    FRAME_ID: 2\n    NAME: a\n  " + dlt + "  }\n}\n",
+        "CAMERA {\n" + dlt + "  JUNK\n}\n",
+        "CAMERA {\n" + dlt + "  } x\n}\n",
+        "CAMERA {\n" + dlt + "  NAME: \va\n}\n",
+        "CAMERAS {\n" + dlt + "}\n",
+        "CAMERA {\n" + dlt,  // unclosed
+    };
+    auto read = [&](const std::string& text, std::vector<std::string>& messages) {
+        std::unique_ptr<RhCalFile_t> cal(new RhCalFile_t);
+        RtGlobalStatus.clear();
+        std::istringstream in(text);
+        cal->read(in);
+        messages = globalMessages();
+        RtGlobalStatus.clear();
+        return cal;
+    };
+    for (const std::string& camera : cameras) {
+        for (const std::string& body : {camera, plain + camera + plain, camera + "\n" + camera}) {
+            const std::string text = kHeader + body + (body.back() == '\n' ? "" : "\n");
+            std::vector<std::string> inPlaceMessages, streamMessages;
+            const std::unique_ptr<RhCalFile_t> inPlace = read(text, inPlaceMessages);
+            const std::unique_ptr<RhCalFile_t> streamed = read(text + '\0', streamMessages);
+            SCOPED_TRACE(body);
+            EXPECT_EQ(inPlaceMessages, streamMessages);
+            expectSameCalibration(*inPlace, *streamed);
+        }
+    }
+    // The plain camera itself is read whole.
+    std::vector<std::string> none;
+    const std::unique_ptr<RhCalFile_t> one = read(kHeader + plain, none);
+    EXPECT_TRUE(none.empty());
+    ASSERT_EQ(one->cameraCount, 1);
+    EXPECT_EQ(one->dlt[10][0], 11.25f);
+    EXPECT_EQ(std::string(one->extras[0].name.c_str()), "cam: A");
+    EXPECT_EQ(one->extras[0].k, 0.25f);
+    EXPECT_EQ(one->extras[0].imageRegion.bottomEdgeY, 439.75f);
 }
 
 TEST_F(RhCalFileTest, LastEntryWithoutLineEndIsKept)

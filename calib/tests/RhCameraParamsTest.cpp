@@ -11,6 +11,7 @@
 
 #include "base/RtDataFileHeader.h"
 #include "base/RtEulerAngles.h"
+#include "base/RtReadTag.h"
 #include "base/RtSStream.h"
 #include "base/tests/RtTestSupport.h"
 #include "calib/tests/RhShortestReference.h"
@@ -166,6 +167,91 @@ TEST_F(CameraParamsTest, ReaderMessagesNameTheirCause)
         EXPECT_EQ(parseText(p, c.body), c.result) << c.name;
         EXPECT_EQ(globalMessages(), c.messages) << c.name;
     }
+}
+
+// Frames of every shape read from the text in place as the stream reads
+// them (a zero byte sends the text to the stream), and so does a block entry
+// holding them as a stream of the block's value: the plain frames that are
+// read straight from the text, and each thing that leaves a frame to the
+// keyword reader.
+TEST_F(CameraParamsTest, FramesReadTheSameInPlaceAndFromTheStream)
+{
+    const std::string plain = "FRAME {\n  FRAME_ID: 2\n  TRANSLATION: 1.5 -2 3e1 IN\n  ROTATION: 10 20 30 DEG\n"
+                              "  FOCAL_LENGTH: 35 MM\n  FOV_X: 40\n  FOV_Y: 0.5 RAD\n}\n";
+    const std::string frames[] = {
+        plain,
+        "FRAME{\n\tFRAME_ID:3\t\n\n  TRANSLATION :  0 0 0 CM  \n  ROTATION: 1 2 3 RAD\n  }  \n",
+        "  FRAME {  \nROTATION: 1 2 3\nTRANSLATION: 1 2 3 MM\nFRAME_ID: -4\n}",  // last line unended
+        "FRAME {\n  FRAME_ID: 5\n  TRANSLATION: 1-2-3 IN\n  ROTATION: .5 +1 0x10 NONE\n}\n",
+        "FRAME {\n  FRAME_ID: 6\n  TRANSLATION: 1 2 3IN\n  ROTATION: 1 2 3 deg\n}\n",
+        "FRAME {\n  FRAME_ID: 7 # note\n  TRANSLATION: 1 2 3 IN\n  ROTATION: 1 2 3 DEG\n}\n",
+        "FRAME {\r\n  FRAME_ID: 8\r\n  TRANSLATION: 1 2 3 IN\r\n  ROTATION: 1 2 3 DEG\r\n}\r\n",
+        "FRAME {\n  FRAME_ID: 9\n  TRANSLATION: 1 2 3 IN\n  ROTATION: 1 2 3 DEG\n  EXTRA: x\n}\n",
+        "FRAME {\n  FRAME_ID: 10\n  FRAME_ID: 11\n  TRANSLATION: 1 2 3 IN\n  ROTATION: 1 2 3 DEG\n}\n",
+        "FRAME {\n  FRAME_ID: 12\n  TRANSLATION: 1 2 3 IN\n  ROTATION: 1 2 3 DEG\n  FOCAL_LENGTH:\n}\n",
+        "FRAME {\n  FRAME_ID: 13\n  TRANSLATION: 1 2 IN\n  ROTATION: 1 2 3 DEG\n}\n",
+        "FRAME {\n  FRAME_ID: 14\n  TRANSLATION: 1 2 3 IN\n  ROTATION: 1 2 3 4 DEG\n}\n",
+        "FRAME {\n  FRAME_ID: 15.0\n  TRANSLATION: 1 2 3 IN\n  ROTATION: 1 2 3 DEG\n}\n",
+        "FRAME {\n  FRAME_ID: 99999999999\n  TRANSLATION: 1 2 3 IN\n  ROTATION: 1 2 3 DEG\n}\n",
+        "FRAME {\n  TRANSLATION: 1 2 3 IN\n  ROTATION: 1 2 3 DEG\n}\n",
+        "FRAME {\n  FRAME_ID: 16\n  TRANSLATION: 1 2 3 IN\n  ROTATION: 1e39 2 3 DEG\n}\n",
+        "FRAME {\n  FRAME_ID: 17\n  TRANSLATION: 1 2 3 IN\n  NESTED {\n    A: 1\n  }\n  ROTATION: 1 2 3 DEG\n}\n",
+        "FRAME {\n  FRAME_ID: 18\n  TRANSLATION: 1 2 3 IN\n  ROTATION: 1 2 3 DEG\n} x\n",
+        "FRAME {\n  FRAME_ID: 19\n  TRANSLATION: 1 2 3 \vIN\n  ROTATION: 1 2 3 DEG\n}\n",
+        "FRAME {\n  FRAME_ID: 20\n  TRANSLATION: 1 2 3 IN\n  ROTATION: 1 2 3 DEG\n",  // unclosed
+        "FRAME {\n  FRAME_ID: 21\n  JUNK\n  TRANSLATION: 1 2 3 IN\n  ROTATION: 1 2 3 DEG\n}\n",
+    };
+    const std::string base = "TRANSLATION: 1 2 3 IN\nBASE_FRAME: 2\nROTATION_MATRIX {\n  1 0 0\n  0 1 0\n  0 0 1\n}\n";
+    struct Result {
+        bool ok;
+        std::vector<std::string> messages;
+        std::string text;
+    };
+    auto parsed = [&](auto&& parse) {
+        RtGlobalStatus.clear();
+        RhCameraParams p;
+        Result r;
+        r.ok = parse(p);
+        r.messages = globalMessages();
+        r.text = written(p);
+        RtGlobalStatus.clear();
+        return r;
+    };
+    auto fromStream = [&](const std::string& body) {
+        return parsed([&](RhCameraParams& p) {
+            // The zero byte alone on a last line is a blank line there.
+            const char* end = !body.empty() && body.back() == '\n' ? "" : "\n";
+            std::istringstream in(body + end + std::string(1, '\0'));
+            return p.parse(in);
+        });
+    };
+    for (const std::string& frame : frames) {
+        for (const std::string& body : {base + plain + frame + plain, frame, base + frame + "\n\n" + frame}) {
+            const Result inPlace = parsed([&](RhCameraParams& p) { return parseText(p, body); });
+            const Result streamed = fromStream(body);
+            EXPECT_EQ(inPlace.ok, streamed.ok) << body;
+            EXPECT_EQ(inPlace.messages, streamed.messages) << body;
+            EXPECT_EQ(inPlace.text, streamed.text) << body;
+
+            const std::string set = "CAMERA {\n" + body + "\n}\n";
+            RtTagTextReader reader(set, RtTagTextReader::InPlace);
+            RtTagEntry entry;
+            // An unclosed frame takes the closing line of the camera.
+            if (!reader.read(entry, &RtGlobalStatus) || !entry.found) {
+                RtGlobalStatus.clear();
+                continue;
+            }
+            const Result block = parsed([&](RhCameraParams& p) { return p.parse(entry); });
+            const Result value = fromStream(std::string(reader.exactValue(entry)));
+            EXPECT_EQ(block.ok, value.ok) << body;
+            EXPECT_EQ(block.messages, value.messages) << body;
+            EXPECT_EQ(block.text, value.text) << body;
+        }
+    }
+    // The plain frame itself is read whole.
+    const Result one = fromStream(base + plain);
+    EXPECT_TRUE(one.ok);
+    EXPECT_NE(one.text.find("FRAME_ID: 1\n"), std::string::npos) << one.text;
 }
 
 TEST_F(CameraParamsTest, ReadChecksTheFileAndItsHeader)
