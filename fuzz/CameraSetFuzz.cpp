@@ -83,6 +83,23 @@ std::vector<std::string> messages()
     return out;
 }
 
+// The same calibration with every NaN coefficient as 0, to compare
+// calibrations that both hold NaNs.
+RhCalibrationData withoutNaNs(RhCalibrationData calibration)
+{
+    auto clean = [](RtDArray<float>& values) {
+        for (int i = 0; i < values.count; ++i)
+            if (std::isnan(values[i]))
+                values[i] = 0.0f;
+    };
+    for (RtDArray<float>& column : calibration.dlt)
+        clean(column);
+    for (int i = 0; i < calibration.frames.count; ++i)
+        for (int f = 0; f < calibration.frames[i].count; ++f)
+            clean(calibration.frames[i][f]);
+    return calibration;
+}
+
 void checkBothWays(const uint8_t* data, size_t size)
 {
     std::string body(reinterpret_cast<const char*>(data), size);
@@ -102,7 +119,8 @@ void checkBothWays(const uint8_t* data, size_t size)
     const bool streamedOk = ReadCameraSetBody(cameras, in, streamed);
     RT_FUZZ_CHECK(inPlaceOk == streamedOk);
     RT_FUZZ_CHECK(inPlaceMessages == messages());
-    RT_FUZZ_CHECK(inPlace == streamed);
+    // NaN coefficients, which compare unequal, count as equal.
+    RT_FUZZ_CHECK(inPlace == streamed || withoutNaNs(inPlace) == withoutNaNs(streamed));
     RtFuzzClearStatus();
 }
 
