@@ -920,6 +920,19 @@ bool tagInts(int& n, Store store, int count, const Map& map, std::string_view na
     return true;
 }
 
+// The unit a value's text names, or null. Unit names are short: a longer
+// text is none of them.
+template <class Text>
+const RhUnit* unitNamed(const Text& text)
+{
+    if (textLength(text) > 4)
+        return nullptr;
+    for (const RhUnit* u = RhUnits; u->name; ++u)
+        if (isText(text, unitNameAt(int(u - RhUnits))))
+            return u;
+    return nullptr;
+}
+
 // Floats of name in targetUnit, each handed to store; n counts them. The
 // factor of the unit is applied by scale, once all are read.
 template <class Map, class Store, class Scale>
@@ -936,15 +949,7 @@ bool tagFloats(int& n, Store store, Scale scale, int count, int targetUnit, int 
             trimFront(text);
             if (isEmptyText(text))
                 break;
-            // Unit names are short: a longer text is none of them.
-            if (textLength(text) <= 4) {
-                for (const RhUnit* u = RhUnits; u->name; ++u) {
-                    if (isText(text, unitNameAt(int(u - RhUnits)))) {
-                        given = u;
-                        break;
-                    }
-                }
-            }
+            given = unitNamed(text);
             if (given)
                 break;
             float v;
@@ -1047,16 +1052,9 @@ bool plainFloats(std::string_view text, float* out, int count, int targetUnit, i
         trimFront(text);
         if (text.empty())
             break;
-        if (text.size() <= 4) {
-            for (const RhUnit* u = RhUnits; u->name; ++u) {
-                if (isText(text, unitNameAt(int(u - RhUnits)))) {
-                    given = u;
-                    break;
-                }
-            }
-            if (given)
-                break;
-        }
+        given = unitNamed(text);
+        if (given)
+            break;
         if (n == count || !RtTakeFloat(text, &out[n]))
             return false;
         ++n;

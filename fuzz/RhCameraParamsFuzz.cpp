@@ -71,21 +71,6 @@ struct Parsed {
     std::string written;
 };
 
-Parsed parseBody(const std::string& body)
-{
-    std::istringstream in(body);
-    RhCameraParams p;
-    Parsed r;
-    r.ok = p.parse(in);
-    r.messages = messages();
-    RtFuzzClearStatus();
-    RtOSStream os;
-    p.writeBody(os);
-    r.written = os.c_str();
-    RtFuzzClearStatus();
-    return r;
-}
-
 Parsed writtenAfter(const RhCameraParams& p, bool ok)
 {
     Parsed r;
@@ -97,6 +82,14 @@ Parsed writtenAfter(const RhCameraParams& p, bool ok)
     r.written = os.c_str();
     RtFuzzClearStatus();
     return r;
+}
+
+Parsed parseBody(const std::string& body)
+{
+    std::istringstream in(body);
+    RhCameraParams p;
+    const bool ok = p.parse(in);
+    return writtenAfter(p, ok);
 }
 
 // The body as the value of a block, read in place from its entry as a
