@@ -63,7 +63,9 @@ void RaFlexiblePolygon::read(std::istream& in)
         vertices[i].read(in);
         if (in.fail() || RtGlobalStatus.newestIsError()) {
             vertices.resize(i + 1);
-            RtGlobalError("Unable to read flexible vertex.");
+            // On a good stream the vertex reader's own error says it all.
+            if (in.fail())
+                RtGlobalError("Unable to read flexible vertex.");
             return;
         }
     }

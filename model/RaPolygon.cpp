@@ -119,7 +119,10 @@ void RaPolygon::read(std::istream& in)
             vertexCount = vertices.count;
             if (textured)
                 textured->textureCoords.resize(vertexCount);
-            RtGlobalError("Unable to read vertex.");
+            // An error the vertex reader left on a good stream (an unknown
+            // effect type) already says what went wrong.
+            if (in.fail())
+                RtGlobalError("Unable to read vertex.");
             return;
         }
     }

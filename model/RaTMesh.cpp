@@ -34,7 +34,8 @@ void RaTMesh::readEntries(std::istream& in, RtArray<RaTextureCoords>* coords)
         swapFlags.resizeFill(i + 1, 0);
         if (coords)
             coords->resize(i + 1);
-        RtGlobalError("%s", message);
+        if (message)
+            RtGlobalError("%s", message);
     };
     for (int i = 0; i < n; ++i) {
         RaGrowForIndex(vertices, i, n);
@@ -54,7 +55,8 @@ void RaTMesh::readEntries(std::istream& in, RtArray<RaTextureCoords>* coords)
         }
         vertices[i].read(in);
         if (in.fail() || RtGlobalStatus.newestIsError()) {
-            fail(i, "Unable to read vertex.");
+            // On a good stream the vertex reader's own error says it all.
+            fail(i, in.fail() ? "Unable to read vertex." : nullptr);
             return;
         }
     }

@@ -67,6 +67,7 @@ TEST_F(RaFlexiblePolygonTest, ReaderMessagesAndBadCounts)
         {"1 2 1 x", {"Unable to read other body id."}},
         {"1 2 1 0 x", {"Unable to read mode.", "Unable to read flexible vertex."}},
         {"1 2 1 0 1 0 0", {"Unable to read x,y and z.", "Unable to read flexible vertex."}},
+        {"1 2 2 0 1 0 0 0 -1 1 0 1 0 7 -1", {"Unknown vertex effect type - 7."}},
         {"1 2 2000000000 0 1 0 0 0 -1", {"Unable to read mode.", "Unable to read flexible vertex."}},
     };
     for (const Case& c : cases) {

@@ -112,6 +112,48 @@ TEST_F(RaModelLoadTest, AFailedReadLeavesAnEmptyModel)
     EXPECT_EQ(show(m.lengthUnit), "METERS");
 }
 
+// A vertex error ends the file: the element's message with the last good
+// object, under the vertex reader's own messages; the element names a failed
+// vertex only when the stream failed in it.
+TEST_F(RaModelLoadTest, AVertexErrorEndsTheFile)
+{
+    RtTest::TempDir dir("RaModelLoadTest");
+    ASSERT_TRUE(dir.ok());
+    const std::string path = dir.file("vertex.mdl");
+    // As the writer writes it, so that the report shows it as it stands here.
+    const std::string material = "M   1  grey\n3   0.500000   0.500000   0.500000\n0\n";
+    const std::string unknown = "Unknown vertex effect type - 7.";
+    struct Case {
+        std::string records;
+        std::vector<std::string> vertexMessages;
+        const char* elementMessage;
+    } cases[] = {
+        {"F 1 1 3\n0 0 0 -1\n1 0 0 -1\n0 1 0 7 -1\n", {unknown}, "Unable to read polygon data."},
+        {"SF 1 1 3\n0 0 0 -1\n1 0 0 7 -1\n0 1 0 -1\n", {unknown}, "Unable to read polygon data."},
+        {"P 1 1 3\n0 0 0 0 0 -1\n1 0 1 0 0 -1\n0 1 0 1 0 7 -1\n", {unknown}, "Unable to read textured polygon data."},
+        {"T 1 1 3\n0 0 0 0 -1\n1 1 0 0 -1\n0 0 1 0 7 -1\n", {unknown}, "Unable to read triangle mesh data."},
+        {"t 1 1 3\n0 0 0 0 0 0 -1\n1 0 1 1 0 0 -1\n0 1 0 0 1 0 7 -1\n", {unknown},
+         "Unable to read textured triangle mesh data."},
+        {"f 1 1 2 0\n0 0 0 0 -1\n0 0 1 0 7 -1\n", {unknown}, "Unable to read flexible polygon data."},
+        {"F 1 1 3\n0 0 0 -1\n1 0 0 -1\n0 1", {"Unable to read x,y and z.", "Unable to read vertex."},
+         "Unable to read polygon data."},
+        {"t 1 1 3\n0 0 0 0 0 0 -1\n1 0 1 1 0 0", {"Unable to read effect type.", "Unable to read vertex."},
+         "Unable to read textured triangle mesh data."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.records);
+        RtGlobalStatus.clear();
+        RtTest::writeFile(path, header("v1.30") + xRecord("a", 1, 0) + material + c.records);
+        RaModel m;
+        m.load(path.c_str());
+        std::vector<std::string> expected = c.vertexMessages;
+        expected.push_back(std::string(c.elementMessage) + "\n\nThe last successfully read object was:\n" + material);
+        expected.push_back("Unable to read '" + path + "'.");
+        EXPECT_EQ(chain(), expected);
+        EXPECT_TRUE(m.isEmpty());
+    }
+}
+
 TEST_F(RaModelLoadTest, FilesThatCannotBeOpened)
 {
     RtTest::TempDir dir("RaModelLoadTest");

@@ -132,7 +132,7 @@ TEST_F(RaPolygonTest, BadCountsAreRefused)
         {false, "1 2 2000000000\n0 0 0 -1\n1 0 0 -1\n",
          {"Unable to read x,y and z.", "Unable to read vertex."}},
         {true, "1 2 2147483647\n0 0 0 0 0 -1\n", {"Unable to read x,y and z.", "Unable to read vertex."}},
-        {false, "1 2 3\n0 0 0 9 -1\n", {"Unknown vertex effect type - 9.", "Unable to read vertex."}},
+        {false, "1 2 3\n0 0 0 9 -1\n", {"Unknown vertex effect type - 9."}},
     };
     for (const Case& c : cases) {
         RtGlobalStatus.clear();
@@ -147,6 +147,50 @@ TEST_F(RaPolygonTest, BadCountsAreRefused)
             EXPECT_EQ(t.textureCoords.count, t.vertices.count) << c.text;
         }
     }
+}
+
+// The first vertex that leaves an error ends the record where it stands;
+// the record adds its own message only when the stream itself failed.
+TEST_F(RaPolygonTest, AVertexErrorEndsTheRecord)
+{
+    struct Case {
+        bool textured;
+        const char* text;
+        std::vector<std::string> messages;
+        const char* rest;  // left unread
+    } cases[] = {
+        {false, "1 2 3\n0 0 0 -1\n1 0 0 2 0.5 7 -1\n0 1 0 -1\n", {"Unknown vertex effect type - 7."},
+         " -1\n0 1 0 -1\n"},
+        {true, "1 2 3\n0 0 0 0 0 -1\n1 1 1 0 0 7 -1\n0 1 0 1 0 -1\n", {"Unknown vertex effect type - 7."},
+         " -1\n0 1 0 1 0 -1\n"},
+        {false, "1 2 3\n0 0 0 -1\n1 0 0 2 x -1\n",
+         {"Unable to read weight for morph effect.", "Unable to read flex effect.", "Unable to read vertex."},
+         "x -1\n"},
+        {false, "1 2 3\n0 0 0 -1\n1 0 0", {"Unable to read effect type.", "Unable to read vertex."}, ""},
+        {true, "1 2 3\n0 0 0 0 0 -1\n0.5 0.5 1 0 0 3 0.5",
+         {"Unable to read body ID for flex2 effect.", "Unable to read flex2 effect.", "Unable to read vertex."}, ""},
+    };
+    for (const Case& c : cases) {
+        RtGlobalStatus.clear();
+        RaTexturedPolygon t;
+        RaPolygon f;
+        RaPolygon& p = c.textured ? t : f;
+        EXPECT_EQ(readText(p, c.text), c.rest) << c.text;
+        EXPECT_EQ(chain(), c.messages) << c.text;
+        // The vertex that failed is kept with what it read.
+        ASSERT_EQ(p.vertices.count, 2) << c.text;
+        EXPECT_EQ(p.vertexCount, 2) << c.text;
+        EXPECT_EQ(p.vertices[1].x, 1.0f) << c.text;
+        if (c.textured) {
+            EXPECT_EQ(t.textureCoords.count, 2) << c.text;
+        }
+    }
+    // Effects read before the unknown type stay on the vertex.
+    RtGlobalStatus.clear();
+    RaPolygon p;
+    readText(p, cases[0].text);
+    ASSERT_EQ(p.vertices[1].effects.count, 1);
+    EXPECT_EQ(p.vertices[1].effects[0]->kind, 2);
 }
 
 TEST_F(RaPolygonTest, WriterFailures)

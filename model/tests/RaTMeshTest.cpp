@@ -91,6 +91,11 @@ TEST_F(RaTMeshTest, ReaderMessagesAndBadCounts)
         {true, "1 2 -1 0 0 0 0 0 0 -1", {"Unable to read the number of vertices."}},
         {false, "1 2 2 0 0 0 0 -1 x", {"Unable to read swap flag."}},
         {false, "1 2 2 0 0 0 0 -1 1 0 0", {"Unable to read x,y and z.", "Unable to read vertex."}},
+        // An error left on a good stream ends the mesh without a message of its own.
+        {false, "1 2 2 0 0 0 0 7 -1 1 0 0 0 -1", {"Unknown vertex effect type - 7."}},
+        {true, "1 2 2 0 0 0 0 0 0 -1 1 1 1 0 0 0 9 -1", {"Unknown vertex effect type - 9."}},
+        {true, "1 2 2 0 0 0 0 0 0 -1 1 1 1 0 0 0 2",
+         {"Unable to read weight for morph effect.", "Unable to read flex effect.", "Unable to read vertex."}},
         {true, "1 2 2 0 0 0 0 0 0 -1 0.5", {"Unable to read texture coordinates."}},
         {false, "1 2 2000000000 0 0 0 0 -1", {"Unable to read swap flag."}},
         {true, "1 2 2147483647 0 0 0 0 0 0 -1", {"Unable to read texture coordinates."}},
