@@ -1,9 +1,12 @@
 // Camera set file: arbitrary bytes read from a file of the private
 // directory as a camera set, and, through the same conversion, imported as
 // a camera parameters file. Accepted cameras are queried, written as a set
-// (the same text as their calibration gives) and read back. The body is also read both ways the reader has, from the
-// text in place and from a stream, which must agree.
+// (the same text as their calibration gives), which always reads back,
+// exported and saved as a calibration, which are refused or read back. The
+// body is also read both ways the reader has, from the text in place and
+// from a stream, which must agree.
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -41,38 +44,41 @@ void query(const Cameras& cameras)
     }
 }
 
-bool finite(const RtPoint& p)
+bool exists(const std::string& path)
 {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+    return std::ifstream(path).good();
 }
 
-// Cameras whose written values all read back: finite, and fields of view
-// that stay inside (0, 180) degrees at six digits.
-bool writable(const Cameras& cameras)
+// The files of the other writers: each is either refused, with an error
+// and nothing written, or read back by its own reader.
+void checkOtherWriters(const Cameras& cameras)
 {
-    const RhCalibrationData calibration = cameras.toCalibration();
-    for (int i = 0; i < calibration.cameraCount; ++i) {
-        if (!calibration.isValid(i))
-            return false;
-        CameraPoseParameters p;
-        cameraPoseParameters(calibration, i, 640, 480, p);
-        for (int r = 0; r < 4; ++r)
-            if (!finite(RtPoint(p.pose(r, 0), p.pose(r, 1), p.pose(r, 2))))
-                return false;
-        for (float fov : {p.fovX, p.fovY}) {
-            const double degrees = fov / 3.1415926536 * 180.0;
-            if (!(degrees > 1e-3 && degrees < 179.999))
-                return false;
+    const std::string params = RtFuzzTempDir() + "/out.cpf";
+    for (int i = 0; i < cameras.count && i < 3; ++i) {
+        std::remove(params.c_str());
+        cameras.exportCameraParams(params.c_str(), i);
+        if (readOk()) {
+            OwnedCameras back;
+            back.importCameraParams(params.c_str());
+            RT_FUZZ_CHECK(readOk());
+            RT_FUZZ_CHECK(back.count == 1);
+        } else {
+            RT_FUZZ_CHECK(!exists(params));
         }
-        for (float a : p.rotation)
-            if (!std::isfinite(a))
-                return false;
-        // Beyond this the writer's six digits may round past the float range.
-        if (!(std::fabs(p.pose(3, 0)) < 1e37f && std::fabs(p.pose(3, 1)) < 1e37f &&
-              std::fabs(p.pose(3, 2)) < 1e37f))
-            return false;
+        RtFuzzClearStatus();
     }
-    return true;
+    const std::string calibration = RtFuzzTempDir() + "/out.cal";
+    std::remove(calibration.c_str());
+    cameras.saveCalibration(calibration.c_str());
+    if (readOk()) {
+        OwnedCameras back;
+        back.loadCalibration(calibration.c_str());
+        RT_FUZZ_CHECK(readOk());
+        RT_FUZZ_CHECK(back.count == cameras.count);
+    } else {
+        RT_FUZZ_CHECK(!exists(calibration));
+    }
+    RtFuzzClearStatus();
 }
 
 std::vector<std::string> messages()
@@ -137,26 +143,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const std::string out = RtFuzzTempDir() + "/out.csf";
         cameras.writeCameraSet(out.c_str());
         RT_FUZZ_CHECK(readOk());
+        // A warning for each camera left out.
+        size_t warnings = 0;
+        for (const RtStatusRecord* r = RtGlobalStatus.newest(); r; r = r->older())
+            warnings += r->isWarning() ? 1 : 0;
+        RtFuzzClearStatus();
         // Written from the cameras directly, the body is what the writer
         // gives for their calibration.
         std::ostringstream general;
+        std::vector<int32_t> leftOut;
         {
             RtTextOut text(general);
-            CameraSetWriter(text).writeCameras(cameras.toCalibration());
+            leftOut = CameraSetWriter(text).writeCameras(cameras.toCalibration());
         }
+        RT_FUZZ_CHECK(warnings == leftOut.size());
         std::ifstream written(out);
         std::stringstream direct;
         direct << written.rdbuf();
         const std::string file = direct.str();
         const size_t body = file.find('\n', file.find('\n') + 1);
         RT_FUZZ_CHECK(body != std::string::npos && file.compare(body + 1, std::string::npos, general.str()) == 0);
+        // Whatever the set holds reads back.
         OwnedCameras back;
         back.readCameraSet(out.c_str());
-        if (writable(cameras)) {
-            RT_FUZZ_CHECK(readOk());
-            RT_FUZZ_CHECK(back.count == cameras.count);
-        }
+        RT_FUZZ_CHECK(readOk());
+        RT_FUZZ_CHECK(size_t(back.count) + leftOut.size() == size_t(cameras.count));
         RtFuzzClearStatus();
+        checkOtherWriters(cameras);
         cameras.appendCopies(back);
     }
     RtFuzzClearStatus();

@@ -221,6 +221,16 @@ RtRotMatrix AnglesToRotation(const RtPoint& degrees)
     return m;
 }
 
+RtStr CameraItemText(const Camera& camera)
+{
+    RtStr text;
+    text.format("Camera %d", int(camera.id));
+    // Appended, not formatted: a name may hold a percent sign.
+    if (!camera.extras.name.isNull())
+        text = text + " (" + camera.extras.name + ")";
+    return text;
+}
+
 RtNullable<RhCameraProperties> ComputeCameraProperties(const Camera& camera)
 {
     const RtNullable<RtPoint> t = camera.translation();

@@ -15,6 +15,7 @@
 #include "base/RtImageRegion.h"
 #include "base/RtNullable.h"
 #include "base/RtPoint.h"
+#include "base/RtStr.h"
 #include "calib/RhCalibrationData.h"
 #include "calib/RhCameraProperties.h"
 
@@ -121,5 +122,8 @@ RtPoint RotationToAngles(const RtRotMatrix& m);
 RtRotMatrix AnglesToRotation(const RtPoint& degrees);
 // Null unless the camera is valid.
 RtNullable<RhCameraProperties> ComputeCameraProperties(const Camera& camera);
+// "Camera " and the id, then " (" name ")" when the camera has a name: the
+// camera as its list shows it.
+RtStr CameraItemText(const Camera& camera);
 
 #endif

@@ -11,13 +11,9 @@ namespace {
 
 const int kPoseOrder[3] = {1, 2, 3};
 
-// Fields of view of 0 or 180 degrees and more give no finite projection.
 bool validFieldOfView(const RtNullable<float>& fov)
 {
-    if (!fov.isSet())
-        return true;
-    const double degrees = fov.get() * 180.0 / 3.141592653589793;
-    return degrees > 0.0 && degrees < 180.0;
+    return !fov.isSet() || FieldOfViewInRange(fov.get());
 }
 
 RtStr frameText(int32_t frameId)
@@ -31,6 +27,12 @@ RtStr frameText(int32_t frameId)
 
 // ---------------------------------------------------------------------------
 // Record to projection
+
+bool FieldOfViewInRange(float radians)
+{
+    const double degrees = radians * 180.0 / 3.141592653589793;
+    return degrees > 0.0 && degrees < 180.0;
+}
 
 bool ProjectionFromCameraParams(const RhCameraParams& params, int32_t frameId, float P[3][4],
                                 RtImageRegion& regionOut)

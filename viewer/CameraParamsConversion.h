@@ -49,6 +49,10 @@ struct FilmGeometry {
     RtNullable<float> apertureHeight;
 };
 
+// Whether a field of view (radians) gives a finite projection: more than 0
+// and less than 180 degrees.
+bool FieldOfViewInRange(float radians);
+
 // The projection and image region of the record at frameId (0 for the base
 // values; else an id of one of its frames). False after an error, with the
 // outputs undefined.

@@ -1,6 +1,7 @@
 #include "viewer/CameraSetFile.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <sstream>
 
@@ -11,6 +12,7 @@
 #include "base/RtSaveFile.h"
 #include "base/RtStatus.h"
 #include "calib/RhCameraParams.h"
+#include "viewer/Camera.h"
 #include "viewer/Cameras.h"
 
 const RtStr CameraSetFileId("Korvo Studios Camera Set File");
@@ -67,7 +69,9 @@ bool readEntry(Block& block, int32_t index, RhCalibrationData& calibration, int6
         RtAddGlobalError(RtStr("Error in camera ") + numberText(int64_t(index) + 1) + "\n");
         return false;
     }
-    return true;
+    // The block reader goes on past a value it refuses (a unit it does not
+    // know, say); its error on the chain still refuses the file.
+    return !RtGlobalStatus.newestIsError();
 }
 
 // next(index, framesBefore) reads the next entry into camera index: -1
@@ -179,21 +183,66 @@ void CameraSetWriter::degrees(float radians)
     number(radians / 3.1415926536 * 180.0);
 }
 
-void CameraSetWriter::writeCameras(const RhCalibrationData& calibration)
+namespace {
+
+// The written degrees of a field of view (radians), read back as the camera
+// block reader does it, give a projection.
+bool fieldOfViewReadsBack(float radians, const RtNumberFormat& format)
 {
+    const double degrees = radians / 3.1415926536 * 180.0;
+    if (degrees >= 1e-3 && degrees <= 179.99)
+        return true;
+    if (!std::isfinite(degrees))
+        return false;
+    char text[RtNumberTextRoom];
+    std::string_view view(text, size_t(format.put(text, text + sizeof text, degrees) - text));
+    float value = 0.0f, factor = 1.0f;
+    if (!RtParseFloat(view, &value) || !RhUnitFactor(factor, RhUnitDeg, RhUnitRad))
+        return false;
+    return FieldOfViewInRange(value * factor);
+}
+
+// Every number of the pose is finite and the block holding it reads back
+// as a camera. Six digits keep a finite float finite.
+template <class Pose>
+bool poseReadsBack(const Pose& p, const RtNumberFormat& format)
+{
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c)
+            if (!std::isfinite(p.pose(r, c)))
+                return false;
+    for (float a : p.rotation)
+        if (!std::isfinite(a))
+            return false;
+    return std::isfinite(p.aspectRatio) && fieldOfViewReadsBack(p.fovX, format) &&
+           fieldOfViewReadsBack(p.fovY, format);
+}
+
+}  // namespace
+
+std::vector<int32_t> CameraSetWriter::writeCameras(const RhCalibrationData& calibration)
+{
+    std::vector<int32_t> leftOut;
+    int32_t written = 0;
     for (int i = 0; i < calibration.cameraCount; ++i) {
+        CameraPoseParameters pose;
+        if (calibration.isValid(i))
+            cameraPoseParameters(calibration, i, 640, 480, pose);
+        if (!calibration.isValid(i) || !poseReadsBack(pose, number_)) {
+            leftOut.push_back(i);
+            continue;
+        }
         beginLine("CAMERA {\n");
         indent += "  ";
         beginLine("ID: ");
-        out_.put(number_, static_cast<int>(i + 1));
+        out_.put(number_, static_cast<int>(++written));
         out_.endLine();
-        CameraPoseParameters pose;
-        cameraPoseParameters(calibration, i, 640, 480, pose);
         writePose(pose);
         indent.resize(indent.size() - 2);
         beginLine("}");
         out_.endLine();
     }
+    return leftOut;
 }
 
 // The text between the numbers of a CAMERA block at one indent.
@@ -230,8 +279,10 @@ char* appendText(char* p, const std::string& s)
 
 }  // namespace
 
-void CameraSetWriter::writeCameras(const Cameras& cameras)
+std::vector<int32_t> CameraSetWriter::writeCameras(const Cameras& cameras)
 {
+    std::vector<int32_t> leftOut;
+    int32_t written = 0;
     const Layout layout(indent);
     // Each block is composed here, then handed on whole.
     std::string block(layout.blockSize, '\0');
@@ -239,29 +290,34 @@ void CameraSetWriter::writeCameras(const Cameras& cameras)
     const int32_t n = RhCalibrationData::CoefficientCount;
     for (int i = 0; i < cameras.count; ++i) {
         const Camera& camera = *cameras[i];
-        // As toCalibration leaves the camera: a short list padded with
-        // zeros; an invalid camera all zeros and without its region.
-        float coefficients[n] = {};
-        const RtImageRegion* region = &noRegion;
-        if (camera.isValid()) {
-            const int32_t given = camera.dlt.count < n ? camera.dlt.count : n;
-            for (int j = 0; j < given; ++j)
-                coefficients[j] = camera.dlt[j];
-            if (!camera.extras.imageRegion.isEmpty())
-                region = &camera.extras.imageRegion;
+        if (!camera.isValid()) {
+            leftOut.push_back(i);
+            continue;
         }
+        // As toCalibration leaves the camera: a short list padded with zeros.
+        float coefficients[n] = {};
+        const int32_t given = camera.dlt.count < n ? camera.dlt.count : n;
+        for (int j = 0; j < given; ++j)
+            coefficients[j] = camera.dlt[j];
+        const RtImageRegion* region =
+            camera.extras.imageRegion.isEmpty() ? &noRegion : &camera.extras.imageRegion;
         CameraPose pose;
         cameraPoseOverRegion(coefficients, *region, pose);
-        writeCamera(layout, &block[0], i, pose);
+        if (!poseReadsBack(pose, number_)) {
+            leftOut.push_back(i);
+            continue;
+        }
+        writeCamera(layout, &block[0], ++written, pose);
     }
+    return leftOut;
 }
 
-void CameraSetWriter::writeCamera(const Layout& l, char* block, int32_t index, const CameraPose& p)
+void CameraSetWriter::writeCamera(const Layout& l, char* block, int32_t id, const CameraPose& p)
 {
     // The format is the default notation: a number always fits its room.
     char* const last = block + l.blockSize;
     char* at = appendText(block, l.open);
-    at = number_.put(at, last, static_cast<int>(index + 1));
+    at = number_.put(at, last, static_cast<int>(id));
     auto value = [&](double v) { at = number_.put(at, last, v); };
     auto angle = [&](float radians) { value(radians / 3.1415926536 * 180.0); };
     at = appendText(at, l.position);
@@ -354,13 +410,18 @@ void Cameras::writeCameraSet(const char* path) const
     RtSaveFile out;
     if (out.open(p, &RtGlobalStatus)) {
         RtWriteDataFileHeader(out.stream(), CameraSetFileId.c_str(), kVersion);
+        std::vector<int32_t> leftOut;
         {
             RtTextOut text(out.stream());
             CameraSetWriter writer(text);
-            writer.writeCameras(*this);
+            leftOut = writer.writeCameras(*this);
         }
-        if (out.commit())
+        if (out.commit()) {
+            // A camera the file cannot hold would make the whole set unreadable.
+            for (int32_t i : leftOut)
+                RtAddGlobalWarning(CameraItemText(*data[i]) + " has no valid calibration and was not written.");
             return;
+        }
     }
     RtAddGlobalError(RtStr("Could not create ") + p + ".");
 }

@@ -9,6 +9,7 @@
 #include <istream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/RtInFile.h"
 #include "base/RtNumberText.h"
@@ -37,11 +38,14 @@ class CameraSetWriter {
 public:
     explicit CameraSetWriter(RtTextOut& out);
 
-    // One CAMERA block per camera; a camera without image region is taken
-    // as a 640 x 480 image.
-    void writeCameras(const RhCalibrationData& calibration);
+    // One CAMERA block per camera, numbered 1..n in the order written; a
+    // camera without image region is taken as a 640 x 480 image. A camera
+    // that is not valid, or whose block would not read back as a camera
+    // (values that are not finite, fields of view out of range), is left
+    // out. Answers the positions of the cameras left out.
+    std::vector<int32_t> writeCameras(const RhCalibrationData& calibration);
     // The same text as for cameras.toCalibration(), without building it.
-    void writeCameras(const Cameras& cameras);
+    std::vector<int32_t> writeCameras(const Cameras& cameras);
     // The lines from POSITION to FOV_Y.
     void writePose(const CameraPoseParameters& pose);
 
@@ -53,8 +57,9 @@ private:
     void beginLine(std::string_view tag);
     void number(double value);
     void degrees(float radians);
-    // One CAMERA block, composed in block (layout.blockSize characters).
-    void writeCamera(const Layout& layout, char* block, int32_t index, const CameraPose& pose);
+    // One CAMERA block with that ID, composed in block (layout.blockSize
+    // characters).
+    void writeCamera(const Layout& layout, char* block, int32_t id, const CameraPose& pose);
 
     RtTextOut& out_;
     const RtNumberFormat number_;

@@ -1,6 +1,10 @@
 #include "viewer/Cameras.h"
 
+#include <cmath>
+#include <sstream>
 #include <unordered_set>
+
+#include "base/RtDataFileHeader.h"
 
 #include "base/RtStatus.h"
 #include "calib/RhCalFile.h"
@@ -61,21 +65,98 @@ RhCalibrationData Cameras::toCalibration() const
     return calibration;
 }
 
+namespace {
+
+bool finite(const RtDArray<float>& values)
+{
+    for (int i = 0; i < values.count; ++i)
+        if (!std::isfinite(values[i]))
+            return false;
+    return true;
+}
+
+// Everything the calibration file holds of the camera is finite: its
+// reader refuses any other number.
+bool finiteSlot(const RhCalibrationData& calibration, int32_t camera)
+{
+    for (int j = 0; j < RhCalibrationData::CoefficientCount; ++j)
+        if (!std::isfinite(calibration.dlt[j][camera]))
+            return false;
+    const RtDArray<RtDArray<float>>& frames = calibration.frames[camera];
+    for (int f = 0; f < frames.count; ++f)
+        if (!finite(frames[f]))
+            return false;
+    const RhCalibrationData::ExtraParameters& e = calibration.extras[camera];
+    const RtLensDistortion& d = e.distortion;
+    const RtImageRegion& r = e.imageRegion;
+    for (float v : {e.k, d.radial1, d.radial2, d.radial3, d.tangential1, d.tangential2, d.centerX,
+                    d.centerY, d.scaleX, d.scaleY, r.leftEdgeX, r.rightEdgeX, r.topEdgeY, r.bottomEdgeY})
+        if (!std::isfinite(v))
+            return false;
+    return true;
+}
+
+// The record written as a camera parameters file reads back and converts
+// to a camera, as importCameraParams takes it. The status is left as it was.
+bool importable(const RhCameraParams& params)
+{
+    std::stringstream text;
+    params.writeBody(text);
+    const RtStatus saved(RtGlobalStatus);
+    RtGlobalStatus.clear();
+    RtReadDataFileHeader(text, RhCameraParamsFileId, &RtGlobalStatus, 1.0f);
+    bool ok = !RtGlobalStatus.newestIsError();
+    if (ok) {
+        RhCameraParams back;
+        back.parse(text);
+        ok = !RtGlobalStatus.newestIsError();
+        RhCalibrationData calibration;
+        calibration.setCameraCount(1);
+        ok = ok && setCameraFromParams(calibration, 0, back);
+    }
+    RtGlobalStatus = saved;
+    return ok;
+}
+
+}  // namespace
+
 void Cameras::saveCalibration(const char* path) const
 {
-    toCalibration().save(path);
+    const RhCalibrationData calibration = toCalibration();
+    for (int i = 0; i < count; ++i) {
+        if (!finiteSlot(calibration, i)) {
+            RtAddGlobalError(CameraItemText(*data[i]) +
+                             " has values that are not finite; the calibration was not saved.");
+            return;
+        }
+    }
+    calibration.save(path);
 }
 
 void Cameras::exportCameraParams(const char* path, int32_t index) const
 {
+    if (index < 0 || index >= count) {
+        RtStr message;
+        message.format("No camera at position %d.", int(index));
+        RtAddGlobalError(message);
+        return;
+    }
     const RhCalibrationData calibration = toCalibration();
     // Without a region the fields of view of a 0 x 0 image are not finite:
     // take them over 640 x 480, as the camera set writer does.
     const bool noRegion = calibration.extras[index].imageRegion.isEmpty();
     RhCameraParams params;
-    CameraParamsFromCalibration(params, calibration, RtNullable<float>(), noRegion ? 640 : 0,
-                                noRegion ? 480 : 0, index, -1, -1);
-    params.imageSize = RhCameraParams::ImageSize{0, 0};
+    if (calibration.isValid(index)) {
+        CameraParamsFromCalibration(params, calibration, RtNullable<float>(), noRegion ? 640 : 0,
+                                    noRegion ? 480 : 0, index, -1, -1);
+        params.imageSize = RhCameraParams::ImageSize{0, 0};
+    }
+    // A file its import refuses is not written, and an old one stays.
+    if (!calibration.isValid(index) || !importable(params)) {
+        RtAddGlobalError(CameraItemText(*data[index]) +
+                         " has no valid calibration; its parameters were not exported.");
+        return;
+    }
     params.write(path);
 }
 

@@ -31,10 +31,14 @@ public:
     // One camera per element; a camera that is not valid leaves its slot
     // cleared, name and region included.
     RhCalibrationData toCalibration() const;
+    // Refused, with the old file kept, when a camera holds a number that is
+    // not finite: the calibration reader would refuse the file.
     void saveCalibration(const char* path) const;
 
     // The camera at position index; one without image region has its
-    // fields of view taken over a 640 x 480 image.
+    // fields of view taken over a 640 x 480 image. Refused, with the old
+    // file kept, for a camera that is not valid or whose file would not
+    // import.
     void exportCameraParams(const char* path, int32_t index) const;
     // The collection becomes the one camera of the file, id 1.
     void importCameraParams(const char* path);
@@ -48,7 +52,8 @@ public:
     RtDArray<Camera*> appendCopies(const Cameras& source);
 
     // The camera set file; reading replaces the collection only when the
-    // whole file reads without error.
+    // whole file reads without error. Writing leaves out, with a warning
+    // each, the cameras whose blocks would not read back.
     void readCameraSet(const char* path);
     void writeCameraSet(const char* path) const;
 };

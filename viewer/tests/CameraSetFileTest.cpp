@@ -193,25 +193,47 @@ std::string difference(const std::string& a, const std::string& b)
 }
 
 // The file is written from each camera directly; it must hold, to the byte,
-// what the writer gives for the calibration of the cameras.
+// what the writer gives for the calibration of the cameras, leave out the
+// same cameras and read back whole.
 TEST_F(CameraSetFileTest, WritingTheCamerasEqualsWritingTheirCalibration)
 {
     OwnedCameras cameras;
     fillVaried(cameras, 3000, 20261219);
     ASSERT_FALSE(RtGlobalStatus.hasRecords());
     cameras.writeCameraSet(file("set.csf").c_str());
-    ASSERT_FALSE(RtGlobalStatus.hasRecords());
+    const std::vector<std::string> warnings = RtTest::recorded(RtGlobalStatus);
+    EXPECT_FALSE(RtGlobalStatus.newestIsError());
+    RtGlobalStatus.clear();
 
     std::ostringstream expected;
     expected << kHeader;
+    std::vector<int32_t> leftOut;
     {
         RtTextOut text(expected);
-        CameraSetWriter(text).writeCameras(cameras.toCalibration());
+        leftOut = CameraSetWriter(text).writeCameras(cameras.toCalibration());
     }
     const std::string written = RtTest::readFile(file("set.csf"));
     EXPECT_EQ(difference(written, expected.str()), "");
-    for (const char* odd : {"nan", "inf", "ID: 3000\n"})
-        EXPECT_NE(written.find(odd), std::string::npos) << odd;
+    // Every kind of camera the set cannot hold is among them, and nothing
+    // else: each left out camera gives no pose that reads back.
+    ASSERT_GT(leftOut.size(), 300u);
+    ASSERT_LT(leftOut.size(), 1500u);
+    ASSERT_EQ(warnings.size(), leftOut.size());
+    for (size_t k = 0; k < leftOut.size(); ++k) {
+        const Camera& c = *cameras[leftOut[k]];
+        EXPECT_EQ(warnings[k], "W:Camera " + std::to_string(c.id) +
+                                   (c.extras.name.isNull() ? "" : " (" + std::string(c.extras.name.c_str()) + ")") +
+                                   " has no valid calibration and was not written.");
+    }
+    for (const char* odd : {"nan", "inf"})
+        EXPECT_EQ(written.find(odd), std::string::npos) << odd;
+    const std::string last = "ID: " + std::to_string(3000 - leftOut.size()) + "\n";
+    EXPECT_NE(written.find(last), std::string::npos) << last;
+
+    OwnedCameras back;
+    back.readCameraSet(file("set.csf").c_str());
+    EXPECT_FALSE(RtGlobalStatus.hasRecords()) << messages()[0];
+    EXPECT_EQ(size_t(back.count), 3000 - leftOut.size());
 
     // At an indent of its own, too.
     std::ostringstream direct, general;
@@ -226,6 +248,81 @@ TEST_F(CameraSetFileTest, WritingTheCamerasEqualsWritingTheirCalibration)
     }
     EXPECT_EQ(difference(direct.str(), general.str()), "");
     EXPECT_EQ(direct.str().compare(0, 13, "    CAMERA {\n"), 0);
+}
+
+// A camera a set cannot hold is left out with a warning; the others are
+// written as if it were not there, numbered without a gap.
+TEST_F(CameraSetFileTest, CamerasTheSetCannotHoldAreLeftOut)
+{
+    struct Case {
+        const char* what;
+        float coefficient;  // L2
+        bool zero;          // all eleven instead
+        RtImageRegion region;
+    } cases[] = {
+        {"eleven zeros", 0.0f, true, RtImageRegion()},
+        {"a NaN coefficient", NAN, false, RtImageRegion()},
+        {"an infinite coefficient", INFINITY, false, RtImageRegion()},
+        {"a pose that overflows", 1e20f, false, RtImageRegion()},
+        {"a region without width", 0.0f, false, RtImageRegion(100, 100, 0, 440)},
+    };
+    OwnedCameras good;
+    fill(good, 2);
+    good.writeCameraSet(file("good.csf").c_str());
+    ASSERT_FALSE(RtGlobalStatus.hasRecords());
+    const std::string goodText = RtTest::readFile(file("good.csf"));
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RtGlobalStatus.clear();
+        // A spoilt camera between those of good.
+        OwnedCameras cameras;
+        fill(cameras, 2);
+        Camera* bad = new Camera(*cameras[0]);
+        if (c.zero)
+            bad->dlt.fill(0.0f);
+        else
+            bad->dlt[1] = c.coefficient;
+        bad->extras.imageRegion = c.region;
+        bad->extras.name = "100%s";
+        bad->id = 12;
+        cameras.insert(1, 1, bad);
+
+        cameras.writeCameraSet(file("set.csf").c_str());
+        EXPECT_EQ(RtTest::recorded(RtGlobalStatus),
+                  std::vector<std::string>{"W:Camera 12 (100%s) has no valid calibration and was not written."});
+        EXPECT_EQ(difference(RtTest::readFile(file("set.csf")), goodText), "");
+        RtGlobalStatus.clear();
+        EXPECT_EQ(readIdsAt(file("set.csf")), (std::vector<int>{1, 2}));
+        EXPECT_FALSE(RtGlobalStatus.hasRecords());
+    }
+}
+
+// Fields of view towards 180 degrees: those whose six digits read back
+// under 180 are written, the rest left out, and every set reads back.
+TEST_F(CameraSetFileTest, FieldsOfViewNearTheirLimitReadBack)
+{
+    OwnedCameras cameras;
+    fill(cameras, 40);
+    for (int i = 0; i < cameras.count; ++i) {
+        // Half widths from 1e3 to 1e9 times the focal length of 256.
+        const float half = 256.0f * std::pow(10.0f, 3.0f + 6.0f * float(i) / float(cameras.count - 1));
+        cameras[i]->extras.imageRegion = RtImageRegion(256 - half, 256 + half, 0, 440);
+    }
+    cameras.writeCameraSet(file("wide.csf").c_str());
+    const size_t leftOut = RtTest::messages(RtGlobalStatus).size();
+    EXPECT_FALSE(RtGlobalStatus.newestIsError());
+    EXPECT_GT(leftOut, 0u);
+    EXPECT_LT(leftOut, 40u);
+    const std::string text = RtTest::readFile(file("wide.csf"));
+    EXPECT_NE(text.find("FOV_X: 179.99"), std::string::npos) << text;
+    EXPECT_EQ(text.find("FOV_X: 180\n"), std::string::npos) << text;
+
+    RtGlobalStatus.clear();
+    OwnedCameras back;
+    back.readCameraSet(file("wide.csf").c_str());
+    EXPECT_FALSE(RtGlobalStatus.hasRecords()) << messages()[0];
+    EXPECT_EQ(size_t(back.count), 40 - leftOut);
 }
 
 // The text is walked in place where it can be; a stream of the same text
@@ -247,6 +344,7 @@ TEST_F(CameraSetFileTest, InPlaceReadingAgreesWithTheStream)
         kTopBlock + "CAMERAS {\n}\n",
         kTopBlock + "CAMERA {\n  ROTATION_MATRIX {\n    1 0 0\n  }\n}\n",
         kTopBlock + std::string("CAMERA {\n  FOV_X: 4\0 0\n}\n", 25) + kTopBlock,
+        kTopBlock + "CAMERA {\n  POSITION: 1 2 3\n  ROTATION: 0 0 0 DEG\n  FOV_X: 40 deg\n  FOV_Y: 30\n}\n",
     };
     for (const std::string& body : bodies) {
         SCOPED_TRACE(body);
@@ -343,6 +441,12 @@ TEST_F(CameraSetFileTest, RefusedFilesLeaveTheCollection)
         {"CAMERA {\n  POSITION: 1 2 3\n  ROTATION: 0 0 0 DEG\n  CAMERA_APERTURE: 0 1 IN\n"
          "  FOCAL_LENGTH: 1 IN\n}\n",
          {"Error in camera 1\n", "Invalid value specified for CAMERA_APERTURE."}},
+        // A value the block reader refuses, though it reads on.
+        {"CAMERA {\n  POSITION: 1 2 3\n  ROTATION: 0 0 0 DEG\n  FOV_X: 40 deg\n  FOV_Y: 30\n}\n",
+         {"Invalid value specified for FOV_X.", "Invalid floating point value."}},
+        {kTopBlock + "CAMERA {\n  POSITION: 1 2 3 x\n  ROTATION: 0 0 0 DEG\n  FOV_X: 40\n  FOV_Y: 30\n}\n" +
+             kTopBlock,
+         {"Invalid value specified for POSITION.", "Invalid floating point value."}},
         // Mended: a huge frame id in a small file.
         {"CAMERA {\n  POSITION: 1 2 3\n  ROTATION: 0 0 0 DEG\n  FOV_X: 60\n  FOV_Y: 40\n"
          "  FRAME {\n    FRAME_ID: 2000000000\n    TRANSLATION: 1 2 3 IN\n    ROTATION: 0 0 0 DEG\n  }\n}\n",

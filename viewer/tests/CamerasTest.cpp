@@ -260,6 +260,133 @@ TEST_F(CamerasTest, ExportedCameraParams)
     EXPECT_NEAR(back.fovX.get() * 180 / kPi, 89.43, 1e-2);
 }
 
+// The studio sample with its second camera unsolved, as a calibration
+// gives a camera it could not solve: eleven zero coefficients.
+const char* const kStudioUnsolved =
+    "Ryn Camera Calibration File\nv1.00\n"
+    "CAMERA {\n  NAME: north\n  DLT {\n"
+    "    1.246922 0 0 0 0 0.3212851 1.204819 -4.819277 0 0.003012048 -0.0008032129\n  }\n"
+    "  IMAGE_REGION {\n    LEFT_EDGE_X: 0\n    RIGHT_EDGE_X: 512\n    TOP_EDGE_Y: 0\n    BOTTOM_EDGE_Y: 440\n  }\n}\n"
+    "CAMERA {\n  NAME: corner\n  DLT {\n    0 0 0 0 0 0 0 0 0 0 0\n  }\n}\n";
+
+// What the camera set holds of the north camera.
+const char* const kNorthSet =
+    "Korvo Studios Camera Set File\nv1.00\n"
+    "CAMERA {\n  ID: 1\n  POSITION: 0 -300 120\n  ROTATION_MATRIX {\n    1 0 0\n"
+    "    -0 0.190347 0.981717\n    -0 -0.981717 0.190347\n  }\n  ROTATION: 79.027 0 0 DEG\n"
+    "  ROTATION_ORDER: XYZ\n  ASPECT_RATIO: 1.16617\n  FOV_X: 65.0288\n  FOV_Y: 57.3217\n}\n";
+
+TEST_F(CamerasTest, AnUnsolvedCameraSpoilsNoFile)
+{
+    RtTest::writeFile(file("studio.cal"), kStudioUnsolved);
+    OwnedCameras cameras;
+    cameras.loadCalibration(file("studio.cal").c_str());
+    ASSERT_FALSE(RtGlobalStatus.hasRecords());
+    ASSERT_EQ(cameras.count, 2);
+
+    cameras.writeCameraSet(file("studio.csf").c_str());
+    EXPECT_EQ(RtTest::recorded(RtGlobalStatus),
+              std::vector<std::string>{"W:Camera 2 (corner) has no valid calibration and was not written."});
+    EXPECT_EQ(RtTest::readFile(file("studio.csf")), kNorthSet);
+    RtGlobalStatus.clear();
+    OwnedCameras set;
+    set.readCameraSet(file("studio.csf").c_str());
+    ASSERT_FALSE(RtGlobalStatus.hasRecords()) << messages()[0];
+    ASSERT_EQ(set.count, 1);
+    EXPECT_EQ(set[0]->id, 1);
+    // The camera read is the north camera as the set describes it, to the
+    // six digits written.
+    CameraPoseParameters was, is;
+    cameraPoseParameters(cameras.toCalibration(), 0, 640, 480, was);
+    cameraPoseParameters(set.toCalibration(), 0, 640, 480, is);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(is.pose(r, c), was.pose(r, c), r == 3 ? 2e-3f : 2e-6f) << r << c;
+    EXPECT_NEAR(is.fovX, was.fovX, 1e-6f);
+    EXPECT_NEAR(is.fovY, was.fovY, 1e-6f);
+
+    RtTest::writeFile(file("corner.cpf"), "old\n");
+    for (const std::string& path : {file("corner.cpf"), file("new.cpf")}) {
+        RtGlobalStatus.clear();
+        cameras.exportCameraParams(path.c_str(), 1);
+        EXPECT_EQ(messages(),
+                  std::vector<std::string>{"Camera 2 (corner) has no valid calibration; its parameters were not exported."});
+    }
+    EXPECT_EQ(RtTest::readFile(file("corner.cpf")), "old\n");
+    EXPECT_FALSE(RtTest::exists(file("new.cpf")));
+    EXPECT_EQ(RtTest::entries(dir.path()), (std::vector<std::string>{"corner.cpf", "studio.cal", "studio.csf"}));
+}
+
+// A camera whose values a file cannot hold refuses the export or the save
+// that would write them, and the old file stays; whatever is written reads
+// back.
+TEST_F(CamerasTest, ValuesTheReadersRefuseAreNeverWritten)
+{
+    struct Case {
+        const char* what;
+        void (*spoil)(Camera&);
+        bool exported;
+        bool saved;
+    } cases[] = {
+        {"eleven zeros", [](Camera& c) { c.dlt.fill(0.0f); }, false, true},
+        {"a NaN coefficient", [](Camera& c) { c.dlt[4] = NAN; }, false, false},
+        {"an infinite coefficient", [](Camera& c) { c.dlt[3] = -INFINITY; }, false, false},
+        // Finite, but no pose comes of it.
+        {"a huge coefficient", [](Camera& c) { c.dlt[1] = 1e20f; }, false, true},
+        {"a NaN k", [](Camera& c) { c.extras.k = NAN; }, true, false},
+        {"a NaN distortion", [](Camera& c) { c.extras.distortion.centerY = NAN; }, true, false},
+        {"a NaN region edge", [](Camera& c) { c.extras.imageRegion.rightEdgeX = NAN; }, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RtGlobalStatus.clear();
+        OwnedCameras cameras;
+        fill(cameras, {3, 5});
+        cameras[1]->extras.name = "east%d";
+        c.spoil(*cameras[1]);
+        RtTest::writeFile(file("out.cpf"), "old\n");
+        RtTest::writeFile(file("out.cal"), "old\n");
+
+        cameras.exportCameraParams(file("out.cpf").c_str(), 1);
+        if (c.exported) {
+            EXPECT_FALSE(RtGlobalStatus.hasRecords());
+            OwnedCameras back;
+            back.importCameraParams(file("out.cpf").c_str());
+            EXPECT_FALSE(RtGlobalStatus.hasRecords()) << messages()[0];
+            EXPECT_EQ(back.count, 1);
+        } else {
+            EXPECT_EQ(messages(), std::vector<std::string>{
+                                      "Camera 5 (east%d) has no valid calibration; its parameters were not exported."});
+            EXPECT_EQ(RtTest::readFile(file("out.cpf")), "old\n");
+        }
+
+        RtGlobalStatus.clear();
+        cameras.saveCalibration(file("out.cal").c_str());
+        if (c.saved) {
+            EXPECT_FALSE(RtGlobalStatus.hasRecords());
+            OwnedCameras back;
+            back.loadCalibration(file("out.cal").c_str());
+            EXPECT_FALSE(RtGlobalStatus.hasRecords()) << messages()[0];
+            EXPECT_EQ(back.count, 2);
+        } else {
+            EXPECT_EQ(messages(), std::vector<std::string>{
+                                      "Camera 5 (east%d) has values that are not finite; the calibration was not saved."});
+            EXPECT_EQ(RtTest::readFile(file("out.cal")), "old\n");
+        }
+        EXPECT_EQ(RtTest::entries(dir.path()), (std::vector<std::string>{"out.cal", "out.cpf"}));
+    }
+
+    // No camera at the position: an error, not a crash.
+    RtGlobalStatus.clear();
+    OwnedCameras cameras;
+    fill(cameras, {1});
+    for (int index : {-1, 1}) {
+        cameras.exportCameraParams(file("none.cpf").c_str(), index);
+        EXPECT_TRUE(RtGlobalStatus.newestIsError()) << index;
+    }
+    EXPECT_FALSE(RtTest::exists(file("none.cpf")));
+}
+
 TEST_F(CamerasTest, CameraFromTheViewSeesFortyFiveDegrees)
 {
     OwnedCameras cameras;
