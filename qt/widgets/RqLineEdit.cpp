@@ -178,9 +178,10 @@ void RqIntLineEdit::setRange(int min, int max)
 
 int RqIntLineEdit::defaultValue() const
 {
-    if (min_ != INT_MIN)
+    // Zero brought into the range: 5 for [5, 9], -2 for [-10, -2].
+    if (min_ > 0)
         return min_;
-    if (max_ <= 0)
+    if (max_ < 0)
         return max_;
     return 0;
 }

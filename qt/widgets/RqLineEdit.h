@@ -89,7 +89,7 @@ public:
     int minimum() const { return min_; }
     int maximum() const { return max_; }
 
-    // min when bounded below, else max when that is not positive, else 0.
+    // The value in the range nearest to zero.
     int defaultValue() const;
     // The text's value clamped to the range; an unreadable text is replaced
     // by the default value and a clamped one rewritten.

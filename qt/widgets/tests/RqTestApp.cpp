@@ -58,7 +58,7 @@ bool RqShowAndWait(QWidget* widget)
 namespace {
 
 void pollModal(const std::function<void(QWidget*)>& answer,
-               const std::shared_ptr<QElapsedTimer>& timer, int timeoutMs)
+               const std::shared_ptr<QElapsedTimer>& timer, int timeoutMs, bool required)
 {
     QWidget* modal = QApplication::activeModalWidget();
     if (modal && modal->isVisible()) {
@@ -66,17 +66,22 @@ void pollModal(const std::function<void(QWidget*)>& answer,
         return;
     }
     if (timer->elapsed() > timeoutMs) {
-        ADD_FAILURE() << "no modal widget appeared";
+        if (required)
+            ADD_FAILURE() << "no modal widget appeared";
         return;
     }
-    QTimer::singleShot(5, [answer, timer, timeoutMs] { pollModal(answer, timer, timeoutMs); });
+    QTimer::singleShot(5, [answer, timer, timeoutMs, required] {
+        pollModal(answer, timer, timeoutMs, required);
+    });
 }
 
 } // namespace
 
-void RqAnswerModal(const std::function<void(QWidget*)>& answer, int timeoutMs)
+void RqAnswerModal(const std::function<void(QWidget*)>& answer, int timeoutMs, bool required)
 {
     auto timer = std::make_shared<QElapsedTimer>();
     timer->start();
-    QTimer::singleShot(0, [answer, timer, timeoutMs] { pollModal(answer, timer, timeoutMs); });
+    QTimer::singleShot(0, [answer, timer, timeoutMs, required] {
+        pollModal(answer, timer, timeoutMs, required);
+    });
 }

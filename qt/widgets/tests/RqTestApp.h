@@ -31,7 +31,8 @@ bool RqShowAndWait(QWidget* widget);
 
 // From a zero-time timer: waits for the application's active modal widget
 // and hands it to answer, which must close it. A modal widget that never
-// appears fails the test.
-void RqAnswerModal(const std::function<void(QWidget*)>& answer, int timeoutMs = 5000);
+// appears fails the test when required.
+void RqAnswerModal(const std::function<void(QWidget*)>& answer, int timeoutMs = 5000,
+                   bool required = true);
 
 #endif
