@@ -1,5 +1,8 @@
 #include "qt/widgets/tests/RqTestApp.h"
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <memory>
 
 #include <QApplication>
@@ -8,16 +11,52 @@
 #include <QTimer>
 #include <QWidget>
 
+namespace {
+
+QApplication* app = nullptr;
+
+// Ends the application after the last test, while gtest still runs, so that
+// Qt hands back what its platform plug-in took.
+class ApplicationEnvironment : public ::testing::Environment
+{
+public:
+    void TearDown() override
+    {
+        keepLoadedLibraries();
+        delete app;
+        app = nullptr;
+    }
+
+private:
+    // The xcb plug-in loads Mesa for GLX; unloaded at exit before
+    // LeakSanitizer looks, its static data would read as leaked.
+    static void keepLoadedLibraries()
+    {
+        dl_iterate_phdr(
+            [](dl_phdr_info* info, size_t, void*) {
+                if (info->dlpi_name && *info->dlpi_name)
+                    dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+                return 0;
+            },
+            nullptr);
+    }
+};
+
+} // namespace
+
 QApplication* RqTestApplication()
 {
-    static QApplication* app = nullptr;
     if (!app) {
         // Real windows on the test's X server, never the offscreen platform.
         qputenv("QT_QPA_PLATFORM", "xcb");
+        // No session bus: the tests need none, and libdbus keeps what a
+        // connection read to the end of the process.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
         static int argc = 1;
         static char name[] = "qtwidgetstest";
         static char* argv[] = {name, nullptr};
         app = new QApplication(argc, argv);
+        ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
     }
     return app;
 }
