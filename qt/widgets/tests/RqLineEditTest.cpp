@@ -149,6 +149,33 @@ TEST_F(RqLineEditTest, EachMotionEventStepsOnce)
     EXPECT_EQ("12", field.text().toStdString());
 }
 
+TEST_F(RqLineEditTest, ModifierKeysDuringADragChangeTheStep)
+{
+    RqIntLineEdit field(nullptr, -1000, 1000);
+    field.resize(200, field.sizeHint().height());
+    ASSERT_TRUE(RqShowAndWait(&field));
+    int y = field.height() / 2;
+    QTest::mousePress(&field, Qt::LeftButton, Qt::ControlModifier, QPoint(10, y));
+    QTest::mouseMove(&field, QPoint(47, y));
+    EXPECT_EQ("1", field.text().toStdString());
+    // Shift pressed as well: tens of pixels.
+    QTest::keyPress(&field, Qt::Key_Shift, Qt::ControlModifier);
+    QTest::mouseMove(&field, QPoint(84, y));
+    EXPECT_EQ("371", field.text().toStdString());
+    // Shift let go: back to single steps. Releases carry the state before
+    // them, as the server sends it (keyRelease would let go of Control too).
+    QTest::simulateEvent(&field, false, Qt::Key_Shift, Qt::ControlModifier | Qt::ShiftModifier,
+                         QString(), false);
+    QTest::mouseMove(&field, QPoint(121, y));
+    EXPECT_EQ("372", field.text().toStdString());
+    // Control let go as well: the drag goes on without stepping.
+    QTest::simulateEvent(&field, false, Qt::Key_Control, Qt::ControlModifier, QString(), false);
+    QTest::mouseMove(&field, QPoint(158, y));
+    QTest::mouseRelease(&field, Qt::LeftButton, Qt::NoModifier, QPoint(158, y));
+    EXPECT_EQ("372", field.text().toStdString());
+    EXPECT_FALSE(field.isDragging());
+}
+
 TEST_F(RqLineEditTest, PlainPressesAndReadOnlyFieldsDoNotDrag)
 {
     for (bool readOnly : {false, true}) {
@@ -261,6 +288,30 @@ TEST_F(RqLineEditTest, FieldWidthsGrowByOneCharacterPerColumn)
         EXPECT_NEAR(five, width - previous, 1) << n;
         previous = width;
     }
+    // Fixed widths: a digit, or the mean of a wide and a narrow letter, a
+    // character.
+    QFontMetrics metrics(edit.font());
+    struct Case {
+        bool digitsOnly;
+        int perCharacter;
+    };
+    const Case cases[] = {
+        {true, metrics.horizontalAdvance(QLatin1Char('9'))},
+        {false, (metrics.horizontalAdvance(QLatin1Char('W'))
+                 + metrics.horizontalAdvance(QLatin1Char('i')))
+             / 2},
+    };
+    for (const Case& c : cases) {
+        QLineEdit sized;
+        RqSetFixedWidthChars(&sized, 4, c.digitsOnly);
+        int four = sized.width();
+        EXPECT_EQ(four, sized.minimumWidth());
+        EXPECT_EQ(four, sized.maximumWidth());
+        RqSetFixedWidthChars(&sized, 10, c.digitsOnly);
+        EXPECT_EQ(6 * c.perCharacter, sized.width() - four) << c.digitsOnly;
+        EXPECT_GT(four, 4 * c.perCharacter);
+    }
+
     // Eight digits fit the field made for eight columns.
     QWidget window;
     QVBoxLayout* layout = new QVBoxLayout(&window);
