@@ -1,0 +1,126 @@
+#include "qt/widgets/tests/RqTestApp.h"
+
+#include <dlfcn.h>
+#include <link.h>
+
+#include <memory>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+
+QApplication* app = nullptr;
+
+// Ends the application after the last test, while gtest still runs, so that
+// Qt hands back what its platform plug-in took.
+class ApplicationEnvironment : public ::testing::Environment
+{
+public:
+    void TearDown() override
+    {
+        keepLoadedLibraries();
+        delete app;
+        app = nullptr;
+    }
+
+private:
+    // The xcb plug-in loads Mesa for GLX; unloaded at exit before
+    // LeakSanitizer looks, its static data would read as leaked.
+    static void keepLoadedLibraries()
+    {
+        dl_iterate_phdr(
+            [](dl_phdr_info* info, size_t, void*) {
+                if (info->dlpi_name && *info->dlpi_name)
+                    dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+                return 0;
+            },
+            nullptr);
+    }
+};
+
+} // namespace
+
+QApplication* RqTestApplication()
+{
+    if (!app) {
+        // Real windows on the test's X server, never the offscreen platform.
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        // No session bus: the tests need none, and libdbus keeps what a
+        // connection read to the end of the process.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+        static int argc = 1;
+        static char name[] = "qtwidgetstest";
+        static char* argv[] = {name, nullptr};
+        app = new QApplication(argc, argv);
+        ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+    }
+    return app;
+}
+
+void RqWidgetTest::SetUpTestSuite()
+{
+    RqTestApplication();
+}
+
+void RqWidgetTest::TearDown()
+{
+    const QWidgetList tops = QApplication::topLevelWidgets();
+    for (QWidget* top : tops) {
+        if (top->isVisible() && !top->parentWidget())
+            delete top;
+    }
+    QApplication::processEvents();
+}
+
+bool RqWaitFor(const std::function<bool()>& condition, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+bool RqShowAndWait(QWidget* widget)
+{
+    widget->show();
+    return QTest::qWaitForWindowExposed(widget, 5000);
+}
+
+namespace {
+
+void pollModal(const std::function<void(QWidget*)>& answer,
+               const std::shared_ptr<QElapsedTimer>& timer, int timeoutMs, bool required)
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal->isVisible()) {
+        answer(modal);
+        return;
+    }
+    if (timer->elapsed() > timeoutMs) {
+        if (required)
+            ADD_FAILURE() << "no modal widget appeared";
+        return;
+    }
+    QTimer::singleShot(5, [answer, timer, timeoutMs, required] {
+        pollModal(answer, timer, timeoutMs, required);
+    });
+}
+
+} // namespace
+
+void RqAnswerModal(const std::function<void(QWidget*)>& answer, int timeoutMs, bool required)
+{
+    auto timer = std::make_shared<QElapsedTimer>();
+    timer->start();
+    QTimer::singleShot(0, [answer, timer, timeoutMs, required] {
+        pollModal(answer, timer, timeoutMs, required);
+    });
+}
