@@ -175,18 +175,35 @@ TEST_F(RagGLPickerGl, ARecordGivesItsNearestDepthAndTheLastRecordOfANameCounts)
 
 TEST_F(RagGLPickerGl, SelectBufferOverflowGivesNoHits)
 {
-    // 13000 records of one name each need 52000 words.
+    // Names stacked under each body name make every record 63 words long,
+    // so 800 records need more than the buffer's 50000.
     picker.beginPick(50, 50);
-    for (int i = 0; i < 13000; ++i) {
+    for (int i = 0; i < 59; ++i)
+        glPushName(RagGLPicker::NoName);
+    for (int i = 0; i < 800; ++i) {
         glLoadName(GLuint(picker.addName(body(i))));
         square(50, 50, 5, 10);
     }
     picker.endPick();
     EXPECT_EQ(picker.hitCount, 0);
+    EXPECT_EQ(picker.hitFlags.count, 800);
     EXPECT_THAT(std::vector<int>(picker.hitFlags.data, picker.hitFlags.data + picker.hitFlags.count),
                 ::testing::Each(0));
     EXPECT_EQ(picker.hitNames().count, 0);
     EXPECT_FALSE(picker.isPicking());
+
+    // Fewer records fit, and every one of them counts.
+    picker.resetNames(250);
+    picker.beginPick(50, 50);
+    for (int i = 0; i < 59; ++i)
+        glPushName(RagGLPicker::NoName);
+    for (int i = 0; i < 790; ++i) {
+        glLoadName(GLuint(picker.addName(body(i))));
+        square(50, 50, 5, 10);
+    }
+    picker.endPick();
+    EXPECT_EQ(picker.hitCount, 790);
+    EXPECT_EQ(picker.hitNames().count, 790);
 }
 
 TEST_F(RagGLPickerGl, ASecondBeginWhilePickingIsIgnored)

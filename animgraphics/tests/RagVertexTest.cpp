@@ -336,9 +336,10 @@ TEST_F(RagVertexEffects, RemoveBodyEffects)
 
 TEST_F(RagVertexEffects, RemoveFlexEffectsKeepsTheOthersInOrder)
 {
-    auto blend = new RagVertexBlendEffect(1, 2, 3);
-    v.effects[0] = blend;  // the flex it replaces goes to the end
-    v.addEffect(new RagVertexFlexEffect(0.25f));
+    // A blend first, and a flex last.
+    Rag_VertexEffect* flex = v.effects[0];
+    v.effects[0] = new RagVertexBlendEffect(1, 2, 3);
+    v.addEffect(flex);
     v.removeFlexEffects();
     EXPECT_THAT(effectsOf(v), ElementsAre(Fx{Ra_VertexEffect::Blend, {1, 2, 3, -1}, "-"}, morphFx));
 }
