@@ -20,22 +20,34 @@ Dimension widthOf(Widget w)
     return width;
 }
 
-// Xt refuses empty windows; a pane pushed to nothing keeps one column under
-// its neighbour, which covers it.
-void place(Widget w, int x, int width, int height)
+}  // namespace
+
+// X has no empty windows: a pane pushed to nothing keeps one column under the
+// sash and counts as empty.
+void RwSplitPane::place(Widget w, int x, int width, int height)
 {
+    if (w == leftForm)
+        leftEmpty_ = width <= 0;
+    else if (w == rightForm)
+        rightEmpty_ = width <= 0;
     XtConfigureWidget(w, static_cast<Position>(x), 0, static_cast<Dimension>(std::max(width, 1)),
                       static_cast<Dimension>(std::max(height, 1)), 0);
 }
 
-}  // namespace
+int RwSplitPane::paneWidth(Widget pane) const
+{
+    if ((pane == leftForm && leftEmpty_) || (pane == rightForm && rightEmpty_))
+        return 0;
+    return widthOf(pane);
+}
 
 const int RwSplitPane::kSashWidth;
 
 RwSplitPane::RwSplitPane()
     : RwCallbackHandler<RwSplitPane>(this), form(nullptr), leftForm(nullptr), sash(nullptr),
       rightForm(nullptr), leftHidden(false), rightHidden(false), dragging(false), dragStartX(0),
-      lastLineX(-1), keepLeftWidth(true), xorGC(nullptr)
+      lastLineX(-1), keepLeftWidth(true), xorGC(nullptr), leftEmpty_(false),
+      rightEmpty_(false)
 {
 }
 
@@ -136,8 +148,8 @@ void RwSplitPane::layout(bool explicitWidth, int leftWidth)
     XtVaGetValues(form, XmNwidth, &formWidth, XmNheight, &formHeight, nullptr);
     int W = formWidth;
     int H = formHeight;
-    int L = explicitWidth ? leftWidth : widthOf(leftForm);
-    int R = widthOf(rightForm);
+    int L = explicitWidth ? leftWidth : paneWidth(leftForm);
+    int R = paneWidth(rightForm);
     if (leftHidden && rightHidden)
         return;
     if (leftHidden) {
@@ -185,8 +197,8 @@ void RwSplitPane::firstPlacement()
         place(leftHidden ? rightForm : leftForm, 0, W, H);
         return;
     }
-    int l = std::min<int>(widthOf(leftForm), W - kSashWidth);
-    int R = widthOf(rightForm);
+    int l = std::min<int>(paneWidth(leftForm), W - kSashWidth);
+    int R = paneWidth(rightForm);
     int rest = W - (l + kSashWidth + R);
     if (keepLeftWidth)
         R += rest;
@@ -238,7 +250,7 @@ void RwSplitPane::endDrag(int rootX)
     XtRemoveEventHandler(sash, PointerMotionMask, False, sashMotion, this);
     dragging = false;
     int W = widthOf(form);
-    int left = widthOf(leftForm) + rootX - dragStartX;
+    int left = paneWidth(leftForm) + rootX - dragStartX;
     left = std::max(0, std::min(left, W - kSashWidth));
     layout(true, left);
 }

@@ -42,6 +42,8 @@ public:
     GC xorGC;
 
 private:
+    void place(Widget pane, int x, int width, int height);
+    int paneWidth(Widget pane) const;
     void resized(XtPointer clientData, XtPointer callData);
     void applyVisibility();
     void firstPlacement();
@@ -51,6 +53,9 @@ private:
     static void sashMotion(Widget, XtPointer self, XEvent* event, Boolean*);
     static void formVisible(Widget, XtPointer self, XEvent* event, Boolean*);
     static void formDestroyed(Widget, XtPointer self, XtPointer);
+
+    bool leftEmpty_;
+    bool rightEmpty_;
 };
 
 #endif
