@@ -40,6 +40,13 @@ XtTranslations gFieldReadOnly = nullptr;
 XtTranslations gTextEditable = nullptr;
 XtTranslations gTextReadOnly = nullptr;
 
+// Xt's handler ends the process (Xt itself cannot go on after a handler that
+// returns); the values after the call are for the record.
+void appError(Widget w, const char* message)
+{
+    XtAppError(XtWidgetToApplicationContext(w), RtUnconst(message));
+}
+
 XtTranslations cachedTable(XtTranslations* table, const char* text)
 {
     if (*table == nullptr)
@@ -72,8 +79,7 @@ bool pixelToColor(Widget w, Pixel pixel, XColor* color)
     std::memset(color, 0, sizeof(*color));
     if (convert(w, XtRPixel, &pixel, sizeof(pixel), XtRColor, color, sizeof(*color)))
         return true;
-    XtAppError(XtWidgetToApplicationContext(w),
-               RtUnconst("RwGetColorResource: Pixel to Color conversion failed."));
+    appError(w, "RwGetColorResource: Pixel to Color conversion failed.");
     std::memset(color, 0, sizeof(*color));
     return false;
 }
@@ -234,7 +240,7 @@ Pixel RwStringToPixel(Widget w, const char* colour)
     Pixel pixel = 0;
     if (colour != nullptr && convertString(w, colour, XtRPixel, &pixel, sizeof(pixel)))
         return pixel;
-    XtAppError(XtWidgetToApplicationContext(w), RtUnconst("String to Pixel conversion failed."));
+    appError(w, "String to Pixel conversion failed.");
     return blackPixel(w);
 }
 
@@ -243,7 +249,7 @@ const char* RwPixelToString(Widget w, Pixel pixel)
     String text = nullptr;
     if (convert(w, XtRPixel, &pixel, sizeof(pixel), XtRString, &text, sizeof(text)))
         return text;
-    XtAppError(XtWidgetToApplicationContext(w), RtUnconst("Pixel to String conversion failed."));
+    appError(w, "Pixel to String conversion failed.");
     return nullptr;
 }
 
@@ -315,7 +321,7 @@ int RwGetIntResource(Widget w, const char* name)
     std::free(text);
     if (ok)
         return value;
-    XtAppError(XtWidgetToApplicationContext(w), RtUnconst("String to Int conversion failed."));
+    appError(w, "String to Int conversion failed.");
     return 0;
 }
 
@@ -334,7 +340,7 @@ float RwGetFloatResource(Widget w, const char* name)
     std::free(text);
     if (ok)
         return value;
-    XtAppError(XtWidgetToApplicationContext(w), RtUnconst("String to Float conversion failed."));
+    appError(w, "String to Float conversion failed.");
     return 0.0f;
 }
 
@@ -346,7 +352,7 @@ bool RwGetBoolResource(Widget w, const char* name)
     std::free(text);
     if (ok)
         return value != False;
-    XtAppError(XtWidgetToApplicationContext(w), RtUnconst("String to Boolean conversion failed."));
+    appError(w, "String to Boolean conversion failed.");
     return false;
 }
 

@@ -3,11 +3,13 @@
 #include "motif/widgets/tests/RwTestApp.h"
 
 #include <X11/Shell.h>
+#include <X11/Xatom.h>
 #include <X11/extensions/XTest.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 #include <unistd.h>
 
@@ -70,11 +72,29 @@ std::string capture(int fd, FILE* stream, const std::function<void()>& call)
     return text;
 }
 
+// XtAppNextEvent runs timeouts while it waits and returns only with an X
+// event: a loop that waits for a flag set by a timeout needs one to follow.
+void wakeLoop()
+{
+    static Window window = None;
+    if (window == None)
+        window = XCreateSimpleWindow(gDisplay, DefaultRootWindow(gDisplay), 0, 0, 1, 1, 0, 0, 0);
+    XEvent event;
+    std::memset(&event, 0, sizeof(event));
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.format = 32;
+    event.xclient.message_type = XA_INTEGER;
+    XSendEvent(gDisplay, window, False, 0, &event);
+    XFlush(gDisplay);
+}
+
 void flagTimeout(RtTimedEvent* event, void*)
 {
     std::pair<int*, int>* target = static_cast<std::pair<int*, int>*>(event->userData);
     *target->first = target->second;
     delete target;
+    wakeLoop();
 }
 
 }  // namespace
@@ -220,6 +240,12 @@ void pressKey(KeySym key, std::initializer_list<KeySym> modifiers)
 void tapKey(KeySym key)
 {
     pressKey(key);
+}
+
+void wakeUp()
+{
+    open();
+    wakeLoop();
 }
 
 void setFlagAfter(int milliseconds, int* flag, int value)

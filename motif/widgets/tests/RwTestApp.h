@@ -44,7 +44,10 @@ void pressKey(KeySym key, std::initializer_list<KeySym> modifiers = {});
 // One press and release of a key (Caps Lock and Num Lock toggle so).
 void tapKey(KeySym key);
 
-// Sets *flag to value from a timed event after the given time.
+// Queues an X event, so that a loop blocked in XtAppNextEvent looks again.
+void wakeUp();
+// Sets *flag to value from a timed event after the given time, then wakes
+// the loop.
 void setFlagAfter(int milliseconds, int* flag, int value);
 
 // What the call wrote to standard error (and, with stdout, to standard output).
