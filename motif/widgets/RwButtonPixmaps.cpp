@@ -94,10 +94,13 @@ void RwButtonPixmaps::ensure(Widget w)
 void RwButtonPixmaps::apply(Widget w)
 {
     ensure(w);
-    XtVaSetValues(w, XmNlabelType, XmPIXMAP, XmNlabelPixmap, labelPixmap,
-                  XmNlabelInsensitivePixmap, insensitivePixmap, nullptr);
+    // Motif asks the server about any pixmap it is given, and None is no
+    // drawable: an image that failed goes in as no pixmap at all.
+    auto shown = [](Pixmap p) { return p == None ? XmUNSPECIFIED_PIXMAP : p; };
+    XtVaSetValues(w, XmNlabelType, XmPIXMAP, XmNlabelPixmap, shown(labelPixmap),
+                  XmNlabelInsensitivePixmap, shown(insensitivePixmap), nullptr);
     if (XmIsPushButton(w))
-        XtVaSetValues(w, XmNarmPixmap, armPixmap, nullptr);
+        XtVaSetValues(w, XmNarmPixmap, shown(armPixmap), nullptr);
     if (selectPixmap != None)
         XtVaSetValues(w, XmNselectPixmap, selectPixmap, XmNselectInsensitivePixmap,
                       selectInsensitivePixmap, nullptr);
