@@ -6,7 +6,11 @@
 #include <X11/keysym.h>
 #include <Xm/Form.h>
 #include <Xm/Label.h>
+#include <Xm/List.h>
 #include <Xm/PushB.h>
+#include <Xm/ScrolledW.h>
+#include <Xm/Text.h>
+#include <Xm/ToggleB.h>
 #include <Xm/TextF.h>
 
 #include <csetjmp>
@@ -145,10 +149,13 @@ TEST_F(RwBasics, FailedConversionsRaiseXtErrors)
         EXPECT_TRUE(raisesXtError([&] { RwStringToPixel(form, "no such colour"); }));
         EXPECT_TRUE(raisesXtError([&] { RwGetIntResource(form, "rwNotInt"); }));
         EXPECT_TRUE(raisesXtError([&] { RwGetBoolResource(form, "rwNotInt"); }));
+        // Neither Xt nor Motif registers a Pixel to String converter.
+        EXPECT_TRUE(raisesXtError([&] { RwPixelToString(form, 0xff); }));
     });
     EXPECT_EQ(gXtErrors, (std::vector<std::string>{"String to Pixel conversion failed.",
                                                    "String to Int conversion failed.",
-                                                   "String to Boolean conversion failed."}));
+                                                   "String to Boolean conversion failed.",
+                                                   "Pixel to String conversion failed."}));
 }
 
 TEST_F(RwBasics, ResourcesAreReadThroughTheConverters)
@@ -308,8 +315,8 @@ TEST_F(RwBasics, AnInstalledLoopHookRunsTheSteps)
 TEST_F(RwBasics, ReadOnlyFieldsSwallowReturnAndTakeTheirBackground)
 {
     XrmDatabase db = XtDatabase(RwTest::display());
-    XrmPutLineResource(&db, "*readOnlyBackground: #00ff00");
-    XrmPutLineResource(&db, "*textFieldBackground: #ffffff");
+    XrmPutLineResource(&db, "*field.readOnlyBackground: #00ff00");
+    XrmPutLineResource(&db, "*field.textFieldBackground: #ffffff");
     Widget field = RwCreateManagedWidget(XmCreateTextField, form, "field");
     XtVaSetValues(field, XmNforeground, RwStringToPixel(form, "#000000"), nullptr);
     int activated = 0;
@@ -364,4 +371,99 @@ TEST_F(RwBasics, ManagedAndShownAfterItsFirstExpose)
     RwSync(form);
 }
 
+TEST_F(RwBasics, StylingSetsTheProcessWideThicknesses)
+{
+    const struct {
+        bool indicatorOn;
+        bool fillOnSelect;
+        const char* selectColour;
+    } cases[] = {
+        {false, true, "#de9973"},  // a button-like toggle gets a contrasting fill
+        {true, true, "#c85516"},
+        {false, false, "#c85516"},
+    };
+    for (const auto& c : cases) {
+        Widget toggle = RwCreateManagedWidgetVa(
+            XmCreateToggleButton, form, "toggle", XmNindicatorOn,
+            static_cast<XtArgVal>(c.indicatorOn), XmNfillOnSelect,
+            static_cast<XtArgVal>(c.fillOnSelect), XmNselectColor,
+            static_cast<XtArgVal>(RwStringToPixel(form, "#c85516")), XmNforeground,
+            static_cast<XtArgVal>(RwStringToPixel(form, "#000000")), XmNshadowThickness,
+            static_cast<XtArgVal>(5), XmNhighlightThickness, static_cast<XtArgVal>(5),
+            static_cast<const char*>(nullptr));
+        RwStyleToggleButton(toggle, c.indicatorOn);
+        Pixel select = 0;
+        Dimension shadow = 0, highlight = 0;
+        XtVaGetValues(toggle, XmNselectColor, &select, XmNshadowThickness, &shadow,
+                      XmNhighlightThickness, &highlight, nullptr);
+        EXPECT_EQ(select, RwStringToPixel(form, c.selectColour)) << c.selectColour;
+        EXPECT_EQ(highlight, 2);
+        EXPECT_EQ(shadow, c.indicatorOn ? 2 : 5);
+        XtDestroyWidget(toggle);
+    }
+
+    for (bool compact : {false, true}) {
+        RwSetCompactListLayout(compact);
+        Widget list = XmCreateScrolledList(form, RtUnconst("list"), nullptr, 0);
+        Widget scrolled = XtParent(list);
+        XtVaSetValues(scrolled, XmNshadowThickness, 7, nullptr);
+        RwStyleScrolledWindow(scrolled);
+        Widget vertical = nullptr;
+        Dimension shadow = 0, barShadow = 0, barWidth = 0, spacing = 0;
+        XtVaGetValues(scrolled, XmNverticalScrollBar, &vertical, XmNshadowThickness, &shadow,
+                      XmNspacing, &spacing, nullptr);
+        ASSERT_NE(vertical, nullptr);
+        XtVaGetValues(vertical, XmNshadowThickness, &barShadow, XmNwidth, &barWidth, nullptr);
+        EXPECT_EQ(shadow, 2);
+        EXPECT_EQ(barShadow, 2);
+        if (compact) {
+            EXPECT_EQ(spacing, 1);
+            EXPECT_EQ(barWidth, 15);
+        }
+        XtDestroyWidget(scrolled);
+    }
+    RwSetCompactListLayout(false);
+}
+
+TEST_F(RwBasics, ScrolledTextTakesItsLookOnlyWhenABackgroundIsFound)
+{
+    XrmDatabase db = XtDatabase(RwTest::display());
+    XrmPutLineResource(&db, "*shownText.readOnlyBackground: #00ff00");
+    XrmPutLineResource(&db, "*shownText.textFieldBackground: #ffffff");
+    Widget shown = XmCreateScrolledText(form, RtUnconst("shownText"), nullptr, 0);
+    Widget plain = XmCreateScrolledText(form, RtUnconst("plainText"), nullptr, 0);
+    XtManageChild(shown);
+    XtManageChild(plain);
+    for (Widget text : {shown, plain})
+        XtVaSetValues(text, XmNforeground, RwStringToPixel(form, "#000000"), XmNbackground,
+                      RwStringToPixel(form, "#0000ff"), nullptr);
+
+    RwSetScrolledTextEditable(shown, false);
+    RwSetScrolledTextEditable(plain, false);
+    Pixel background = 0, highlight = 0, barBackground = 0;
+    Widget bar = nullptr;
+    XtVaGetValues(shown, XmNbackground, &background, XmNhighlightColor, &highlight, nullptr);
+    XtVaGetValues(XtParent(shown), XmNverticalScrollBar, &bar, nullptr);
+    ASSERT_NE(bar, nullptr);
+    XtVaGetValues(bar, XmNbackground, &barBackground, nullptr);
+    EXPECT_EQ(background, RwStringToPixel(form, "#00ff00"));
+    EXPECT_EQ(barBackground, background);
+    EXPECT_EQ(highlight, RwStringToPixel(form, "#000000"));
+    EXPECT_FALSE(RwIsEditable(shown));
+    // Nothing found for the other: not even the editable flag changes.
+    XtVaGetValues(plain, XmNbackground, &background, nullptr);
+    EXPECT_EQ(background, RwStringToPixel(form, "#0000ff"));
+    EXPECT_TRUE(RwIsEditable(plain));
+
+    RwSetSensitive(shown, true);
+    EXPECT_TRUE(XtIsSensitive(shown));
+    XtVaGetValues(shown, XmNbackground, &background, nullptr);
+    EXPECT_EQ(background, RwStringToPixel(form, "#ffffff"));
+    RwSetSensitive(shown, false);
+    EXPECT_FALSE(XtIsSensitive(shown));
+    XtVaGetValues(shown, XmNbackground, &background, nullptr);
+    EXPECT_EQ(background, RwStringToPixel(form, "#00ff00"));
+}
+
 }  // namespace
+
