@@ -303,6 +303,35 @@ TEST_F(RwAcceleratorShell, PulldownItemsUseMotifsOwnAccelerator)
     EXPECT_TRUE(accelerator == nullptr || accelerator[0] == '\0');
 }
 
+TEST_F(RwAcceleratorShell, OnlyPopupMenuItemsAmongRowColumnChildrenAreGrabbed)
+{
+    Widget bar = RwCreateManagedWidget(XmCreateMenuBar, form, "bar");
+    Widget pulldown = RwCreateMenu(bar, "view", "View", 0);
+    Widget popup = RwCreateWidget(XmCreatePopupMenu, form, "popup");
+    Widget column = RwCreateManagedWidget(XmCreateRowColumn, form, "column");
+    const struct {
+        const char* what;
+        Widget parent;
+        bool grabbed;
+    } cases[] = {
+        {"form", form, true},
+        {"popup menu", popup, true},
+        {"pulldown", pulldown, false},
+        {"row-column outside menus", column, false},
+    };
+    for (const auto& c : cases) {
+        Widget item = RwCreateManagedWidget(XmCreatePushButton, c.parent, "item");
+        _addAccelerator(item, "<Key>F6");
+        const RwAccelShellRecord* record = RwAccelShellRecordOf(shell);
+        ASSERT_NE(record, nullptr) << c.what;
+        ASSERT_EQ(record->entries.size(), 1u);
+        EXPECT_EQ(record->entries[0].grabbed, c.grabbed) << c.what;
+        EXPECT_EQ(record->grabCount, c.grabbed ? 1 : 0) << c.what;
+        XtDestroyWidget(item);
+        EXPECT_EQ(RwAccelShellRecordOf(shell), nullptr) << c.what;
+    }
+}
+
 TEST_F(RwAcceleratorShell, TheFilterDecidesOverActivation)
 {
     static int asked = 0;

@@ -15,12 +15,6 @@
 
 #include "motif/widgets/RwTimedEvent.h"
 
-// Motif and Xt keep caches of their own to the end of the process.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libXm.so\nleak:libXt.so\nleak:libX11.so\nleak:libXpm.so\n";
-}
-
 namespace RwTest {
 
 namespace {
