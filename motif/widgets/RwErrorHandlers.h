@@ -8,7 +8,8 @@
 void RwInstallErrorHandlers(XtAppContext app);
 int RwXErrorHandler(Display* display, XErrorEvent* error);
 int RwXIOErrorHandler(Display* display);
-void RwXtErrorHandler(String message);
+// Declared not to return, as Xt wants of its error handlers.
+_X_NORETURN void RwXtErrorHandler(String message);
 
 // "X_" and the core protocol's name of a major opcode, or "Unknown".
 const char* RwRequestName(int majorCode);

@@ -191,7 +191,8 @@ TEST(RwXmStr, HoldsCopiesAndConvertsBack)
     c = "";
     EXPECT_EQ(b.toStr(), RtStr("Paste"));
     EXPECT_EQ(a.toStr(), RtStr("Cut"));
-    a = a;
+    RwXmStr& same = a;
+    a = same;
     a = b;
     EXPECT_EQ(a.toStr(), RtStr("Paste"));
     a.release();

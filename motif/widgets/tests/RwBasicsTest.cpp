@@ -29,7 +29,7 @@ namespace {
 std::vector<std::string> gXtErrors;
 sigjmp_buf gXtErrorJump;
 
-[[noreturn]] void recordXtError(String message)
+_X_NORETURN void recordXtError(String message)
 {
     gXtErrors.push_back(message);
     siglongjmp(gXtErrorJump, 1);
@@ -40,7 +40,8 @@ sigjmp_buf gXtErrorJump;
 // the call raised one.
 bool raisesXtError(const std::function<void()>& call)
 {
-    XtErrorHandler previous = XtAppSetErrorHandler(RwTest::app(), recordXtError);
+    typedef void (*Handler)(String) _X_NORETURN;
+    Handler previous = reinterpret_cast<Handler>(XtAppSetErrorHandler(RwTest::app(), recordXtError));
     bool raised = sigsetjmp(gXtErrorJump, 1) != 0;
     if (!raised)
         call();

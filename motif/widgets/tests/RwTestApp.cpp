@@ -15,6 +15,13 @@
 
 #include "motif/widgets/RwTimedEvent.h"
 
+// Motif's labels keep the accelerator texts they are given past their end,
+// allocated through Xt.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libXm.so\nleak:libXt.so\n";
+}
+
 namespace RwTest {
 
 namespace {
