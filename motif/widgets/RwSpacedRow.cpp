@@ -127,10 +127,9 @@ void RwSpacedRow::relayout()
     }
 }
 
-void RwSpacedRow::parentChanged(Widget, XtPointer self, XEvent* event, Boolean*)
+void RwSpacedRow::parentChanged(Widget, XtPointer self, XEvent*, Boolean*)
 {
-    if (event->type == ConfigureNotify)
-        static_cast<RwSpacedRow*>(self)->relayout();
+    static_cast<RwSpacedRow*>(self)->relayout();
 }
 
 void RwSpacedRow::parentDestroyed(Widget, XtPointer self, XtPointer)

@@ -293,7 +293,8 @@ void RwSplitPane::sashMotion(Widget, XtPointer self, XEvent* event, Boolean*)
 void RwSplitPane::formVisible(Widget, XtPointer self, XEvent*, Boolean*)
 {
     RwSplitPane* pane = static_cast<RwSplitPane*>(self);
-    RwSetCursor(pane->sash, XC_sb_h_double_arrow);
+    if (XtIsRealized(pane->sash))  // a hidden sash may have no window yet
+        RwSetCursor(pane->sash, XC_sb_h_double_arrow);
 }
 
 void RwSplitPane::formDestroyed(Widget, XtPointer self, XtPointer)

@@ -9,8 +9,14 @@
 #include <Xm/RowColumn.h>
 #include <Xm/ToggleB.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
+
+#include "base/RtDebugLog.h"
 
 #include "motif/widgets/RwCreateWidget.h"
 #include "motif/widgets/tests/RwTestApp.h"
@@ -356,12 +362,44 @@ TEST_F(RwAcceleratorShell, TheFilterDecidesOverActivation)
     RwSetAcceleratorFilter(nullptr, nullptr);
 }
 
-TEST(RwAcceleratorWithoutShell, NullWidgetsAreRefused)
+std::vector<std::string> logMessages(const std::string& path)
 {
+    std::vector<std::string> messages;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        size_t end = line.find(") ");  // after the time stamp
+        messages.push_back(end == std::string::npos ? line : line.substr(end + 2));
+    }
+    return messages;
+}
+
+TEST(RwAcceleratorWithoutShell, RefusalsGoToTheDebugLog)
+{
+    char dir[] = "/tmp/rwaccel.XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string path = std::string(dir) + "/debug.log";
+    RtLogSetFileName(path.c_str());
+    ASSERT_TRUE(RtLogCreateFile());
+
     EXPECT_EQ(topManager(nullptr), nullptr);
     EXPECT_FALSE(_removeAccelerator(nullptr));
-    RwRemoveAccelerator(nullptr);
     _updateGrabs(nullptr);
+    RwRemoveAccelerator(nullptr);  // quiet without the debug flag
+    RwSetAccelDebug(true);
+    Widget orphan = XtVaAppCreateShell("orphan", "StageMap", applicationShellWidgetClass,
+                                       RwTest::display(), nullptr);
+    Widget form = RwCreateWidget(XmCreateForm, orphan, "lonely");
+    RwRemoveAccelerator(form);  // a shell without a record
+    RwSetAccelDebug(false);
+    EXPECT_EQ(logMessages(path),
+              (std::vector<std::string>{"topManager: w=null", "topManager: w=null",
+                                        "_removeAccelerator: no shell", "_updateGrabs: no shell",
+                                        "topManager: w=null", "_removeAccelerator: no shell",
+                                        "accel: Unable to remove accelerator from lonely."}));
+    XtDestroyWidget(orphan);
+    std::remove(path.c_str());
+    rmdir(dir);
 }
 
 }  // namespace
