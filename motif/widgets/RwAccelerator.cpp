@@ -63,7 +63,6 @@ RwAccelShellRecord* recordOf(Widget shell)
     return found == gShells.records.end() ? nullptr : found->second;
 }
 
-void acceleratorIsActive(Widget shell, XtPointer closure, XEvent* event, Boolean*);
 void shellDestroyed(Widget shell, XtPointer closure, XtPointer);
 void entryDestroyed(Widget w, XtPointer closure, XtPointer);
 
@@ -75,7 +74,7 @@ void detachRecord(RwAccelShellRecord* record, bool releaseGrabs)
         for (const RwAccelGrab& grab : record->grabs)
             RwGrabKeyAllLocks(shell, grab.keycode, grab.modifiers, false);
     }
-    XtRemoveEventHandler(shell, KeyPressMask, False, acceleratorIsActive, record);
+    XtRemoveEventHandler(shell, KeyPressMask, False, _acceleratorIsActive, record);
     XtRemoveCallback(shell, XtNdestroyCallback, shellDestroyed, record);
     for (const RwAccelEntry& entry : record->entries)
         XtRemoveCallback(entry.widget, XtNdestroyCallback, entryDestroyed, record);
@@ -109,7 +108,9 @@ bool filterAllows(Widget w, const XKeyEvent& key)
     return gFilter(w, keysym, static_cast<int>(key.state), kMatchMask, gFilterData);
 }
 
-void acceleratorIsActive(Widget, XtPointer closure, XEvent* event, Boolean*)
+}  // namespace
+
+void _acceleratorIsActive(Widget, XtPointer closure, XEvent* event, Boolean*)
 {
     if (event->type != KeyPress)
         return;
@@ -170,6 +171,8 @@ bool keyEventIsBlocked(XEvent* event)
         return false;
     return !filterAllows(entry->widget, event->xkey);
 }
+
+namespace {
 
 Boolean dispatchKeyPress(XEvent* event)
 {
@@ -286,7 +289,7 @@ void _addAccelerator(Widget w, const char* keyText)
             record->tag = RwAccelShellRecord::kTag;
             record->shell = shell;
             record->grabCount = 0;
-            XtAddEventHandler(shell, KeyPressMask, False, acceleratorIsActive, record);
+            XtAddEventHandler(shell, KeyPressMask, False, _acceleratorIsActive, record);
             gShells.records[shell] = record;
             XtAddCallback(shell, XtNdestroyCallback, shellDestroyed, record);
             if (gFilter != nullptr)

@@ -50,6 +50,11 @@ Widget topManager(Widget w);
 // The record of a shell, null when it has none.
 const RwAccelShellRecord* RwAccelShellRecordOf(Widget shell);
 
+// The KeyPress handler of a shell with a record (closure: the record).
+void _acceleratorIsActive(Widget shell, XtPointer record, XEvent* event, Boolean* goOn);
+// While a filter is installed: whether the filter refuses the key press.
+bool keyEventIsBlocked(XEvent* event);
+
 void RwParseAccelerator(const char* keyText, KeySym* out, int* modifiers);
 // Menu key text ("Ctrl+Shift+Z") to key text; null for keys it cannot handle.
 RtStr RwAcceleratorTranslation(const RtStr& labelKey);
