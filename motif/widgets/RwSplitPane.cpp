@@ -62,7 +62,7 @@ RwSplitPane::~RwSplitPane()
     if (dragging)
         XtUngrabPointer(sash, CurrentTime);
     if (xorGC != nullptr)
-        XtReleaseGC(sash, xorGC);
+        XtReleaseGC(form, xorGC);
 }
 
 void RwSplitPane::build(Widget parent, const RtStr& name, const RwArgList& args)
@@ -300,6 +300,8 @@ void RwSplitPane::formVisible(Widget, XtPointer self, XEvent*, Boolean*)
 void RwSplitPane::formDestroyed(Widget, XtPointer self, XtPointer)
 {
     RwSplitPane* pane = static_cast<RwSplitPane*>(self);
+    if (pane->xorGC != nullptr)
+        XtReleaseGC(pane->form, pane->xorGC);
+    pane->xorGC = nullptr;
     pane->form = nullptr;
-    pane->xorGC = nullptr;  // released with the sash
 }
