@@ -1,0 +1,62 @@
+// Motif test support: one Xt application per test process on the private X
+// server of scripts/with-xvfb.sh (display opened as class "StageMap"), real
+// pointer and key input through the XTest extension, the event loop run until
+// idle, and standard error captured around a call.
+#ifndef RW_TEST_APP_H
+#define RW_TEST_APP_H
+
+#include <Xm/Xm.h>
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace RwTest {
+
+XtAppContext app();
+Display* display();
+// The application's top-level shell, never realized.
+Widget topLevel();
+
+// A top-level shell of the given size for one test; realize it with show.
+Widget createShell(const char* name, int width, int height);
+// Realizes the shell, waits until its window is viewable and the loop idle.
+void show(Widget shell);
+
+// Dispatches until nothing is pending after a round trip to the server.
+void runUntilIdle();
+// Dispatches for the given time (timeouts included).
+void runFor(int milliseconds);
+// Runs until the predicate holds or the time is up; its last answer.
+bool runUntil(const std::function<bool()>& done, int milliseconds = 2000);
+
+// Root position of a point of a widget's window.
+void rootPosition(Widget w, int x, int y, int* rootX, int* rootY);
+// Pointer moves in root coordinates or relative to a widget.
+void movePointerTo(int rootX, int rootY);
+void movePointer(Widget w, int x, int y);
+void pressButton(unsigned button);
+void releaseButton(unsigned button);
+void click(Widget w, int x, int y, unsigned button = 1);
+// Presses the modifiers, taps the key, releases the modifiers.
+void pressKey(KeySym key, std::initializer_list<KeySym> modifiers = {});
+// One press and release of a key (Caps Lock and Num Lock toggle so).
+void tapKey(KeySym key);
+
+// Queues an X event, so that a loop blocked in XtAppNextEvent looks again.
+void wakeUp();
+// Sets *flag to value from a timed event after the given time, then wakes
+// the loop.
+void setFlagAfter(int milliseconds, int* flag, int value);
+
+// What the call wrote to standard error (and, with stdout, to standard output).
+std::string captureStderr(const std::function<void()>& call);
+std::string captureStdout(const std::function<void()>& call);
+
+// Pixels of a widget's window as 0xRRGGBB, row by row.
+std::vector<unsigned long> windowPixels(Widget w);
+
+}  // namespace RwTest
+
+#endif
