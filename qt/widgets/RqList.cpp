@@ -726,6 +726,7 @@ void RqList::_itemDoubleClicked()
 {
     if (signalsBlocked())
         return;
+    updateButtons();
     emit itemDoubleClicked();
 }
 

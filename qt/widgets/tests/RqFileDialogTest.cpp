@@ -8,13 +8,13 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QContextMenuEvent>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include "base/RtAppDirs.h"
 #include "base/RtDirConfig.h"
@@ -256,8 +256,11 @@ void toggleHidden(RqFileDialog& dialog, const char* text, bool* wasChecked)
         QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
                           menu->actionGeometry(action).center());
     });
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, w->viewport()->mapToGlobal(at));
-    QApplication::sendEvent(w->viewport(), &event);
+    // Through the window, as the platform delivers a right click, so that
+    // Qt makes its own context menu event.
+    QWindow* window = dialog.windowHandle();
+    const QPoint inWindow = w->viewport()->mapTo(&dialog, at);
+    QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier, inWindow);
 }
 
 TEST_F(RqFileDialogTest, HiddenFiles)
