@@ -536,9 +536,12 @@ void RgqGLWidget_Window::forwardInput(QEvent* event)
 {
     if (owner->inputHook)
         owner->inputHook(owner, owner->userData, event);
+    // A listener may leave the list while it runs.
     for (int i = 0; i < owner->inputListeners.count; ++i) {
-        RgqGLWidget::Listener* l = *owner->inputListeners.at(i);
-        l->function(owner, l->data, event);
+        RgqGLWidget::Listener** l = owner->inputListeners.at(i);
+        if (!l)
+            break;
+        (*l)->function(owner, (*l)->data, event);
     }
 }
 
