@@ -1,8 +1,6 @@
 // XPM text with symbolic colours: the colour rewriting, the string split and
 // Qt's image reader behind them, on arbitrary bytes (the text ends at the
 // first NUL, as the resource reader cuts it).
-#include <cstdio>
-
 #include <QByteArray>
 #include <QImage>
 #include <QPalette>
@@ -19,8 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         t.insert(QStringLiteral("foreground"), QColor(0, 0, 0));
         return t;
     }();
-    static bool quiet = std::freopen("/dev/null", "w", stderr) != nullptr;
-    (void)quiet;
 
     RtFuzzInput input(data, size);
     const QByteArray text(input.text());

@@ -10,6 +10,8 @@
 #include <QFontInfo>
 #include <QGridLayout>
 #include <QMouseEvent>
+#include <QVariant>
+#include <QWheelEvent>
 #include <QTest>
 
 #include "graphics/RgGl.h"
@@ -32,11 +34,6 @@ uint8_t redOf(uint32_t p)
     std::memcpy(bytes, &p, 4);
     return bytes[3];
 }
-
-// Lets the test count a signal's connections.
-struct PeekGL : RgqGLWidget_PGLWidget {
-    using QObject::receivers;
-};
 
 // Counts what the window's hooks saw; the draw hook can also run a step of
 // the test while the context is current, before the buffers are swapped.
@@ -231,21 +228,54 @@ TEST_F(RgqGLWidgetTest, CreateTwiceKeepsOneGLWidgetWithAllConnections)
     EXPECT_EQ(widget->findChildren<QGLWidget*>().size(), 1);
     ASSERT_NE(widget->layout(), nullptr);
     EXPECT_EQ(widget->layout()->count(), 1);
-    PeekGL* peek = static_cast<PeekGL*>(gl);
-    for (const char* signal :
-         {SIGNAL(initialize()), SIGNAL(paint()), SIGNAL(resized(int, int)), SIGNAL(hidden()),
-          SIGNAL(mouseInput(QMouseEvent*)), SIGNAL(mouseWheelEvent(QWheelEvent*)),
-          SIGNAL(keyInput(QKeyEvent*)),
-          SIGNAL(entered(const Qt::MouseButtons&, const Qt::KeyboardModifiers&)),
-          SIGNAL(left(const Qt::MouseButtons&, const Qt::KeyboardModifiers&)),
-          SIGNAL(destroying())})
-        EXPECT_EQ(peek->receivers(signal), 1) << signal;
 
-    // And the new one draws.
     widget->show();
-    const int before = probe.draws;
-    widget->glWindow()->scheduleRedraw();
-    EXPECT_TRUE(RqWaitFor([&] { return probe.draws > before; }));
+    ASSERT_TRUE(RqWaitFor([&] { return widget->glWindow()->painted && probe.draws > 1; }));
+    QTest::qWait(50);
+
+    // Each of the ten signals reaches the window exactly once.
+    widget->setInputHook(inputHook);
+    probe.inits = probe.resizes = 0;
+    emit gl->initialize();
+    EXPECT_EQ(probe.inits, 1);
+    emit gl->resized(30, 20);
+    EXPECT_EQ(probe.resizes, 1);
+    EXPECT_EQ(widget->glWindow()->x2, 29);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    emit gl->mouseInput(&press);
+    QWheelEvent wheel(QPointF(1, 1), QPointF(1, 1), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    emit gl->mouseWheelEvent(&wheel);
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+    emit gl->keyInput(&key);
+    EXPECT_EQ(probe.input.size(), 3u);
+    int enters = 0;
+    widget->enterHook = [](RgqGLWidget* owner, void*, Qt::MouseButtons, Qt::KeyboardModifiers) {
+        ++*static_cast<int*>(owner->property("enters").value<void*>());
+    };
+    widget->setProperty("enters", QVariant::fromValue(static_cast<void*>(&enters)));
+    emit gl->entered(Qt::NoButton, Qt::NoModifier);
+    EXPECT_EQ(enters, 1);
+    EXPECT_TRUE(widget->pointerInside);
+    emit gl->left(Qt::NoButton, Qt::NoModifier);
+    EXPECT_FALSE(widget->pointerInside);
+    // A hide releases the current area once: one of two nested begins.
+    widget->glWindow()->beginGL();
+    widget->glWindow()->beginGL();
+    emit gl->hidden();
+    EXPECT_EQ(RgDrawingArea::current(), widget->glWindow());
+    widget->glWindow()->endGL();
+    EXPECT_EQ(RgDrawingArea::current(), nullptr);
+    const int draws = probe.draws;
+    emit gl->paint();
+    EXPECT_TRUE(RqWaitFor([&] { return probe.draws > draws; }));
+    QTest::qWait(30);
+    EXPECT_EQ(probe.draws, draws + 1);
+
+    emit gl->destroying();
+    EXPECT_EQ(widget->glWindow()->glWidget, nullptr);
+    widget->glWindow()->glWidget = gl; // still a child: Qt deletes it
 }
 
 TEST_F(RgqGLWidgetTest, InputGoesToTheHookThenTheListenersInOrder)
