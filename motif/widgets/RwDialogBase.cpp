@@ -196,10 +196,8 @@ void RwGetRootGeometry(Widget w, short* rootX, short* rootY, Dimension* width,
     if (height != nullptr)
         *height = ht;
     if (rootX != nullptr && rootY != nullptr) {
-        Widget parent = XtParent(w);
         Position rx = x, ry = y;
-        if (parent != nullptr)
-            XtTranslateCoords(parent, x, y, &rx, &ry);
+        XtTranslateCoords(w, 0, 0, &rx, &ry);
         *rootX = rx;
         *rootY = ry;
     }

@@ -274,4 +274,39 @@ TEST_F(RwDialogBaseTest, WindowCloseWaitsForAModalChildDialog)
     EXPECT_FALSE(dialog.isShown());
 }
 
+TEST_F(RwDialogBaseTest, AShellDialogStandsCentredOverItsParent)
+{
+    XtVaSetValues(shell, XmNx, 40, XmNy, 30, nullptr);
+    RwTest::runUntilIdle();
+    TestDialog dialog;
+    dialog.setButtons(RwCloseButtons);
+    dialog.setTitle("Lattice");
+    dialog.useShell("lattice", true);
+    dialog.create(form, "latticeDialog");
+    dialog.show();
+    RwTest::runUntilIdle();
+    EXPECT_TRUE(dialog.isShellShown());
+    EXPECT_TRUE(dialog.isShown());
+    Widget dialogShell = dialog.settings->shell;
+    EXPECT_STREQ(XtName(dialogShell), "latticeDialogShell");
+    char* title = nullptr;
+    XtVaGetValues(dialogShell, XmNtitle, &title, nullptr);
+    EXPECT_STREQ(title, "Lattice");
+
+    int formX = 0, formY = 0, dialogX = 0, dialogY = 0;
+    RwTest::rootPosition(form, 0, 0, &formX, &formY);
+    RwTest::rootPosition(dialogShell, 0, 0, &dialogX, &dialogY);
+    Dimension formWidth = 0, formHeight = 0, width = 0, height = 0;
+    XtVaGetValues(form, XmNwidth, &formWidth, XmNheight, &formHeight, nullptr);
+    XtVaGetValues(dialog.dialogWidget, XmNwidth, &width, XmNheight, &height, nullptr);
+    EXPECT_NEAR(dialogX + width / 2, formX + formWidth / 2, 1);
+    EXPECT_NEAR(dialogY + height / 2, formY + formHeight / 2, 1);
+
+    RwTest::sendDeleteWindow(dialogShell);
+    EXPECT_FALSE(dialog.isShown());
+    int x = 0, y = 0, w = 0, h = 0;
+    EXPECT_TRUE(dialog.lastGeometry(&x, &y, &w, &h));
+    EXPECT_EQ(w, width);
+}
+
 }  // namespace
