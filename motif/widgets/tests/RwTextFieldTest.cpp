@@ -3,6 +3,7 @@
 #include <Xm/Form.h>
 #include <Xm/MessageB.h>
 #include <Xm/TextF.h>
+#include <X11/keysym.h>
 
 #include <cfloat>
 #include <climits>
@@ -223,6 +224,29 @@ TEST_F(RwTextFieldTest, IntListResourceSkipsPiecesThatAreNotNumbers)
     EXPECT_EQ(values[0], 1);
     EXPECT_EQ(values[1], 2);
     EXPECT_EQ(values[2], 4);
+}
+
+TEST_F(RwTextFieldTest, TabSelectsTheNextFieldAndLeavingAppliesTheFirst)
+{
+    Widget second = XtVaCreateManagedWidget("second", xmTextFieldWidgetClass, form,
+                                            XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget,
+                                            field, nullptr);
+    RwTest::runUntilIdle();
+    int applied = 0;
+    XtAddCallback(
+        field, XmNactivateCallback,
+        [](Widget, XtPointer count, XtPointer) { ++*static_cast<int*>(count); }, &applied);
+    RwAddFocusLossActivate(field, nullptr);
+    RwSelectAllOnTab(second);
+    setRaw("12");
+    XmTextFieldSetString(second, const_cast<char*>("345"));
+
+    RwTest::clickCentre(field);
+    EXPECT_EQ(applied, 0);
+    RwTest::movePointer(second, 3, 3);
+    RwTest::pressKey(XK_Tab);
+    EXPECT_EQ(applied, 1);
+    EXPECT_EQ(RwTextGetSelection(second), "345");
 }
 
 }  // namespace
