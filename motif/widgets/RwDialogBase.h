@@ -199,7 +199,7 @@ public:
     typedef bool (*BoolCallback)(T* dialog, void* data);
 
     RwDialog()
-        : RwCallbackHandler<T>(static_cast<T*>(this)), okCallback_(nullptr),
+        : RwCallbackHandler<T>(&RwDialog::owner), okCallback_(nullptr),
           applyCallback_(nullptr), cancelCallback_(nullptr), helpCallback_(nullptr),
           callbackData(nullptr)
     {
@@ -237,6 +237,13 @@ public:
                                         : false;
     }
 
+private:
+    static T* owner(RwCallbackHandler<T>* handler)
+    {
+        return static_cast<T*>(static_cast<RwDialog*>(handler));
+    }
+
+public:
     Callback okCallback_;
     BoolCallback applyCallback_;
     Callback cancelCallback_;
