@@ -56,17 +56,17 @@ void resizeCallback(Widget, XtPointer client, XtPointer call)
 void inputCallback(Widget, XtPointer client, XtPointer call)
 {
     auto* cb = static_cast<GLwDrawingAreaCallbackStruct*>(call);
-    static_cast<GLWindow*>(client)->owner->input(cb->event);
+    static_cast<GLWindow*>(client)->owner->dispatchInput(cb->event);
 }
 
 void enterHandler(Widget, XtPointer client, XEvent* event, Boolean*)
 {
-    static_cast<RgwGLWidget*>(client)->pointerEntered(event);
+    static_cast<RgwGLWidget*>(client)->handleEnter(event);
 }
 
 void leaveHandler(Widget, XtPointer client, XEvent* event, Boolean*)
 {
-    static_cast<RgwGLWidget*>(client)->pointerLeft(event);
+    static_cast<RgwGLWidget*>(client)->handleLeave(event);
 }
 
 // Only so that the server reports motion without a button to the widget.
@@ -761,7 +761,7 @@ bool RgwGLWidget::grabImage(RgLRect& out, int outWidth, int outHeight)
     return true;
 }
 
-void RgwGLWidget::input(XEvent* event)
+void RgwGLWidget::dispatchInput(XEvent* event)
 {
     if (focusPolicy == 2 && event->type == ButtonPress &&
         !(event->xbutton.state & (Button2Mask | Button3Mask | Button4Mask | Button5Mask)))
@@ -775,7 +775,7 @@ void RgwGLWidget::input(XEvent* event)
     }
 }
 
-void RgwGLWidget::pointerEntered(XEvent* event)
+void RgwGLWidget::handleEnter(XEvent* event)
 {
     pointerInside = true;
     if (enterHook)
@@ -784,7 +784,7 @@ void RgwGLWidget::pointerEntered(XEvent* event)
         XmProcessTraversal(main.widget, XmTRAVERSE_CURRENT);
 }
 
-void RgwGLWidget::pointerLeft(XEvent* event)
+void RgwGLWidget::handleLeave(XEvent* event)
 {
     pointerInside = false;
     if (leaveHook)

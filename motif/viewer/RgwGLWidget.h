@@ -152,9 +152,9 @@ public:
     bool overlayWanted;
 
     // Public for the callback functions.
-    void input(XEvent* event);
-    void pointerEntered(XEvent* event);
-    void pointerLeft(XEvent* event);
+    void dispatchInput(XEvent* event);
+    void handleEnter(XEvent* event);
+    void handleLeave(XEvent* event);
 };
 
 #endif
