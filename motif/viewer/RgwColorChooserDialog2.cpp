@@ -270,6 +270,9 @@ RgwColorChooserDialog2::RgwColorChooserDialog2()
 
 RgwColorChooserDialog2::~RgwColorChooserDialog2()
 {
+    // Its callbacks point here.
+    if (dialog)
+        XtDestroyWidget(XtParent(dialog));
     for (RgwColorBar* bar : {&hueBar, &satBar, &valBar}) {
         delete static_cast<BarCallbackData*>(bar->dragData);
         bar->dragData = bar->releaseData = nullptr;

@@ -99,10 +99,8 @@ TEST(RgwColorBar, DragsAndReleasesReachTheirCallbacks)
     EXPECT_FLOAT_EQ(v.bar.position, 0);
 
     RgwTest::sendButton(v.w(), true, 1, 9, 10);
-    // One at a time: Xt merges motion events that wait in the queue together.
     for (int x = 20; x <= 60; x += 10) {
-        RgwTest::sendMotion(v.w(), x, 10, Button1Mask);
-        RgwTest::runFor(5);
+        RgwTest::sendMotionNow(v.w(), x, 10, Button1Mask);
     }
     RgwTest::sendButton(v.w(), false, 1, 60, 10);
     RgwTest::sendMotion(v.w(), 80, 10);
@@ -119,14 +117,14 @@ TEST(RgwColorBar, TheGradientIsDrawnBetweenTheStops)
     v.bar.setPosition(1); // the pointer out of the way on the right
     RgwTest::runFor(20);
     const int top = 8; // above the pointer's apex (height 30: apex at y 17 from the bottom)
-    const unsigned long left = RgwTest::pixelAt(v.w(), 10, top);
-    const unsigned long middle = RgwTest::pixelAt(v.w(), 107, top);
+    const unsigned long left = RgwTest::glPixelAt(v.bar, 10, top);
+    const unsigned long middle = RgwTest::glPixelAt(v.bar, 107, top);
     EXPECT_GT(left >> 16 & 0xFF, 240u);
     EXPECT_LT(left & 0xFF, 15u);
     EXPECT_NEAR(static_cast<int>(middle >> 16 & 0xFF), 128, 6);
     EXPECT_NEAR(static_cast<int>(middle & 0xFF), 128, 6);
     // Outside the gradient the grey background.
-    EXPECT_EQ(RgwTest::pixelAt(v.w(), 4, 15), 0x808080ul);
+    EXPECT_EQ(RgwTest::glPixelAt(v.bar, 4, 15), 0x808080ul);
 }
 
 struct CubeView {
@@ -197,6 +195,7 @@ bool markerHas(CubeView& v, unsigned long colour)
     float px, py;
     v.cube.markerPosition(px, py);
     const int x = static_cast<int>(px), y = 250 - 1 - static_cast<int>(py);
+    RgwTest::glPixelAt(v.cube, 0, 0); // drawn from the present state
     const std::vector<unsigned long> pixels = RwTest::windowPixels(v.w());
     for (int dy = -4; dy <= 4; ++dy)
         for (int dx = -4; dx <= 4; ++dx)
@@ -226,19 +225,17 @@ TEST(RgwColorCube, TheHexagonShowsTheCubeAroundAParentColouredBackground)
     v.cube.setHsv(0, 0, 1);
     RgwTest::runFor(20);
     const RgwColorCube::Geometry g = v.cube.geometry();
-    EXPECT_EQ(RgwTest::pixelAt(v.w(), 2, 2), 0x000000ul); // the form's background
-    EXPECT_EQ(RgwTest::pixelAt(v.w(), static_cast<int>(g.t + g.m - 4), 125) & 0xF0F0F0, 0xF00000ul);
-    EXPECT_EQ(RgwTest::pixelAt(v.w(), static_cast<int>(g.t + 3), 125) & 0xF0F0F0, 0x00F0F0ul);
+    EXPECT_EQ(RgwTest::glPixelAt(v.cube, 2, 2), 0x000000ul); // the form's background
+    EXPECT_EQ(RgwTest::glPixelAt(v.cube, static_cast<int>(g.t + g.m - 4), 125) & 0xF0F0F0, 0xF00000ul);
+    EXPECT_EQ(RgwTest::glPixelAt(v.cube, static_cast<int>(g.t + 3), 125) & 0xF0F0F0, 0x00F0F0ul);
 }
 
 TEST(RgwColorCube, DragsFollowThePointerUntilTheRelease)
 {
     CubeView v;
     RgwTest::sendButton(v.w(), true, 1, 125, 125);
-    RgwTest::sendMotion(v.w(), 150, 125, Button1Mask);
-    RgwTest::runFor(5);
-    RgwTest::sendMotion(v.w(), 200, 125, Button1Mask);
-    RgwTest::runFor(5);
+    RgwTest::sendMotionNow(v.w(), 150, 125, Button1Mask);
+    RgwTest::sendMotionNow(v.w(), 200, 125, Button1Mask);
     RgwTest::sendButton(v.w(), false, 1, 200, 125);
     RgwTest::sendMotion(v.w(), 125, 125);
     RgwTest::runFor(20);

@@ -84,7 +84,7 @@ TEST(RgwColorChooser, StartsWhiteWithItsFieldsFilledIn)
     EXPECT_EQ(textOf(v.chooser.redText), "0xff");
     EXPECT_EQ(textOf(v.chooser.valText), "1.000");
     EXPECT_EQ(textOf(v.chooser.satText), "0.000");
-    EXPECT_EQ(RgwTest::pixelAt(v.chooser.currentSwatch.mainWidget(), 25, 17), 0xFFFFFFul);
+    EXPECT_EQ(RgwTest::glPixelAt(v.chooser.currentSwatch, 25, 17), 0xFFFFFFul);
     EXPECT_EQ(v.chooser.hueStops.count, 7);
     XmString title = nullptr;
     XtVaGetValues(v.chooser.dialog, XmNdialogTitle, &title, nullptr);
@@ -130,7 +130,7 @@ TEST(RgwColorChooser, AHueTypedInTurnsTheSwatchCyan)
     ChooserView v;
     v.chooser.setColor(0x0000FF); // red: full saturation and value
     RgwTest::runFor(20);
-    EXPECT_EQ(RgwTest::pixelAt(v.chooser.currentSwatch.mainWidget(), 25, 17), 0xFF0000ul);
+    EXPECT_EQ(RgwTest::glPixelAt(v.chooser.currentSwatch, 25, 17), 0xFF0000ul);
     focusField(v.chooser.hueText);
     v.changes = 0;
     type("0.5");
@@ -139,7 +139,7 @@ TEST(RgwColorChooser, AHueTypedInTurnsTheSwatchCyan)
     EXPECT_EQ(textOf(v.chooser.redText), "0x00");
     EXPECT_EQ(textOf(v.chooser.hueText), "0.5");
     EXPECT_EQ(v.changes, 1); // "0" and "0." equal the old position
-    EXPECT_EQ(RgwTest::pixelAt(v.chooser.currentSwatch.mainWidget(), 25, 17), 0x00FFFFul);
+    EXPECT_EQ(RgwTest::glPixelAt(v.chooser.currentSwatch, 25, 17), 0x00FFFFul);
     // Out of range: nothing happens.
     focusField(v.chooser.hueText);
     type("2");
@@ -157,14 +157,14 @@ TEST(RgwColorChooser, TheArrowsCopyBetweenStoredAndCurrent)
     RgwTest::runFor(30);
     EXPECT_EQ(v.chooser.storedColor(), 0x00FF00);
     EXPECT_EQ(v.changes, 0);
-    EXPECT_EQ(RgwTest::pixelAt(v.chooser.storedSwatch.mainWidget(), 25, 17), 0x00FF00ul);
+    EXPECT_EQ(RgwTest::glPixelAt(v.chooser.storedSwatch, 25, 17), 0x00FF00ul);
 
     v.chooser.setColor(0x0000FF);
     RwTest::click(down, 5, 5);
     RgwTest::runFor(30);
     EXPECT_EQ(v.chooser.color(), 0x00FF00);
     EXPECT_EQ(v.changes, 1);
-    EXPECT_EQ(RgwTest::pixelAt(v.chooser.currentSwatch.mainWidget(), 25, 17), 0x00FF00ul);
+    EXPECT_EQ(RgwTest::glPixelAt(v.chooser.currentSwatch, 25, 17), 0x00FF00ul);
 }
 
 TEST(RgwColorChooser, BarsAndTheHexagonKeepEverythingInStep)
@@ -175,8 +175,7 @@ TEST(RgwColorChooser, BarsAndTheHexagonKeepEverythingInStep)
     const int satWidth = v.chooser.satBar.main.width;
     RgwTest::sendButton(sat, true, 1, 9 + (satWidth - 19) / 2, 5);
     RgwTest::runFor(10);
-    RgwTest::sendMotion(sat, 9 + (satWidth - 19) / 2, 5, Button1Mask);
-    RgwTest::runFor(10);
+    RgwTest::sendMotionNow(sat, 9 + (satWidth - 19) / 2, 5, Button1Mask);
     RgwTest::sendButton(sat, false, 1, 9 + (satWidth - 19) / 2, 5);
     RgwTest::runFor(20);
     EXPECT_NEAR(v.chooser.cube.saturation, 0.5f, 0.01f);
@@ -219,6 +218,21 @@ TEST(RgwColorChooser, ClosingTheWindowCancels)
     ASSERT_TRUE(v.chooser.isShown());
     sendDeleteWindow(XtParent(v.chooser.dialog));
     EXPECT_TRUE(RgwTest::runUntil([&] { return !v.chooser.isShown(); }));
+}
+
+TEST(RgwColorChooser, DeletingTheChooserTakesItsDialogAlong)
+{
+    Widget shell = RwTest::createShell("chooserParent", 50, 50);
+    RwTest::show(shell);
+    auto* chooser = new RgwColorChooserDialog2;
+    chooser->create(shell, "chooser");
+    chooser->show();
+    RgwTest::runUntil([&] { return chooser->cube.main.isRealized(); });
+    chooser->cube.main.scheduleRedraw();
+    delete chooser;
+    RgwTest::runFor(30);
+    EXPECT_FALSE(RwWidgetExists(shell, "chooser"));
+    XtDestroyWidget(shell);
 }
 
 struct ButtonView {
@@ -321,8 +335,7 @@ TEST(RgwColorBtn, InCloseOnlyModeEveryBarDragReachesTheButton)
     RgwTest::sendButton(hue, true, 1, 20, 5);
     RgwTest::runFor(10);
     for (int i = 1; i <= 3; ++i) {
-        RgwTest::sendMotion(hue, 20 + i * (width - 40) / 6, 5, Button1Mask);
-        RgwTest::runFor(10);
+        RgwTest::sendMotionNow(hue, 20 + i * (width - 40) / 6, 5, Button1Mask);
     }
     RgwTest::sendButton(hue, false, 1, 20 + (width - 40) / 2, 5);
     RgwTest::runFor(20);
@@ -336,10 +349,10 @@ TEST(RgwColorBtn, AGLSwatchBesideALabelActsAsTheButton)
     ButtonView v(0, 1, false);
     Widget swatch = v.button.glSwatch.mainWidget();
     ASSERT_NE(swatch, nullptr);
-    EXPECT_EQ(RgwTest::pixelAt(swatch, 10, 2), 0xFF0000ul);
+    EXPECT_EQ(RgwTest::glPixelAt(v.button.glSwatch, 10, 2), 0xFF0000ul);
     v.button.setColor(0xFF0000);
     RgwTest::runFor(20);
-    EXPECT_EQ(RgwTest::pixelAt(swatch, 10, 2), 0x0000FFul);
+    EXPECT_EQ(RgwTest::glPixelAt(v.button.glSwatch, 10, 2), 0x0000FFul);
 
     RwTest::movePointer(swatch, 10, 2);
     RwTest::pressButton(1);

@@ -67,7 +67,7 @@ TEST(RgwGLWidget, TheClearColourIsWhatTheGrabbedImageShows)
     for (const auto& c : cases) {
         View v(120, 80, nullptr, c.packed);
         ASSERT_TRUE(v.gl.main.isRealized());
-        EXPECT_EQ(RgwTest::pixelAt(v.gl.mainWidget(), 60, 40), c.onScreen) << std::hex << c.packed;
+        EXPECT_EQ(RgwTest::glPixelAt(v.gl, 60, 40), c.onScreen) << std::hex << c.packed;
         RgLRect image;
         ASSERT_TRUE(v.gl.grabImage(image, 30));
         EXPECT_EQ(image.width(), 30);
@@ -120,6 +120,8 @@ TEST(RgwGLWidget, AnExposeWhileARedrawIsQueuedDrawsOnce)
     v.counter.draws = 0;
     v.gl.main.scheduleRedraw();
     XClearArea(XtDisplay(v.shell), XtWindow(v.gl.mainWidget()), 0, 0, 0, 0, True);
+    RgwTest::dispatchXEventsOnly(); // the expose, with the timer still queued
+    EXPECT_EQ(v.gl.main.redrawState, 1);
     RgwTest::runFor(30);
     EXPECT_EQ(v.counter.draws, 1);
 

@@ -71,7 +71,7 @@ TEST(RgwGLXWidget, TheOperationsReplaceTheHooks)
     EXPECT_EQ(view.inits, 1);
     EXPECT_GE(view.views, 1);
     EXPECT_GE(view.draws, 1); // the first expose
-    EXPECT_EQ(RgwTest::pixelAt(view.mainWidget(), 50, 50), 0x0000FFul);
+    EXPECT_EQ(RgwTest::glPixelAt(view, 50, 50), 0x0000FFul);
 
     view.draws = 0;
     view.main.scheduleRedraw();

@@ -66,9 +66,11 @@ TEST(RgwManipHandler, ABurstOfMotionIsOneDragAtTheLastPosition)
     RgwTest::runFor(10);
     f.manip.log.clear();
     XSync(RwTest::display(), False);
+    // Each dispatched on its own, so only the handler can merge them.
     for (int i = 0; i < 20; ++i)
-        RgwTest::sendMotion(f.w(), 20 + i, 30 + i, Button1Mask);
-    XSync(RwTest::display(), False);
+        RgwTest::sendMotionNow(f.w(), 20 + i, 30 + i, Button1Mask);
+    EXPECT_TRUE(f.handler.motionPending);
+    EXPECT_TRUE(f.manip.log.empty());
     RgwTest::runFor(30);
     EXPECT_EQ(f.manip.log, (std::vector<std::string>{"drag 39,351"}));
     EXPECT_FALSE(f.handler.motionPending);
@@ -149,7 +151,7 @@ TEST(RgwManipHandler, ADragQueuesOneRedrawOfTheView)
     RgwTest::runFor(10);
     draws = 0;
     for (int i = 0; i < 5; ++i) {
-        RgwTest::sendMotion(f.w(), 20 + i, 20, Button1Mask);
+        RgwTest::sendMotionNow(f.w(), 20 + i, 20, Button1Mask);
         RgwTest::runFor(5);
     }
     RgwTest::runFor(20);

@@ -9,14 +9,29 @@
 #include <cstring>
 #include <functional>
 
+#include "motif/viewer/RgwGLWidget.h"
 #include "motif/widgets/tests/RwTestApp.h"
 
 namespace RgwTest {
 
+// Runs only X events until none is left, leaving timers and work
+// procedures queued.
+inline void dispatchXEventsOnly()
+{
+    Display* d = RwTest::display();
+    XSync(d, False);
+    while (XPending(d) > 0) {
+        XtAppProcessEvent(RwTest::app(), XtIMXEvent);
+        XSync(d, False);
+    }
+}
+
 // As RwTest::runFor, but blocking in Xt with a short timer armed, so that
 // work procedures (idle redraws, compressed motion) run as in the main loop.
+// The X events sent so far are dispatched first, however busy the machine.
 inline void runFor(int milliseconds)
 {
+    dispatchXEventsOnly();
     XtAppContext app = RwTest::app();
     static bool armed = false;
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
@@ -99,6 +114,24 @@ inline unsigned long pixelAt(Widget w, int x, int y)
     const unsigned long p = XGetPixel(image, 0, 0) & 0xFFFFFF;
     XDestroyImage(image);
     return p;
+}
+
+// The motion dispatched at once: Xt merges motion events only while they
+// wait in the queue together.
+inline void sendMotionNow(Widget w, int x, int y, unsigned state = 0)
+{
+    sendMotion(w, x, y, state);
+    dispatchXEventsOnly();
+}
+
+// A pixel of what a GL widget draws from its present state: one more
+// redraw, waited for.
+inline unsigned long glPixelAt(RgwGLWidget& gl, int x, int y)
+{
+    runUntil([&] { return gl.main.isRealized(); });
+    gl.main.scheduleRedraw();
+    runUntil([&] { return !gl.main.isRedrawPending(); });
+    return pixelAt(gl.mainWidget(), x, y);
 }
 
 } // namespace RgwTest
