@@ -200,6 +200,18 @@ TEST(RgwGLWidget, TheFirstContextLendsItsListsToLaterWindows)
     alone.gl.main.endGL();
 }
 
+TEST(RgwGLWidget, ADestroyedFirstContextIsNoLongerLent)
+{
+    GLXContext share = nullptr;
+    View a(40, 40, &share);
+    a.gl.destroyContexts();
+    EXPECT_FALSE(a.gl.main.contextCreated);
+    EXPECT_EQ(share, nullptr);
+    View b(40, 40, &share, 0x00FF00);
+    EXPECT_EQ(share, b.gl.main.context);
+    EXPECT_EQ(RgwTest::glPixelAt(b.gl, 20, 20), 0x00FF00ul);
+}
+
 TEST(RgwGLWidget, ResizesReachTheHookWithTheNewSize)
 {
     View v(60, 60);

@@ -131,6 +131,24 @@ TEST(RgwManipHandler, OnlyTheChosenButtonDrivesAndAKeyEndsTheDrag)
     EXPECT_EQ(f.manip.log, (std::vector<std::string>{"hit 10,390,0", "press"}));
 }
 
+TEST(RgwManipHandler, AHandlerGoneBeforeItsQueuedMotionIsNotCalled)
+{
+    Fixture f;
+    auto* handler = new RgwManipHandler;
+    LoggingManip manip;
+    handler->addManipulator(&manip);
+    handler->attach(&f.gl);
+    RgwTest::sendButton(f.w(), true, 1, 10, 10);
+    RgwTest::dispatchXEventsOnly();
+    RgwTest::sendMotionNow(f.w(), 12, 12, Button1Mask);
+    ASSERT_TRUE(handler->motionPending);
+    handler->removeManipulator(&manip);
+    delete handler; // its listener stays with the widget: no more input is sent
+    manip.log.clear();
+    RgwTest::runFor(30);
+    EXPECT_TRUE(manip.log.empty());
+}
+
 TEST(RgwManipHandler, ADetachedHandlerIgnoresEvents)
 {
     Fixture f;
