@@ -125,6 +125,13 @@ TEST(RgwColorBar, TheGradientIsDrawnBetweenTheStops)
     EXPECT_NEAR(static_cast<int>(middle & 0xFF), 128, 6);
     // Outside the gradient the grey background.
     EXPECT_EQ(RgwTest::glPixelAt(v.bar, 4, 15), 0x808080ul);
+
+    // The pointer's face, light grey, stands over the gradient at its position.
+    const int faceRow = 30 - 1 - 8;
+    EXPECT_NE(RgwTest::glPixelAt(v.bar, 107, faceRow), 0xC0C0C0ul);
+    v.bar.setPosition(0.5f);
+    EXPECT_EQ(RgwTest::glPixelAt(v.bar, 107, faceRow), 0xC0C0C0ul);
+    EXPECT_NE(RgwTest::glPixelAt(v.bar, 80, faceRow), 0xC0C0C0ul);
 }
 
 struct CubeView {
