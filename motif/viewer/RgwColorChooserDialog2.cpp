@@ -14,7 +14,7 @@
 #include "motif/widgets/RwArgList.h"
 #include "motif/widgets/RwBasics.h"
 #include "motif/widgets/RwCreateWidget.h"
-#include "viewer/RtTextValidator.h"
+#include "motif/widgets/RwTextField.h"
 
 RguColorChooserDialog2::~RguColorChooserDialog2() = default;
 
@@ -25,11 +25,6 @@ Widget programText = nullptr;
 
 typedef RgwColorChooserDialog2 Chooser;
 
-class SilentValidator : public RtTextValidator
-{
-public:
-    void reportError(const RtStr&) override {}
-};
 
 int toByte(float x)
 {
@@ -39,24 +34,6 @@ int toByte(float x)
 int32_t packBytes(int r, int g, int b)
 {
     return r | g << 8 | b << 16;
-}
-
-RtStr fieldText(Widget field)
-{
-    char* s = XmTextFieldGetString(field);
-    RtStr text(s);
-    XtFree(s);
-    return text;
-}
-
-// A whole hexadecimal number 0..255.
-bool hexByte(const RtStr& text, int* out)
-{
-    int value = 0;
-    if (text.length() == 0 || !text.toHexInt(value) || value < 0 || value > 255)
-        return false;
-    *out = value;
-    return true;
 }
 
 Chooser* chooserOf(XtPointer p)
@@ -389,11 +366,8 @@ void RgwColorChooserDialog2::hsvTextChanged(int which)
         return;
     const Widget fields[3] = {hueText, satText, valText};
     RgwColorBar* bars[3] = {&hueBar, &satBar, &valBar};
-    RtStr text = fieldText(fields[which]);
-    text.trimRight();
     float value = 0;
-    SilentValidator validator;
-    if (!validator.validateFloat(text, &value, 0, 1) ||
+    if (!RwValidateFloat(fields[which], nullptr, &value, 0, 1) ||
         value == bars[which]->position)
         return;
     changeSource = 4 + which;
@@ -409,7 +383,7 @@ void RgwColorChooserDialog2::rgbTextChanged(int which)
         return;
     const Widget fields[3] = {redText, greenText, blueText};
     int component = 0;
-    if (!hexByte(fieldText(fields[which]), &component))
+    if (!RwValidateHexInt(fields[which], nullptr, &component, 0, 255))
         component = 0;
     short r, g, b;
     rgbBytes(r, g, b);
@@ -494,7 +468,7 @@ void RgwColorChooserDialog2::applyRgbTexts()
     const Widget fields[3] = {redText, greenText, blueText};
     int bytes[3];
     for (int i = 0; i < 3; ++i)
-        if (!fields[i] || !hexByte(fieldText(fields[i]), &bytes[i]))
+        if (!fields[i] || !RwValidateHexInt(fields[i], nullptr, &bytes[i], 0, 255))
             return;
     setColor(packBytes(bytes[0], bytes[1], bytes[2]));
 }
