@@ -3,6 +3,8 @@
 #define RT_TEST_SUPPORT_H
 
 #include <dirent.h>
+#include <dlfcn.h>
+#include <link.h>
 #include <ftw.h>
 #include <grp.h>
 #include <sys/resource.h>
@@ -29,6 +31,20 @@
 namespace RtTest {
 
 // Messages of a chain, newest first.
+// GL drivers and toolkit plug-ins unloaded at exit leave their static data
+// reading as leaked to LeakSanitizer: keep every library loaded so far to
+// the end of the process.
+inline void keepLoadedLibraries()
+{
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && *info->dlpi_name)
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+
 inline std::vector<std::string> messages(const RtStatus& status)
 {
     std::vector<std::string> out;

@@ -2,13 +2,11 @@
 
 #include <GL/glx.h>
 
-#include <dlfcn.h>
-#include <link.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/tests/RtTestSupport.h"
 #include "graphics/RgGl.h"
 
 namespace {
@@ -45,20 +43,6 @@ private:
 
     Display* display;
 };
-
-// Mesa's libraries are unloaded at exit before LeakSanitizer looks, and
-// what their static data held then reads as leaked: keep every library
-// loaded so far (GL drivers included) to the end of the process.
-void keepLoadedLibraries()
-{
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
-            if (info->dlpi_name && *info->dlpi_name)
-                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
-}
 
 GLXDrawable savedDrawable = 0;
 GLXContext savedContext = nullptr;
@@ -111,7 +95,7 @@ RgTestGlxArea::RgTestGlxArea(int w, int h) : window(0), context(nullptr), colorm
 
     context = glXCreateContext(display, visual, nullptr, True);
     ++contextCount;
-    keepLoadedLibraries();
+    RtTest::keepLoadedLibraries();
     int bits = 0;
     glXGetConfig(display, visual, GLX_DEPTH_SIZE, &bits);
     XFree(visual);
@@ -128,7 +112,7 @@ RgTestGlxArea::RgTestGlxArea(int w, int h) : window(0), context(nullptr), colorm
 
 RgTestGlxArea::~RgTestGlxArea()
 {
-    keepLoadedLibraries(); // also those that drawing loaded
+    RtTest::keepLoadedLibraries(); // also those that drawing loaded
     Display* display = TestDisplay::get();
     if (context) {
         if (glXGetCurrentContext() == context)

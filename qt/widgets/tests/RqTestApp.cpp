@@ -1,8 +1,5 @@
 #include "qt/widgets/tests/RqTestApp.h"
 
-#include <dlfcn.h>
-#include <link.h>
-
 #include <memory>
 
 #include <QApplication>
@@ -10,6 +7,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+
+#include "base/tests/RtTestSupport.h"
 
 namespace {
 
@@ -22,23 +21,10 @@ class ApplicationEnvironment : public ::testing::Environment
 public:
     void TearDown() override
     {
-        keepLoadedLibraries();
+        // The xcb plug-in loads Mesa for GLX.
+        RtTest::keepLoadedLibraries();
         delete app;
         app = nullptr;
-    }
-
-private:
-    // The xcb plug-in loads Mesa for GLX; unloaded at exit before
-    // LeakSanitizer looks, its static data would read as leaked.
-    static void keepLoadedLibraries()
-    {
-        dl_iterate_phdr(
-            [](dl_phdr_info* info, size_t, void*) {
-                if (info->dlpi_name && *info->dlpi_name)
-                    dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-                return 0;
-            },
-            nullptr);
     }
 };
 
