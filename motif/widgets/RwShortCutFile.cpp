@@ -129,7 +129,9 @@ bool readShortCut(const RtStr& block, Entry& entry)
             break;
         if (isValue && isTag(tag, "FUNCTION")) {
             RtStr name;
-            if (!RtParseQuotedString(value, name, &RtGlobalStatus)) {
+            // An escaped line break would end the FUNCTION line when saved.
+            if (!RtParseQuotedString(value, name, &RtGlobalStatus) ||
+                std::strpbrk(name.c_str(), "\n\r") != nullptr) {
                 RtGlobalError("Unable to read value for FUNCTION.");
                 break;
             }

@@ -190,6 +190,10 @@ TEST_F(RwShortCutFileTest, BadEntriesFailTheLoadAndChangeNothing)
          {"No FUNCTION specified in SHORT_CUT section.", "Unable to read SHORT_CUT section."}},
         {"SHORT_CUT {\n  FUNCTION: \"Spin\"\n  COLOUR: \"red\"\n}\n",
          {"Invalid keyword \"COLOUR\".", "Unable to read SHORT_CUT section."}},
+        // The name would end its line when written.
+        {"SHORT_CUT {\n  FUNCTION: \"Two \\\n lines\"\n}\n",
+         {"Unable to read value for FUNCTION.", "No FUNCTION specified in SHORT_CUT section.",
+          "Unable to read SHORT_CUT section."}},
         {"SHORTCUT {\n  FUNCTION: \"Spin\"\n}\n", {"Invalid keyword \"SHORTCUT\"."}},
     };
     const std::vector<Key> before = keys();
