@@ -115,6 +115,13 @@ private:
     void enableOnly(int index);
 };
 
+// Applies m unless it is the current material already; null: nothing.
+inline void RagMakeCurrent(RagMaterial* m)
+{
+    if (m && m != RagMaterial::current)
+        m->apply();
+}
+
 // A default material of one diffuse colour: 0 red, 1 green, any other blue.
 RagMaterial* RagCreateBuiltInMaterial(int which);
 

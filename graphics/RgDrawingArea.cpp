@@ -114,6 +114,8 @@ void RgDrawingArea::makeCurrentArea()
 
 RgDrawingArea* RgDrawingArea::current() { return currentArea; }
 
+void RgDrawingArea::clearCurrent() { currentArea = nullptr; }
+
 void RgDrawingArea::clear()
 {
     if (rgbaMode)

@@ -82,6 +82,8 @@ public:
     // makeCurrent, and this becomes the current area (nesting untouched).
     void makeCurrentArea();
     static RgDrawingArea* current();
+    // No area is current afterwards (its window or context went away).
+    static void clearCurrent();
 
     // Clears with the clear colour (and the depth buffer when there is one),
     // then draws the background images.

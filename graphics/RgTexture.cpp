@@ -5,12 +5,14 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
 
+#include "base/RtPolygon.h"
 #include "base/RtStatus.h"
 #include "base/RtStrMatcher.h"
 #include "graphics/RgGlExtensions.h"
@@ -870,4 +872,106 @@ void RgTextureCube::unbind()
     glDisable(GL_TEXTURE_GEN_S);
     glDisable(GL_TEXTURE_GEN_T);
     glDisable(GL_TEXTURE_GEN_R);
+}
+
+// ---- Transparent texels under a face ----
+
+namespace {
+
+// Bounds on the work for one face: hostile coordinates can span millions of
+// repetitions.
+const int64_t MaxTexturePieces = int64_t(1) << 20;
+const int64_t MaxExaminedTexels = int64_t(1) << 24;
+
+int64_t floorDiv(int64_t a, int64_t b)
+{
+    int64_t q = a / b;
+    return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+
+struct TexturePiece {
+    int64_t x0, y0, w, h;
+};
+
+} // namespace
+
+bool RgTexture::hasTransparentTexelsIn(const float* st, int count, const RgAlphaCountTable& table) const
+{
+    if (count <= 0 || !st || textureType() != Kind2d)
+        return false;
+    const RgTexture2d& texture = static_cast<const RgTexture2d&>(*this);
+    const int64_t W = texture.width, H = texture.height;
+    if (W <= 0 || H <= 0 || !texture.pixels)
+        return false;
+
+    RtDArray<RtPoint2D> polygon;
+    polygon.resizeStorage(count);
+    double minX = HUGE_VAL, maxX = -HUGE_VAL, minY = HUGE_VAL, maxY = -HUGE_VAL;
+    for (int i = 0; i < count; ++i) {
+        const double x = double(st[2 * i]) * double(W), y = double(st[2 * i + 1]) * double(H);
+        // Unknown ground counts as possibly transparent.
+        if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > 1e15 || std::fabs(y) > 1e15)
+            return true;
+        polygon[i].x = float(x);
+        polygon[i].y = float(y);
+        minX = std::min(minX, x), maxX = std::max(maxX, x);
+        minY = std::min(minY, y), maxY = std::max(maxY, y);
+    }
+    const int64_t bx0 = int64_t(std::floor(minX)), bx1 = int64_t(std::ceil(maxX));
+    const int64_t by0 = int64_t(std::floor(minY)), by1 = int64_t(std::ceil(maxY));
+    if (bx1 <= bx0 || by1 <= by0)
+        return false;
+    const int64_t rx0 = floorDiv(bx0, W), rx1 = floorDiv(bx1 - 1, W);
+    const int64_t ry0 = floorDiv(by0, H), ry1 = floorDiv(by1 - 1, H);
+    if ((rx1 - rx0 + 1) > MaxTexturePieces / (ry1 - ry0 + 1))
+        return true;
+
+    auto inside = [&polygon](double x, double y) {
+        RtPoint2D p;
+        p.x = float(x);
+        p.y = float(y);
+        return RtPointInPolygon2D(polygon, p);
+    };
+
+    bool allOpaque = true, allClear = true;
+    std::vector<TexturePiece> partial;
+    int64_t partialArea = 0;
+    for (int64_t ry = ry0; ry <= ry1; ++ry) {
+        const int64_t oy = ry * H, py0 = std::max(by0, oy), py1 = std::min(by1, oy + H);
+        for (int64_t rx = rx0; rx <= rx1; ++rx) {
+            const int64_t ox = rx * W, px0 = std::max(bx0, ox), px1 = std::min(bx1, ox + W);
+            const int64_t w = px1 - px0, h = py1 - py0;
+            if (w == W && h == H && inside(ox, oy) && inside(ox, oy + H) && inside(ox + W, oy + H) &&
+                inside(ox + W, oy))
+                return true;
+            const int64_t d = table.count(int32_t(px0 - ox), int32_t(py0 - oy), int32_t(w), int32_t(h));
+            if (d != 0) {
+                allOpaque = false;
+                partial.push_back(TexturePiece{px0, py0, w, h});
+                partialArea += w * h;
+            }
+            if (d != w * h)
+                allClear = false;
+        }
+    }
+    if (allOpaque)
+        return false;
+    if (allClear)
+        return true;
+    if (partialArea > MaxExaminedTexels)
+        return true;
+    // Pieces without a transparent texel cannot answer true.
+    for (const TexturePiece& piece : partial) {
+        for (int64_t y = piece.y0; y < piece.y0 + piece.h; ++y) {
+            const int32_t ty = int32_t(((y % H) + H) % H);
+            for (int64_t x = piece.x0; x < piece.x0 + piece.w; ++x) {
+                const int32_t tx = int32_t(((x % W) + W) % W);
+                if (RgImageBufferAlpha(texture.pixels, int32_t(W), int32_t(H), texture.components, tx, ty) <
+                        255 &&
+                    inside(double(x) + 0.5, double(y) + 0.5))
+                    return true;
+            }
+        }
+    }
+    return false;
 }

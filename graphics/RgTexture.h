@@ -20,6 +20,8 @@
 #include "base/RtFile.h"
 #include "base/RtStr.h"
 
+class RgAlphaCountTable;
+
 class RtTexture
 {
 public:
@@ -61,6 +63,12 @@ public:
     // Binds the current frame's texture on its unit, unless it is bound
     // there already.
     void bindToUnit();
+
+    // Whether the face of count (s, t) pairs (st: 2 x count floats) shows a
+    // texel whose alpha is below 255, the texture repeating in both
+    // directions; table counts this 2-D texture's pixel buffer. Other kinds
+    // answer false. Faces too large to examine are taken as showing one.
+    bool hasTransparentTexelsIn(const float* st, int count, const RgAlphaCountTable& table) const;
 
     RtStr fileName;      // as the material gave it; not read here
     RtStr alphaFileName; // likewise

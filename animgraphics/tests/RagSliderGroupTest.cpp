@@ -11,6 +11,7 @@
 #include "base/tests/RtTestSupport.h"
 #include "model/RaMDBody.h"
 #include "model/RaMapping.h"
+#include "animgraphics/tests/RagModelDataTestSupport.h"
 
 namespace {
 
@@ -18,16 +19,7 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
-RaMDSliderGroup modelGroup(const char* name, const std::vector<const char*>& sliders)
-{
-    RaMDSliderGroup g;
-    g.name = name;
-    RtDArray<RtStr> names;
-    for (const char* s : sliders)
-        names.append(RtStr(s));
-    g.setSliderNames(names);
-    return g;
-}
+using RagTest::modelGroup;
 
 std::vector<int> sortedOrderOf(const RagSliderGroup& g)
 {

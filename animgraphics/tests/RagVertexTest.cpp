@@ -12,6 +12,7 @@
 #include "animgraphics/RagSliderGroup.h"
 #include "base/RtRedBlackTree.h"
 #include "model/RaMDBody.h"
+#include "animgraphics/tests/RagModelDataTestSupport.h"
 
 namespace {
 
@@ -106,16 +107,7 @@ std::vector<Fx> effectsOf(const RaVertex& v)
     return out;
 }
 
-RaMDSliderGroup modelGroup(const char* name, const std::vector<const char*>& sliders)
-{
-    RaMDSliderGroup g;
-    g.name = name;
-    RtDArray<RtStr> names;
-    for (const char* s : sliders)
-        names.append(RtStr(s));
-    g.setSliderNames(names);
-    return g;
-}
+using RagTest::modelGroup;
 
 class Groups
 {

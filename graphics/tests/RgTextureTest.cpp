@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -677,4 +678,107 @@ TEST_F(TextureGl, DestroyingALoadedTextureUnbindsEveryUnit)
     kept.bindToUnit();
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
     RgUnbindAllTextures();
+}
+
+namespace {
+
+// A w x h texture, every texel opaque but the listed ones (alpha 0), with
+// its alpha count table.
+struct AlphaTexture {
+    AlphaTexture(int w, int h, int components, std::vector<std::pair<int, int>> clear, bool allClear = false)
+    {
+        texture.allocatePixels(w, h, components);
+        texture.clearPixels();
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                RgImageBufferSetAlpha(texture.pixels, w, h, components, x, y, allClear ? 0 : 255);
+        for (const auto& c : clear)
+            RgImageBufferSetAlpha(texture.pixels, w, h, components, c.first, c.second, 0);
+        table.build(texture.pixels, w, h, components);
+    }
+
+    bool face(const std::vector<float>& st) const
+    {
+        return texture.hasTransparentTexelsIn(st.data(), int(st.size() / 2), table);
+    }
+
+    RgTexture2d texture;
+    RgAlphaCountTable table;
+};
+
+} // namespace
+
+TEST(TransparentTexels, FacesOverOneOrMoreRepetitions)
+{
+    typedef std::vector<std::pair<int, int>> Texels;
+    // A thin triangle over two repetitions of a 4 x 4 texture, texel space
+    // (2, 0), (6, 0), (4, 0.8): the centres of texels x = 3 and x = 4 (the
+    // next repetition's x = 0) of row 0 lie inside, those of x = 2 and 5 not.
+    const std::vector<float> sliver = {0.5f, 0, 1.5f, 0, 1.0f, 0.2f};
+    struct Case {
+        const char* what;
+        Texels clear;
+        bool allClear;
+        std::vector<float> st;
+        bool expected;
+    } cases[] = {
+        {"opaque texture, face within one repetition", {}, false, {0.1f, 0.1f, 0.9f, 0.1f, 0.5f, 0.9f}, false},
+        {"a transparent texel whose centre is inside", {{2, 1}}, false, {0.1f, 0.1f, 0.9f, 0.1f, 0.5f, 0.9f}, true},
+        {"a transparent texel in the box, outside the face", {{3, 3}}, false, {0, 0, 1, 0, 0, 1}, false},
+        {"a whole repetition inside the face of an opaque texture", {}, false,
+         {-0.5f, -0.5f, 1.5f, -0.5f, 1.5f, 1.5f, -0.5f, 1.5f}, true},
+        {"a clear piece answers without a texel centre inside", {}, true, {0.01f, 0.01f, 0.05f, 0.01f, 0.01f, 0.05f},
+         true},
+        {"sliver: transparent texel outside in the first repetition", {{2, 0}}, false, sliver, false},
+        {"sliver: transparent texel inside in the first repetition", {{3, 0}}, false, sliver, true},
+        {"sliver: texel 0 seen inside in the next repetition", {{0, 0}}, false, sliver, true},
+        {"sliver: texel 1 only outside in the next repetition", {{1, 0}}, false, sliver, false},
+        {"negative coordinates wrap to texel 0", {{0, 0}}, false, {-1, -1, -0.5f, -1, -1, -0.5f}, true},
+        {"negative coordinates, the transparent texel outside", {{3, 3}}, false, {-1, -1, -0.5f, -1, -1, -0.5f},
+         false},
+        {"a face of no width", {{0, 0}}, false, {0.5f, 0, 0.5f, 1, 0.5f, 0.5f}, false},
+    };
+    for (const Case& c : cases) {
+        AlphaTexture t(4, 4, 4, c.clear, c.allClear);
+        EXPECT_EQ(t.face(c.st), c.expected) << c.what;
+    }
+}
+
+TEST(TransparentTexels, LuminanceAlphaTexelsAndOtherKinds)
+{
+    // 3 x 2 luminance-alpha: rows of two words, odd texels in the high half.
+    const std::vector<float> aroundOneOne = {0.2f, 0.5f, 0.7f, 0.5f, 0.45f, 1.0f};  // holds centre (1.5, 1.5)
+    for (int x = 0; x < 3; ++x) {
+        AlphaTexture t(3, 2, 2, {{x, 1}});
+        EXPECT_EQ(t.face(aroundOneOne), x == 1) << "transparent texel " << x;
+    }
+    // Grey textures have no alpha.
+    AlphaTexture grey(2, 2, 1, {});
+    EXPECT_FALSE(grey.face({0, 0, 1, 0, 1, 1, 0, 1}));
+
+    AlphaTexture clear(2, 2, 4, {}, true);
+    EXPECT_FALSE(clear.texture.hasTransparentTexelsIn(nullptr, 0, clear.table));
+    RgTextureSphere sphere;
+    sphere.allocatePixels(2, 2, 4);
+    const float st[] = {0, 0, 1, 0, 1, 1};
+    EXPECT_FALSE(sphere.hasTransparentTexelsIn(st, 3, clear.table));
+}
+
+TEST(TransparentTexels, HostileCoordinatesAnswerAtOnce)
+{
+    // One transparent texel and faces over far too many repetitions or
+    // without a place: taken as showing a transparent texel, without
+    // walking them.
+    AlphaTexture t(4, 4, 4, {{1, 1}});
+    const float nan = std::nanf("");
+    struct Case {
+        const char* what;
+        std::vector<float> st;
+    } cases[] = {
+        {"a sliver over a billion repetitions", {0, 0, 1e9f, 0, 1e9f, 0.1f}},
+        {"not a number", {0, 0, nan, 0, 1, 1}},
+        {"infinite", {0, 0, HUGE_VALF, 0, 1, 1}},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(t.face(c.st)) << c.what;
 }

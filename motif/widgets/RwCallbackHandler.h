@@ -15,7 +15,15 @@ public:
 
     explicit RwCallbackHandler(T* object_)
         : currentWidget(nullptr), currentClientData(nullptr), currentCallData(nullptr),
-          object(object_)
+          object(object_), resolveObject(nullptr)
+    {
+    }
+    // For a handler that is a base of its own object: the object is found
+    // at the first callback, once it is fully constructed.
+    typedef T* (*Resolver)(RwCallbackHandler* handler);
+    explicit RwCallbackHandler(Resolver resolver)
+        : currentWidget(nullptr), currentClientData(nullptr), currentCallData(nullptr),
+          object(nullptr), resolveObject(resolver)
     {
     }
     RwCallbackHandler(const RwCallbackHandler&) = delete;
@@ -38,6 +46,8 @@ public:
 
     void addCallback(Widget w, const char* callbackName, Member member, XtPointer clientData)
     {
+        if (object == nullptr && resolveObject != nullptr)
+            object = resolveObject(this);
         Binding* b = new Binding{this, clientData, member, w, callbackName};
         bindings.append(b);
         XtAddCallback(w, callbackName, called, b);
@@ -55,6 +65,8 @@ public:
     T* object;
 
 private:
+    Resolver resolveObject;
+
     struct Binding {
         RwCallbackHandler* handler;
         XtPointer clientData;
@@ -67,6 +79,8 @@ private:
     {
         Binding* b = static_cast<Binding*>(closure);
         RwCallbackHandler* h = b->handler;
+        if (h->object == nullptr && h->resolveObject != nullptr)
+            h->object = h->resolveObject(h);
         h->currentWidget = w;
         h->currentClientData = b->clientData;
         h->currentCallData = callData;

@@ -2,7 +2,10 @@
 
 #include "motif/widgets/tests/RwTestApp.h"
 
+#include <X11/IntrinsicP.h>
+#include <X11/CompositeP.h>
 #include <X11/Shell.h>
+#include <Xm/MessageB.h>
 #include <X11/Xatom.h>
 #include <X11/extensions/XTest.h>
 
@@ -183,6 +186,13 @@ bool runUntil(const std::function<bool()>& done, int milliseconds)
 
 void rootPosition(Widget w, int x, int y, int* rootX, int* rootY)
 {
+    // A gadget draws in its parent's window at its own position.
+    if (!XtIsWidget(w)) {
+        Position gx = 0, gy = 0;
+        XtVaGetValues(w, XmNx, &gx, XmNy, &gy, nullptr);
+        rootPosition(XtParent(w), x + gx, y + gy, rootX, rootY);
+        return;
+    }
     Window child = None;
     XTranslateCoordinates(gDisplay, XtWindow(w), DefaultRootWindow(gDisplay), x, y, rootX, rootY,
                           &child);
@@ -253,6 +263,106 @@ void setFlagAfter(int milliseconds, int* flag, int value)
 {
     RwAddTimedEvent(app(), static_cast<uint64_t>(milliseconds), flagTimeout,
                     new std::pair<int*, int>(flag, value));
+}
+
+Widget findManaged(Widget root, const char* name)
+{
+    if (root == nullptr)
+        return nullptr;
+    if (std::strcmp(XtName(root), name) == 0 && XtIsManaged(root))
+        return root;
+    // Gadgets have no popups.
+    for (Cardinal i = 0; XtIsWidget(root) && i < root->core.num_popups; ++i) {
+        if (Widget found = findManaged(root->core.popup_list[i], name))
+            return found;
+    }
+    if (XtIsComposite(root)) {
+        CompositeWidget composite = reinterpret_cast<CompositeWidget>(root);
+        for (Cardinal i = 0; i < composite->composite.num_children; ++i) {
+            if (Widget found = findManaged(composite->composite.children[i], name))
+                return found;
+        }
+    }
+    return nullptr;
+}
+
+namespace {
+
+struct ShownWatch {
+    Widget root;
+    std::string name;
+    std::function<void(Widget)> act;
+    int triesLeft;
+};
+
+bool isViewable(Widget w)
+{
+    XWindowAttributes attributes;
+    return XtIsRealized(w) && XGetWindowAttributes(gDisplay, XtWindow(w), &attributes)
+           && attributes.map_state == IsViewable;
+}
+
+void watchShown(XtPointer closure, XtIntervalId*)
+{
+    ShownWatch* watch = static_cast<ShownWatch*>(closure);
+    Widget w = findManaged(watch->root, watch->name.c_str());
+    if (w != nullptr && isViewable(w)) {
+        runUntilIdle();
+        watch->act(w);
+        delete watch;
+        wakeLoop();
+        return;
+    }
+    if (--watch->triesLeft <= 0) {
+        std::fprintf(stderr, "Nothing named %s was shown\n", watch->name.c_str());
+        std::abort();
+    }
+    XtAppAddTimeOut(gApp, 10, watchShown, watch);
+}
+
+}  // namespace
+
+void whenShown(Widget root, const char* name, const std::function<void(Widget)>& act,
+               int milliseconds)
+{
+    open();
+    XtAppAddTimeOut(gApp, 10, watchShown,
+                    new ShownWatch{root, name, act, milliseconds / 10 + 1});
+}
+
+void clickCentre(Widget w)
+{
+    Dimension width = 0, height = 0;
+    XtVaGetValues(w, XmNwidth, &width, XmNheight, &height, nullptr);
+    click(w, width / 2, height / 2);
+}
+
+void sendDeleteWindow(Widget shell)
+{
+    XEvent event;
+    std::memset(&event, 0, sizeof(event));
+    event.xclient.type = ClientMessage;
+    event.xclient.window = XtWindow(shell);
+    event.xclient.format = 32;
+    event.xclient.message_type = XInternAtom(gDisplay, "WM_PROTOCOLS", False);
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(gDisplay, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(gDisplay, XtWindow(shell), False, NoEventMask, &event);
+    XSync(gDisplay, False);
+    runUntilIdle();
+}
+
+std::string labelText(Widget label)
+{
+    XmString string = nullptr;
+    XtVaGetValues(label, XmIsMessageBox(label) ? XmNmessageString : XmNlabelString, &string,
+                  nullptr);
+    char* text = static_cast<char*>(
+        XmStringUnparse(string, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
+    std::string result = text != nullptr ? text : "";
+    XtFree(text);
+    XmStringFree(string);
+    return result;
 }
 
 std::string captureStderr(const std::function<void()>& call)

@@ -50,6 +50,21 @@ void wakeUp();
 // the loop.
 void setFlagAfter(int milliseconds, int* flag, int value);
 
+// The first managed widget of that name at or below root (popup shells
+// included), null when none.
+Widget findManaged(Widget root, const char* name);
+// Once a managed widget of that name below root has a viewable window (the
+// look runs from a timed event, so it works inside a modal wait), runs act
+// on it, then wakes the loop. Aborts the test when none shows in time.
+void whenShown(Widget root, const char* name, const std::function<void(Widget)>& act,
+               int milliseconds = 5000);
+// A real click in the middle of the widget.
+void clickCentre(Widget w);
+// The window manager's close request (WM_DELETE_WINDOW) to a shell.
+void sendDeleteWindow(Widget shell);
+// The text of a label, or of a message box's message.
+std::string labelText(Widget label);
+
 // What the call wrote to standard error (and, with stdout, to standard output).
 std::string captureStderr(const std::function<void()>& call);
 std::string captureStdout(const std::function<void()>& call);
