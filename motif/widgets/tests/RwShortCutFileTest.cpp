@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include "motif/widgets/RwShortCutManager.h"
+
+#include <X11/keysym.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "base/RtStatus.h"
+#include "base/tests/RtTestSupport.h"
+
+namespace {
+
+using RtTest::recorded;
+
+const int kShift = 1, kCtrl = 4, kAlt = 8;
+
+struct Key {
+    std::string name;
+    bool none;
+    KeySym key;
+    int modifiers;
+    bool operator==(const Key& o) const
+    {
+        return name == o.name && none == o.none && (none || key == o.key) &&
+               modifiers == o.modifiers;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const Key& k)
+{
+    return out << k.name << (k.none ? " none " : " key ") << std::hex << k.key << std::dec << " m"
+               << k.modifiers;
+}
+
+std::vector<Key> keys()
+{
+    std::vector<Key> out;
+    for (const RwWidgetShortCut& f : RwShortCutManager::functions())
+        out.push_back(Key{f.name.c_str(), f.none, f.key, f.modifiers});
+    return out;
+}
+
+class RwShortCutFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.ok());
+        clearTable();
+        RwShortCutManager::setAlternateFileId(RtStr());
+        RwShortCutManager::addFunction("Translate", XK_T, 0);
+        RwShortCutManager::addFunction("Rotate", XK_R, 0);
+        RwShortCutManager::addFunction("Redo", XK_Z, kShift | kCtrl);
+        RwShortCutManager::addFunction("Undo", XK_Z, kCtrl);
+        RtGlobalStatus.clear();
+    }
+    void TearDown() override
+    {
+        clearTable();
+        RtGlobalStatus.clear();
+    }
+    static void clearTable()
+    {
+        while (!RwShortCutManager::functions().empty()) {
+            const RwWidgetShortCut& f = RwShortCutManager::functions().front();
+            RwShortCutManager::removeFunction(f.name, f.keep);
+        }
+    }
+    std::string write(const std::string& body, const char* header = "Ryn Short Cut File\nv1.00\n")
+    {
+        std::string path = dir.file("keys.sc");
+        RtTest::writeFile(path, header + body);
+        return path;
+    }
+
+    RtTest::TempDir dir{"shortcuts"};
+};
+
+TEST_F(RwShortCutFileTest, SavedKeysReadBackWithTheirModifiers)
+{
+    RwShortCutManager::addFunction("Spin \"fast\" \\ now", XK_F1, kShift | kCtrl | kAlt);
+    RwShortCutManager::addFunction("Keypad", XK_KP_Add, kAlt);
+    RwShortCutManager::addNamedFunction("Unbound", true);
+    const std::vector<Key> before = keys();
+    const std::string path = dir.file("sub/keys.sc");
+    RwShortCutManager::save(path.c_str());
+    ASSERT_EQ(recorded(RtGlobalStatus), std::vector<std::string>{});
+
+    const std::string text = RtTest::readFile(path);
+    EXPECT_EQ(text.substr(0, 25), "Ryn Short Cut File\nv1.00\n");
+    EXPECT_NE(text.find("SHORT_CUT {\n  FUNCTION: \"Redo\"\n  KEY: \"Z\"\n  MODIFIERS {\n"
+                        "    KEY: \"Shift\"\n    KEY: \"Control\"\n  }\n}\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("  FUNCTION: \"Undo\"\n  KEY: \"Z\"\n  MODIFIER: \"Control\"\n}\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("  FUNCTION: \"Translate\"\n  KEY: \"T\"\n}\n"), std::string::npos);
+    EXPECT_NE(text.find("  KEY: \"Keypad +\"\n  MODIFIER: \"Alt\"\n"), std::string::npos);
+    EXPECT_NE(text.find("SHORT_CUT {\n  FUNCTION: \"Unbound\"\n}\n"), std::string::npos);
+
+    // Every function loses its key, then the file gives them back.
+    for (const RwWidgetShortCut& f : std::vector<RwWidgetShortCut>(RwShortCutManager::functions()))
+        RwShortCutManager::clearKey(f.name);
+    RwShortCutManager::load(path.c_str());
+    EXPECT_EQ(recorded(RtGlobalStatus), std::vector<std::string>{});
+    EXPECT_EQ(keys(), before);
+}
+
+TEST_F(RwShortCutFileTest, HeaderChecks)
+{
+    struct Case {
+        const char* header;
+        std::vector<std::string> messages;  // empty: valid
+    };
+    const Case cases[] = {
+        {"Ryn Short Cut File written by hand\nv1.00\n", {}},
+        {"Ryn Short Cut File\nv1.99\n", {}},
+        {"Ryn Short Cut File\nv2.00\n",
+         {"Unsupported datafile version 2.00.  Application uses version 1.00."}},
+        {"Ryn Short Cut Fil\nv1.00\n", {"Invalid datafile header id."}},
+        {"Ryn Short Cut File\nvx\n", {"Unable to read datafile version number."}},
+        {"\nRyn Short Cut File\nv1.00\n", {"Error reading file."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header);
+        const std::string path =
+            write("SHORT_CUT {\n  FUNCTION: \"Rotate\"\n  KEY: \"F2\"\n}\n", c.header);
+        EXPECT_EQ(RwShortCutManager::isValidFile(path.c_str()), c.messages.empty());
+        std::vector<std::string> expected = c.messages;
+        if (!expected.empty())
+            expected.push_back("Unable to validate datafile header.");
+        EXPECT_EQ(recorded(RtGlobalStatus), expected);
+        RtGlobalStatus.clear();
+
+        RwShortCutManager::load(path.c_str());
+        if (c.messages.empty()) {
+            EXPECT_EQ(recorded(RtGlobalStatus), std::vector<std::string>{});
+            EXPECT_EQ(RwShortCutManager::function("Rotate")->key, KeySym(XK_F2));
+            RwShortCutManager::setKey("Rotate", XK_R, 0);
+        } else {
+            expected.push_back("Not a valid Ryn Short Cut File.");
+            expected.push_back("Unable to read \"" + path + "\".");
+            EXPECT_EQ(recorded(RtGlobalStatus), expected);
+            EXPECT_EQ(RwShortCutManager::function("Rotate")->key, KeySym(XK_R));
+        }
+        RtGlobalStatus.clear();
+    }
+}
+
+TEST_F(RwShortCutFileTest, AlternateIdentificationIsWrittenAndAccepted)
+{
+    RwShortCutManager::setAlternateFileId("Other Keys");
+    const std::string path = dir.file("alt.sc");
+    RwShortCutManager::save(path.c_str());
+    EXPECT_EQ(RtTest::readFile(path).substr(0, 17), "Other Keys\nv1.00\n");
+    EXPECT_TRUE(RwShortCutManager::isValidFile(path.c_str()));
+    EXPECT_TRUE(RwShortCutManager::isValidFile(write("").c_str()));  // the standard id too
+    RtGlobalStatus.clear();
+    RwShortCutManager::load(write("", "Neither\nv1.00\n").c_str());
+    EXPECT_EQ(recorded(RtGlobalStatus)[2], "Not a valid Other Keys.");
+}
+
+TEST_F(RwShortCutFileTest, BadEntriesFailTheLoadAndChangeNothing)
+{
+    // Every file first rebinds Rotate: a failed load must not keep that.
+    const std::string rebind = "SHORT_CUT {\n  FUNCTION: \"Rotate\"\n  KEY: \"F3\"\n}\n";
+    struct Case {
+        const char* body;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"SHORT_CUT {\n  FUNCTION: \"Spin\"\n  KEY: \"0x1008ff13\"\n}\n",
+         {"Invalid value for KEY in SHORT_CUT section.", "Unable to read SHORT_CUT section."}},
+        // A modifier key would stop the process when shown.
+        {"SHORT_CUT {\n  FUNCTION: \"Spin\"\n  KEY: \"Left Shift\"\n}\n",
+         {"Invalid value for KEY in SHORT_CUT section.", "Unable to read SHORT_CUT section."}},
+        {"SHORT_CUT {\n  FUNCTION: \"Spin\"\n  KEY: \"S\"\n  MODIFIER: \"Hyper\"\n}\n",
+         {"Unknown modifier \"Hyper\".", "Unable to read MODIFIER.",
+          "Unable to read SHORT_CUT section."}},
+        {"SHORT_CUT {\n  FUNCTION: \"Spin\"\n  KEY: \"S\"\n  MODIFIERS {\n    KEY: \"Shift\"\n"
+         "    KEY: \"Super\"\n  }\n}\n",
+         {"Unknown modifier \"Super\".", "Unable to read MODIFIER.",
+          "Unable to read MODIFIERS section.", "Unable to read SHORT_CUT section."}},
+        {"SHORT_CUT {\n  FUNCTION: \"Spin\"\n  MODIFIERS {\n    NAME: \"Shift\"\n  }\n}\n",
+         {"Invalid keyword \"NAME\".", "Unable to read MODIFIERS section.",
+          "Unable to read SHORT_CUT section."}},
+        {"SHORT_CUT {\n  KEY: \"S\"\n}\n",
+         {"No FUNCTION specified in SHORT_CUT section.", "Unable to read SHORT_CUT section."}},
+        {"SHORT_CUT {\n  FUNCTION: \"Spin\"\n  COLOUR: \"red\"\n}\n",
+         {"Invalid keyword \"COLOUR\".", "Unable to read SHORT_CUT section."}},
+        // The name would end its line when written.
+        {"SHORT_CUT {\n  FUNCTION: \"Two \\\n lines\"\n}\n",
+         {"Unable to read value for FUNCTION.", "No FUNCTION specified in SHORT_CUT section.",
+          "Unable to read SHORT_CUT section."}},
+        {"SHORTCUT {\n  FUNCTION: \"Spin\"\n}\n", {"Invalid keyword \"SHORTCUT\"."}},
+    };
+    const std::vector<Key> before = keys();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        const std::string path = write(rebind + c.body);
+        RwShortCutManager::load(path.c_str());
+        std::vector<std::string> expected = c.messages;
+        expected.push_back("Unable to read \"" + path + "\".");
+        EXPECT_EQ(recorded(RtGlobalStatus), expected);
+        EXPECT_EQ(keys(), before);
+        RtGlobalStatus.clear();
+    }
+}
+
+TEST_F(RwShortCutFileTest, ApplyingTakesKeysFromOtherFunctionsAndAddsNewOnes)
+{
+    RwShortCutManager::addFunction("Scale", XK_S, 0);
+    RwShortCutManager::addAlias("Turn", "Rotate");
+    // Lower-case tags; "t" names the letter T; a name the table lacks.
+    RwShortCutManager::load(write("short_cut {\n  function: \"Grab\"\n  key: \"t\"\n}\n"
+                                  "SHORT_CUT {\n  FUNCTION: \"Turn\"\n  KEY: \"F5\"\n"
+                                  "  MODIFIER: \"shift\"\n}\n"
+                                  "SHORT_CUT {\n  FUNCTION: \"Scale\"\n}\n")
+                                .c_str());
+    EXPECT_EQ(recorded(RtGlobalStatus), std::vector<std::string>{});
+    const std::vector<Key> expected = {
+        {"Translate", true, 0, 0},         {"Rotate", false, XK_F5, kShift},
+        {"Redo", false, XK_Z, kShift | kCtrl}, {"Undo", false, XK_Z, kCtrl},
+        {"Scale", true, 0, 0},             {"Grab", false, XK_t, 0},
+    };
+    EXPECT_EQ(keys(), expected);
+    const RwWidgetShortCut* grab = RwShortCutManager::function("Grab");
+    EXPECT_FALSE(grab->keep);
+    EXPECT_TRUE(grab->widgets.empty());
+    EXPECT_FALSE(RwShortCutManager::hasFunction("Turn"));
+}
+
+TEST_F(RwShortCutFileTest, ReadersRefuseWhatIsNoRegularFile)
+{
+    const std::string fifo = dir.file("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::vector<Key> before = keys();
+    RwShortCutManager::load(fifo.c_str());  // returns instead of waiting for a writer
+    EXPECT_TRUE(RtGlobalStatus.newestIsError());
+    EXPECT_EQ(keys(), before);
+    RtGlobalStatus.clear();
+    EXPECT_FALSE(RwShortCutManager::isValidFile(fifo.c_str()));
+    EXPECT_FALSE(RwShortCutManager::isValidFile(dir.path().c_str()));
+}
+
+TEST_F(RwShortCutFileTest, AFailedSaveKeepsTheOldFile)
+{
+    const std::string path = write("SHORT_CUT {\n  FUNCTION: \"Old\"\n}\n");
+    const std::string old = RtTest::readFile(path);
+    for (int i = 0; i < 200; ++i)
+        RwShortCutManager::addFunction(RtStr().format("Function %d", i), XK_F1, kAlt);
+    {
+        RtTest::FileSizeLimit limit(512);
+        RwShortCutManager::save(path.c_str());
+    }
+    const std::vector<std::string> messages = recorded(RtGlobalStatus);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back(), "Unable to save \"" + path + "\".");
+    EXPECT_EQ(RtTest::readFile(path), old);
+    EXPECT_EQ(RtTest::entries(dir.path()), std::vector<std::string>{"keys.sc"});
+}
+
+}  // namespace
