@@ -1,0 +1,632 @@
+#include "animgraphics/RagBody.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "animgraphics/RagBodyElement.h"
+#include "animgraphics/RagBodyRenderElement.h"
+#include "animgraphics/RagMaterial.h"
+#include "animgraphics/RagTexturedPolygon.h"
+#include "animgraphics/RagVertex.h"
+#include "graphics/RgGl.h"
+#include "model/RaMaterial.h"
+#include "model/RaTexture.h"
+
+const float RagBody::BonePadding = 0.06f;
+
+namespace {
+
+void setEmptyBox(float box[6])
+{
+    for (int axis = 0; axis < 3; ++axis) {
+        box[2 * axis] = FLT_MAX;
+        box[2 * axis + 1] = -FLT_MAX;
+    }
+}
+
+void elementExtent(const Rag_BodyElement* e, float out[6])
+{
+    out[0] = e->minX();
+    out[1] = e->maxX();
+    out[2] = e->minY();
+    out[3] = e->maxY();
+    out[4] = e->minZ();
+    out[5] = e->maxZ();
+}
+
+void appendUnique(RtDArray<RagMaterial*>& list, RagMaterial* m)
+{
+    for (int i = 0; i < list.count; ++i)
+        if (list[i] == m)
+            return;
+    list.append(m);
+}
+
+bool isTransparent(const RagMaterial* m)
+{
+    return m && m->transparent;
+}
+
+// The alpha a material draws with: the override while one is active, else
+// its alpha attribute; without an attribute it counts as below 1.
+bool alphaBelowOne(const RagMaterial* m)
+{
+    if (!m->useMaterialAlpha)
+        return m->overrideAlpha < 1.0f;
+    const RaMatAlphaAttr* alpha = dynamic_cast<const RaMatAlphaAttr*>(m->findAttr(Ra_MatAttr::Alpha));
+    return !alpha || alpha->value < 1.0f;
+}
+
+bool texelAlpha(const Rag_BodyElement* e)
+{
+    if (e->kind == Rag_BodyElement::TexturedPolygon)
+        return static_cast<const RagTexturedPolygon*>(e)->hasAlpha != 0;
+    if (e->kind == Rag_BodyElement::TexturedTMesh)
+        return static_cast<const RagTexturedTMesh*>(e)->hasAlpha != 0;
+    return false;
+}
+
+// Takes element out of list by moving the last entry into its slot.
+bool takeOut(RtDArray<Rag_BodyElement*>& list, const Rag_BodyElement* element)
+{
+    for (int i = 0; i < list.count; ++i) {
+        if (list[i] == element) {
+            list[i] = list[list.count - 1];
+            list.resizeStorage(list.count - 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+RagBody::RagBody()
+    : Rag_ModelComponent(BodyKind),
+      signature(Signature),
+      id_(-1),
+      storedParentId(-1),
+      seeThrough(false),
+      pickable(true),
+      drawBoundingBox(false),
+      axesMode(0),
+      boxProxy(false),
+      wireframe(false),
+      flatShading(false),
+      drawElements(false),
+      drawBones(false),
+      noDeform(false),
+      bonesOnlyWhenPicking(false),
+      boxColor(0x00FFFFFF),
+      axesSizePercent(100.0f),
+      boxValid(false),
+      parent_(nullptr),
+      scale_(1.0f),
+      model(nullptr),
+      axisMaterials(nullptr),
+      mainMaterial(nullptr),
+      overrideMaterial(nullptr),
+      overrideOnBones(true),
+      flatColor(0),
+      materialColoring(true),
+      geometryMap(nullptr),
+      renderElementCount(0),
+      hasTransparent(false),
+      elementCount(0),
+      normalsComputed(0),
+      hasDeformingEffects(false)
+{
+    setEmptyBox(box);
+}
+
+RagBody::~RagBody()
+{
+    children.freeAll();
+    for (int i = 0; i < elementCount; ++i)
+        delete elements[i];
+    elements.freeAll();
+    elementCount = 0;
+    transparentElements.freeAll();
+    opaqueElements.freeAll();
+    deleteVertices();
+    effectVertices.freeAll();
+    delete geometryMap;
+    geometryMap = nullptr;
+    parent_ = nullptr;
+    vertexArray.freeAll();
+    normalArray.freeAll();
+    texCoordArray.freeAll();
+    deleteRenderElements();
+    bones.freeAll();
+    signature = 0;
+}
+
+int RagBody::parentId() const
+{
+    return parent_ ? parent_->id() : storedParentId;
+}
+
+void RagBody::deleteVertices()
+{
+    for (int i = 0; i < vertices.count; ++i)
+        delete vertices[i];
+    vertices.freeAll();
+    vertexTree.clear();
+}
+
+void RagBody::deleteRenderElements()
+{
+    for (int i = 0; i < renderElements.count; ++i)
+        delete renderElements[i];
+    renderElements.freeAll();
+    renderElementCount = 0;
+}
+
+void RagBody::updateTransforms()
+{
+    if (parent_) {
+        RtMultiplyCoordSystem(restGlobal, localMatrix, parent_->restGlobal);
+        model = parent_->model;
+    } else {
+        restGlobal = localMatrix;
+    }
+    const float s = scale();
+    restGlobal.preScale(s, s, s);
+    for (int i = 0; i < children.count; ++i)
+        children[i]->updateTransforms();
+}
+
+void RagBody::removeChild(int id)
+{
+    int kept = 0;
+    for (int i = 0; i < children.count; ++i) {
+        RagBody* c = children[i];
+        if (c->id() == id) {
+            c->parent_ = nullptr;
+            c->updateTransforms();
+            c->storedParentId = -1;
+        } else {
+            children[kept++] = c;
+        }
+    }
+    if (kept == 0)
+        children.freeAll();
+    else if (kept < children.count)
+        children.resizeStorage(kept);
+}
+
+bool RagBody::isDescendantOf(const RagBody* ancestor) const
+{
+    for (const RaGenericBody* p = parent(); p && p->id() != 0; p = p->parent())
+        if (p->id() == ancestor->id())
+            return true;
+    return false;
+}
+
+void RagBody::ancestorChain(RtList<RagBody*>& list) const
+{
+    RagBody* b = const_cast<RagBody*>(this);
+    while (b) {
+        list.prepend(b);
+        if (b->id() == 0)
+            break;
+        b = static_cast<RagBody*>(b->parent());
+    }
+}
+
+RagBody* RagBody::commonAncestor(const RagBody* a, const RagBody* b)
+{
+    RtList<RagBody*> chainA, chainB;
+    a->ancestorChain(chainA);
+    b->ancestorChain(chainB);
+    RagBody* last = nullptr;
+    RtDLListNode* na = chainA.head;
+    RtDLListNode* nb = chainB.head;
+    for (; na && nb; na = na->next, nb = nb->next) {
+        RagBody* x = *static_cast<RagBody**>(na->data);
+        if (x != *static_cast<RagBody**>(nb->data))
+            break;
+        last = x;
+    }
+    return last;
+}
+
+RagBody* RagBody::commonAncestor(const RtList<RagBody*>& bodies)
+{
+    RtDLListNode* n = bodies.head;
+    if (!n)
+        return nullptr;
+    RagBody* result = *static_cast<RagBody**>(n->data);
+    for (n = n->next; n && result; n = n->next)
+        result = commonAncestor(result, *static_cast<RagBody**>(n->data));
+    return result;
+}
+
+RagBody* RagBody::findInSubtree(int id)
+{
+    if (this->id() == id)
+        return this;
+    for (int i = 0; i < children.count; ++i)
+        if (RagBody* found = children[i]->findInSubtree(id))
+            return found;
+    return nullptr;
+}
+
+void RagBody::getModelMatrix(RtCoordSystem& out) const
+{
+    out = RtCoordSystem();
+    for (const RaGenericBody* b = this; b && b->id() != 0; b = b->parent()) {
+        RtCoordSystem step;
+        const float s = b->scale();
+        step.preScale(s, s, s);
+        RtCoordSystem sl;
+        RtMultiplyCoordSystem(sl, step, b->matrix());
+        RtCoordSystem next;
+        RtMultiplyCoordSystem(next, out, sl);
+        out = next;
+        out.m[15] = 1.0f;
+    }
+}
+
+void RagBody::setLocalFromGL(const RtCoordSystem& m)
+{
+    const uint16_t depth = RgGlPushMatrix();
+    RgGlLoadMatrix(m.m);
+    RgGlMultMatrix(drawMatrix.m);
+    RgGlGetCurrentMatrix(drawMatrix.m);
+    localMatrix = drawMatrix;
+    RgGlPopMatrix(depth);
+}
+
+void RagBody::computeBoundingBox()
+{
+    setEmptyBox(box);
+    if (elementCount > 0) {
+        for (int i = 0; i < elementCount; ++i) {
+            float e[6];
+            elementExtent(elements[i], e);
+            for (int axis = 0; axis < 3; ++axis) {
+                box[2 * axis] = std::min(box[2 * axis], e[2 * axis]);
+                box[2 * axis + 1] = std::max(box[2 * axis + 1], e[2 * axis + 1]);
+            }
+        }
+    } else if (bones.count > 0) {
+        for (int i = 0; i < bones.count; ++i) {
+            float e[6];
+            elementExtent(&bones[i], e);
+            for (int axis = 0; axis < 3; ++axis) {
+                if (e[2 * axis] < box[2 * axis])
+                    box[2 * axis] = e[2 * axis] - BonePadding;
+                if (e[2 * axis + 1] > box[2 * axis + 1])
+                    box[2 * axis + 1] = e[2 * axis + 1] + BonePadding;
+            }
+        }
+    } else {
+        for (int axis = 0; axis < 3; ++axis) {
+            box[2 * axis] = -1.0f;
+            box[2 * axis + 1] = 1.0f;
+        }
+    }
+    boxValid = true;
+}
+
+void RagBody::ensureBox()
+{
+    if (!boxValid)
+        computeBoundingBox();
+}
+
+float RagBody::maxExtent()
+{
+    ensureBox();
+    return std::max({box[1] - box[0], box[3] - box[2], box[5] - box[4]});
+}
+
+float RagBody::maxAbsCoordinate()
+{
+    ensureBox();
+    if (box[0] == FLT_MAX)
+        return 0.0f;
+    float result = 0.0f;
+    for (float v : box)
+        result = std::max(result, std::fabs(v));
+    return result;
+}
+
+void RagBody::extents(float& minX, float& maxX, float& minY, float& maxY, float& minZ, float& maxZ,
+                      float boneSize, int boneSides)
+{
+    ensureBox();
+    if (elementCount > 0) {
+        minX = box[0];
+        maxX = box[1];
+        minY = box[2];
+        maxY = box[3];
+        minZ = box[4];
+        maxZ = box[5];
+        return;
+    }
+    float out[6];
+    setEmptyBox(out);
+    for (int i = 0; i < bones.count; ++i) {
+        float e[6];
+        const int sides = boneSides < 3 ? bones[i].sides : boneSides;
+        bones[i].ringBounds(e[0], e[1], e[2], e[3], e[4], e[5], boneSize, sides);
+        for (int axis = 0; axis < 3; ++axis) {
+            out[2 * axis] = std::min(out[2 * axis], e[2 * axis]);
+            out[2 * axis + 1] = std::max(out[2 * axis + 1], e[2 * axis + 1]);
+        }
+    }
+    if (bones.count > 0) {
+        for (int axis = 0; axis < 3; ++axis) {
+            out[2 * axis] -= BonePadding;
+            out[2 * axis + 1] += BonePadding;
+        }
+    }
+    minX = out[0];
+    maxX = out[1];
+    minY = out[2];
+    maxY = out[3];
+    minZ = out[4];
+    maxZ = out[5];
+}
+
+void RagBody::print(std::ostream& out)
+{
+    ensureBox();
+    out << (name().c_str() ? name().c_str() : "") << " (" << id() << "): " << box[0] << " " << box[1] << ", "
+        << box[2] << " " << box[3] << ", " << box[4] << " " << box[5] << "\n";
+}
+
+bool RagBody::usesMaterial(const RagMaterial* material) const
+{
+    for (int i = 0; i < elementCount; ++i)
+        if (elements[i]->material == material)
+            return true;
+    for (int i = 0; i < bones.count; ++i)
+        if (bones[i].material == material)
+            return true;
+    return false;
+}
+
+void RagBody::materialsUsed(RtDArray<RagMaterial*>& out) const
+{
+    for (int i = 0; i < bones.count; ++i)
+        appendUnique(out, bones[i].material);
+    for (int i = 0; i < elementCount; ++i)
+        appendUnique(out, elements[i]->material);
+}
+
+bool RagBody::anyMaterialTransparent() const
+{
+    RtDArray<RagMaterial*> used;
+    materialsUsed(used);
+    for (int i = 0; i < used.count; ++i)
+        if (isTransparent(used[i]))
+            return true;
+    return false;
+}
+
+void RagBody::setOverrideMaterial(RagMaterial* m, bool onBones, bool skipCheck)
+{
+    if (m == overrideMaterial && onBones == overrideOnBones)
+        return;
+    RagMaterial* previous = overrideMaterial;
+    overrideMaterial = m;
+    overrideOnBones = onBones;
+    if (onBones)
+        for (int i = 0; i < bones.count; ++i)
+            bones[i].overrideMaterial = m;
+    if (skipCheck)
+        return;
+    const bool wasTransparent = previous ? isTransparent(previous) : anyMaterialTransparent();
+    if (wasTransparent != isTransparent(m))
+        rebuild();
+}
+
+void RagBody::clearOverrideMaterial(bool skipCheck)
+{
+    if (!overrideMaterial)
+        return;
+    RagMaterial* previous = overrideMaterial;
+    overrideMaterial = nullptr;
+    for (int i = 0; i < bones.count; ++i)
+        bones[i].overrideMaterial = nullptr;
+    if (!skipCheck && isTransparent(previous) != anyMaterialTransparent())
+        rebuild();
+}
+
+void RagBody::useMaterials()
+{
+    if (materialColoring)
+        return;
+    materialColoring = true;
+    for (int i = 0; i < bones.count; ++i)
+        bones[i].useMaterial = true;
+    rebuild();
+}
+
+void RagBody::useFlatColor(uint32_t packedColor)
+{
+    flatColor = packedColor;
+    materialColoring = false;
+    for (int i = 0; i < bones.count; ++i) {
+        bones[i].color = packedColor;
+        bones[i].useMaterial = false;
+    }
+    rebuild();
+}
+
+void RagBody::addElement(Rag_BodyElement* element)
+{
+    if (elementCount >= elements.count)
+        elements.resizeFill(elements.count + ElementStep, nullptr);
+    elements[elementCount++] = element;
+}
+
+bool RagBody::removeElement(Rag_BodyElement* element)
+{
+    if (!takeOut(transparentElements, element))
+        takeOut(opaqueElements, element);
+    for (int i = 0; i < elementCount; ++i) {
+        if (elements[i] == element) {
+            delete element;
+            elements[i] = elements[elementCount - 1];
+            elements[elementCount - 1] = nullptr;
+            --elementCount;
+            return true;
+        }
+    }
+    return false;
+}
+
+void RagBody::removeElements(const RtDArray<Rag_BodyElement*>& list)
+{
+    auto byAddress = [](Rag_BodyElement* const* a, Rag_BodyElement* const* b) {
+        return *a < *b ? -1 : (*a > *b ? 1 : 0);
+    };
+    auto listed = [&list](const Rag_BodyElement* e) {
+        for (int i = 0; i < list.count; ++i)
+            if (list[i] == e)
+                return true;
+        return false;
+    };
+    auto filter = [&](RtDArray<Rag_BodyElement*>& array, int used) {
+        int kept = 0;
+        for (int i = 0; i < used; ++i)
+            if (!listed(array[i]))
+                array[kept++] = array[i];
+        std::sort(array.data, array.data + kept, [&](Rag_BodyElement* a, Rag_BodyElement* b) {
+            return byAddress(&a, &b) < 0;
+        });
+        return kept;
+    };
+    int kept = filter(transparentElements, transparentElements.count);
+    if (kept == 0)
+        transparentElements.freeAll();
+    else
+        transparentElements.resizeStorage(kept);
+    kept = filter(opaqueElements, opaqueElements.count);
+    if (kept == 0)
+        opaqueElements.freeAll();
+    else
+        opaqueElements.resizeStorage(kept);
+    for (int i = 0; i < elementCount; ++i)
+        if (listed(elements[i]))
+            delete elements[i];
+    kept = filter(elements, elementCount);
+    for (int i = kept; i < elementCount; ++i)
+        elements[i] = nullptr;
+    elementCount = kept;
+}
+
+void RagBody::trimElementStorage()
+{
+    if (elementCount == 0)
+        elements.freeAll();
+    else
+        elements.resizeStorage(elementCount);
+}
+
+void RagBody::clearElements()
+{
+    for (int i = 0; i < elementCount; ++i)
+        delete elements[i];
+    elements.freeAll();
+    elementCount = 0;
+    deleteVertices();
+    effectVertices.freeAll();
+    rebuild();
+    vertexArray.freeAll();
+    normalArray.freeAll();
+    texCoordArray.freeAll();
+    deleteRenderElements();
+    computeBoundingBox();
+}
+
+void RagBody::clearBones()
+{
+    bones.freeAll();
+    computeBoundingBox();
+}
+
+void RagBody::updateBones()
+{
+    for (int i = 0; i < bones.count; ++i)
+        bones[i].build();
+    if (elementCount == 0)
+        computeBoundingBox();
+}
+
+void RagBody::setBoneSides(int sides)
+{
+    for (int i = 0; i < bones.count; ++i)
+        bones[i].sides = sides;
+}
+
+void RagBody::removeFlexTo(int bodyId)
+{
+    for (int i = 0; i < vertices.count; ++i)
+        vertices[i]->removeBodyEffects(bodyId, storedParentId);
+}
+
+void RagBody::retargetFlex(int oldParent, int fromBody, int newParent, int toBody)
+{
+    for (int i = 0; i < vertices.count; ++i)
+        vertices[i]->moveFlexWeight(fromBody, toBody, id(), oldParent, newParent);
+}
+
+void RagBody::sortElementsByTransparency()
+{
+    transparentElements.freeAll();
+    opaqueElements.freeAll();
+    for (int i = 0; i < elementCount; ++i) {
+        Rag_BodyElement* e = elements[i];
+        const RagMaterial* m = overrideMaterial ? overrideMaterial : e->material;
+        const bool transparent =
+            materialColoring && m && m->transparent && (alphaBelowOne(m) || texelAlpha(e));
+        (transparent ? transparentElements : opaqueElements).append(e);
+    }
+}
+
+bool RagBody::isValid() const
+{
+    if (signature != Signature)
+        return false;
+    auto elementOk = [](const Rag_BodyElement* e) {
+        if (!e || !e->isValid() || !e->material)
+            return false;
+        if (e->kind == Rag_BodyElement::Polygon || e->kind == Rag_BodyElement::TexturedPolygon) {
+            const RagPolygon* p = static_cast<const RagPolygon*>(e);
+            for (int k = 0; k < p->vertexCount; ++k)
+                if (!p->vertices[k] || p->vertices[k]->signature != RagVertex::Signature)
+                    return false;
+        }
+        if (e->kind == Rag_BodyElement::TexturedPolygon) {
+            const RagTexturedPolygon* t = static_cast<const RagTexturedPolygon*>(e);
+            for (int k = 0; k < t->vertexCount; ++k)
+                if (t->texCoords[k].signature != RaTextureCoords::Signature)
+                    return false;
+        }
+        return true;
+    };
+    for (int i = 0; i < elementCount; ++i)
+        if (!elementOk(elements[i]))
+            return false;
+    for (int i = 0; i < transparentElements.count; ++i)
+        if (!elementOk(transparentElements[i]))
+            return false;
+    for (int i = 0; i < opaqueElements.count; ++i)
+        if (!elementOk(opaqueElements[i]))
+            return false;
+    for (int i = 0; i < bones.count; ++i)
+        if (!bones[i].isValid())
+            return false;
+    if (overrideMaterial && overrideMaterial->tag != RagMaterial::Tag)
+        return false;
+    for (int i = 0; i < children.count; ++i)
+        if (!children[i]->isValid())
+            return false;
+    return true;
+}
