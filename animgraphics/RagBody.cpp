@@ -229,6 +229,8 @@ RagBody* RagBody::commonAncestor(const RagBody* a, const RagBody* b)
             break;
         last = x;
     }
+    chainA.deleteAll();
+    chainB.deleteAll();
     return last;
 }
 

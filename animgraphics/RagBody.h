@@ -64,7 +64,8 @@ public:
     void removeChild(int id);
     // Ids are compared; the root (id 0) is never an ancestor.
     bool isDescendantOf(const RagBody* ancestor) const;
-    // From the root (the first body of id 0 going up) down to this body.
+    // From the root (the first body of id 0 going up) down to this body;
+    // the caller deletes the entries (RtList::deleteAll).
     void ancestorChain(RtList<RagBody*>& list) const;
     static RagBody* commonAncestor(const RagBody* a, const RagBody* b);
     static RagBody* commonAncestor(const RtList<RagBody*>& bodies);

@@ -306,12 +306,14 @@ TEST_F(BodyTree, DescendantsAncestorsAndSearches)
     list.append(at(2));
     list.append(at(4));
     EXPECT_EQ(RagBody::commonAncestor(list), at(0));
+    list.deleteAll();
 
     RtList<RagBody*> chain;
     at(3)->ancestorChain(chain);
     ASSERT_EQ(chain.count, 3);
     EXPECT_EQ(*static_cast<RagBody**>(chain.head->data), at(0));
     EXPECT_EQ(*static_cast<RagBody**>(chain.tail->data), at(3));
+    chain.deleteAll();
 
     EXPECT_EQ(at(0)->findInSubtree(3), at(3));
     EXPECT_EQ(at(1)->findInSubtree(4), nullptr);
