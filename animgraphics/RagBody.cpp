@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <iostream>
 
 #include "animgraphics/RagBodyElement.h"
 #include "animgraphics/RagBodyRenderElement.h"
 #include "animgraphics/RagMaterial.h"
+#include "animgraphics/RagSliderGroup.h"
 #include "animgraphics/RagTexturedPolygon.h"
 #include "animgraphics/RagVertex.h"
 #include "graphics/RgGl.h"
+#include "model/RaMDGeometry.h"
+#include "model/RaMDVertices.h"
 #include "model/RaMaterial.h"
 #include "model/RaTexture.h"
 
@@ -631,4 +635,315 @@ bool RagBody::isValid() const
         if (!children[i]->isValid())
             return false;
     return true;
+}
+
+bool RagRemoveRepeatedVertices(RtDArray<RagVertex*>& vertices, RtArray<RaTextureCoords>* coords)
+{
+    auto samePosition = [](const RagVertex* a, const RagVertex* b) {
+        return a->x == b->x && a->y == b->y && a->z == b->z;
+    };
+    bool removed = false;
+    for (int i = 1; i < vertices.count;) {
+        if (samePosition(vertices[i], vertices[i - 1])) {
+            vertices.remove(i, 1);
+            if (coords)
+                coords->remove(i, 1);
+            removed = true;
+        } else {
+            ++i;
+        }
+    }
+    const int last = vertices.count - 1;
+    if (last > 0 && samePosition(vertices[last], vertices[0])) {
+        vertices.remove(last, 1);
+        if (coords)
+            coords->remove(last, 1);
+        removed = true;
+    }
+    return removed;
+}
+
+RagMaterial* RagBody::findMaterial(const RtDArray<RagMaterial*>& materials, const RtStr& name)
+{
+    for (int i = 0; i < materials.count; ++i)
+        if (materials[i] && materials[i]->name == name)
+            return materials[i];
+    return nullptr;
+}
+
+namespace {
+
+// Builds the elements of one material group into a body, vertex by vertex
+// through the group's map.
+class GroupBuilder {
+public:
+    GroupBuilder(RagBody& body, const RaMDVertices* data, const RtDArray<RaTextureCoords>& textureCoords,
+                 RtArray<int>& map, int& nextVertex)
+        : body(body), data(data), textureCoords(textureCoords), map(map), nextVertex(nextVertex)
+    {
+    }
+
+    // The body vertex of 1-based model vertex n; null when n is outside the
+    // table.
+    RagVertex* vertex(int n)
+    {
+        if (!data || n < 1 || n > data->coordinates.count)
+            return nullptr;
+        int& slot = map[n - 1];
+        if (slot < 0) {
+            RagVertex* v = new RagVertex;
+            const RtPoint& p = data->coordinates[n - 1];
+            v->x = p.x, v->y = p.y, v->z = p.z;
+            if (nextVertex >= body.vertices.count)
+                body.vertices.resizeFill(body.vertices.count + 100, nullptr);
+            body.vertices[nextVertex] = v;
+            slot = nextVertex++;
+        }
+        return body.vertices[slot];
+    }
+
+    bool plainList(const int* indices, int count, RtDArray<RagVertex*>& out)
+    {
+        for (int k = 0; k < count; ++k) {
+            RagVertex* v = vertex(indices[k]);
+            if (!v)
+                return false;
+            out.append(v);
+        }
+        return true;
+    }
+
+    bool texturedList(const RaMDTVertexIndex* pairs, int count, RtDArray<RagVertex*>& out,
+                      RtDArray<RaTextureCoords>& coords)
+    {
+        for (int k = 0; k < count; ++k) {
+            const int t = pairs[k].textureCoordIndex;
+            if (t < 1 || t > textureCoords.count)
+                return false;
+            RagVertex* v = vertex(pairs[k].vertexIndex);
+            if (!v)
+                return false;
+            out.append(v);
+            coords.append(RaTextureCoords(textureCoords[t - 1].s, textureCoords[t - 1].t));
+        }
+        return true;
+    }
+
+    template <class F>
+    void eachPlain(const RaMDIndexList& list, F make)
+    {
+        for (int e = 0; e < list.elementCount(); ++e) {
+            const unsigned long from = list.starts[e], to = list.starts[e + 1];
+            if (to < from || to > static_cast<unsigned long>(list.indices.count))
+                continue;
+            RtDArray<RagVertex*> vs;
+            if (!plainList(list.indices.data + from, int(to - from), vs))
+                continue;
+            RagRemoveRepeatedVertices(vs, nullptr);
+            make(vs);
+        }
+    }
+
+    template <class F>
+    void eachTextured(const RaMDTIndexList& list, F make)
+    {
+        for (int e = 0; e < list.elementCount(); ++e) {
+            const unsigned long from = list.starts[e], to = list.starts[e + 1];
+            if (to < from || to > static_cast<unsigned long>(list.pairs.count))
+                continue;
+            RtDArray<RagVertex*> vs;
+            RtDArray<RaTextureCoords> coords;
+            if (!texturedList(list.pairs.data + from, int(to - from), vs, coords))
+                continue;
+            RagRemoveRepeatedVertices(vs, &coords);
+            make(vs, coords);
+        }
+    }
+
+private:
+    RagBody& body;
+    const RaMDVertices* data;
+    const RtDArray<RaTextureCoords>& textureCoords;
+    RtArray<int>& map;
+    int& nextVertex;
+};
+
+}  // namespace
+
+void RagBody::addGeometry(const RtList<RaMDMaterialGroup*>& materialGroups, const RaMDVertices* vertexData,
+                          const RtDArray<RaTextureCoords>& textureCoords, const RtDArray<RagBody*>& bodies,
+                          const RtDArray<RagMaterial*>& materials, const RtDArray<RagSliderGroup*>& sliderGroups)
+{
+    int nextVertex = vertices.count;
+    for (RtDLListNode* node = materialGroups.head; node; node = node->next) {
+        if (node->deleted)
+            continue;
+        const RaMDMaterialGroup& group = **static_cast<RaMDMaterialGroup* const*>(node->data);
+        RtArray<int> map;
+        if (vertexData && vertexData->coordinates.count > 0)
+            map.resizeFill(vertexData->coordinates.count, -1);
+
+        RagMaterial* material = findMaterial(materials, group.material);
+        if (!material)
+            std::cerr << "Couldn't find material " << (group.material.c_str() ? group.material.c_str() : "")
+                      << "\n";
+
+        for (int i = 0; i < group.bones.count; ++i) {
+            bones.append(RagBone(group.bones[i].start, group.bones[i].end));
+            RagBone& bone = bones[bones.count - 1];
+            bone.material = material;
+            bone.build();
+        }
+
+        const int before = nextVertex;
+        GroupBuilder build(*this, vertexData, textureCoords, map, nextVertex);
+        build.eachPlain(group.polygons, [&](const RtDArray<RagVertex*>& vs) {
+            if (vs.count <= 2)
+                return;
+            RagPolygon* p = new RagPolygon;
+            p->setVertices(vs);
+            p->material = material;
+            addElement(p);
+        });
+        build.eachTextured(group.texturedPolygons,
+                           [&](const RtDArray<RagVertex*>& vs, const RtDArray<RaTextureCoords>& coords) {
+                               if (vs.count <= 2)
+                                   return;
+                               RagTexturedPolygon* p = new RagTexturedPolygon;
+                               p->setVertices(vs);
+                               p->setTexCoords(coords);
+                               p->material = material;
+                               addElement(p);
+                           });
+        build.eachPlain(group.triangleStrips, [&](const RtDArray<RagVertex*>& vs) {
+            if (vs.count <= 2)
+                return;
+            RtDArray<int> swaps;
+            swaps.resizeFill(vs.count, 0);
+            RagTMesh* m = new RagTMesh;
+            m->setVertices(vs, swaps);
+            m->material = material;
+            addElement(m);
+        });
+        build.eachTextured(group.texturedTriangleStrips,
+                           [&](const RtDArray<RagVertex*>& vs, const RtDArray<RaTextureCoords>& coords) {
+                               if (vs.count <= 2)
+                                   return;
+                               RtDArray<int> swaps;
+                               swaps.resizeFill(vs.count, 0);
+                               RagTexturedTMesh* m = new RagTexturedTMesh;
+                               m->setVertices(vs, swaps);
+                               m->setTexCoords(coords);
+                               m->material = material;
+                               addElement(m);
+                           });
+        build.eachPlain(group.lines, [&](const RtDArray<RagVertex*>& vs) {
+            if (vs.count <= 1)
+                return;
+            RagLine* l = new RagLine;
+            l->setVertices(vs);
+            l->lineWidth = group.lineWidth;
+            l->material = material;
+            addElement(l);
+        });
+        if (nextVertex > before)
+            vertices.resizeStorage(nextVertex);
+        if (vertexData) {
+            addFlexEffects(*vertexData, map, bodies);
+            addBlendEffects(*vertexData, map, sliderGroups);
+        }
+    }
+    boxValid = false;
+}
+
+void RagBody::addFlexEffects(const RaMDVertices& data, const RtArray<int>& map, const RtDArray<RagBody*>& bodies)
+{
+    const RaGenericBody* parentBody = parent();
+    for (RtDLListNode* node = data.flexEffects.head; node; node = node->next) {
+        if (node->deleted)
+            continue;
+        const RaMDFlexVEffects& block = **static_cast<RaMDFlexVEffects* const*>(node->data);
+        const RagBody* target = nullptr;
+        if (!(parentBody && parentBody->name() == block.bodyName)) {
+            for (int i = 0; i < bodies.count && !target; ++i)
+                if (bodies[i] && bodies[i]->name() == block.bodyName)
+                    target = bodies[i];
+        }
+        for (int i = 0; i < block.weights.count; ++i) {
+            const RaMDFlexVEffects::Weight& w = block.weights[i];
+            if (w.weight == 0.0f || w.vertexIndex < 1 || w.vertexIndex > map.count)
+                continue;
+            const int slot = map[w.vertexIndex - 1];
+            if (slot < 0 || !vertices[slot])
+                continue;
+            if (target)
+                vertices[slot]->addEffect(new RagVertexFlex2Effect(w.weight, target->id()));
+            else
+                vertices[slot]->addEffect(new RagVertexFlexEffect(w.weight));
+        }
+    }
+}
+
+void RagBody::addBlendEffects(const RaMDVertices& data, const RtArray<int>& map,
+                              const RtDArray<RagSliderGroup*>& sliderGroups)
+{
+    for (int b = 0; b < data.blendEffects.count; ++b) {
+        const RaMDBlendVEffects& block = *data.blendEffects[b];
+        RagSliderGroup* group = nullptr;
+        for (int i = 0; i < sliderGroups.count && !group; ++i)
+            if (sliderGroups[i] && sliderGroups[i]->name == block.sliderGroup)
+                group = sliderGroups[i];
+        for (int i = 0; i < block.vectors.count; ++i) {
+            const RaMDBlendVEffects::Vector& v = block.vectors[i];
+            if (v.vertexIndex < 1 || v.vertexIndex > map.count)
+                continue;
+            const int slot = map[v.vertexIndex - 1];
+            if (slot < 0 || !vertices[slot])
+                continue;
+            RagVertexBlendEffect* e = new RagVertexBlendEffect(v.x, v.y, v.z);
+            e->sliderIndex = block.sliderIndex;
+            e->group = group;
+            vertices[slot]->addEffect(e);
+        }
+    }
+}
+
+void RagBody::chooseMainMaterial()
+{
+    RtDArray<RagMaterial*> seen;
+    RtDArray<int> counts;
+    for (int i = 0; i < elementCount; ++i) {
+        RagMaterial* m = elements[i]->material;
+        if (!m)
+            continue;
+        int k = 0;
+        while (k < seen.count && seen[k] != m)
+            ++k;
+        if (k == seen.count) {
+            seen.append(m);
+            counts.append(0);
+        }
+        ++counts[k];
+    }
+    mainMaterial = nullptr;
+    int best = 0;
+    for (int k = 0; k < seen.count; ++k) {
+        if (counts[k] > best) {
+            best = counts[k];
+            mainMaterial = seen[k];
+        }
+    }
+}
+
+void RagBody::groupElementsByMaterial()
+{
+    for (int i = 0; i < elementCount; ++i) {
+        RagMaterial* m = elements[i]->material;
+        for (int j = i + 1; j < elementCount; ++j) {
+            if (elements[j]->material == m) {
+                std::swap(elements[i + 1], elements[j]);
+                ++i;
+            }
+        }
+    }
 }

@@ -18,7 +18,10 @@
 #include "base/RtRedBlackTree.h"
 #include "base/RtStr.h"
 #include "model/RaBody.h"
+#include "model/RaTexture.h"
 
+class RaMDMaterialGroup;
+class RaMDVertices;
 class RagMaterial;
 class RagModel;
 class RagSliderGroup;
@@ -103,6 +106,18 @@ public:
     void updateBones();
     void setBoneSides(int sides);
 
+    // Geometry from model data: one material group after the other over one
+    // vertex table; the body's vertices grow by the vertices each group uses.
+    // An element with an index outside the tables is dropped.
+    void addGeometry(const RtList<RaMDMaterialGroup*>& materialGroups, const RaMDVertices* vertexData,
+                     const RtDArray<RaTextureCoords>& textureCoords, const RtDArray<RagBody*>& bodies,
+                     const RtDArray<RagMaterial*>& materials, const RtDArray<RagSliderGroup*>& sliderGroups);
+    static RagMaterial* findMaterial(const RtDArray<RagMaterial*>& materials, const RtStr& name);
+    // The material of most elements, the earliest on a tie.
+    void chooseMainMaterial();
+    // Elements of one material stand together, groups in order of first use.
+    void groupElementsByMaterial();
+
     // Effects that refer to other bodies.
     void removeFlexTo(int bodyId);
     void retargetFlex(int oldParent, int fromBody, int newParent, int toBody);
@@ -162,6 +177,15 @@ private:
     void ensureBox();
     void deleteVertices();
     void deleteRenderElements();
+    // map: body vertex index per model vertex (-1: none yet).
+    void addFlexEffects(const RaMDVertices& data, const RtArray<int>& map, const RtDArray<RagBody*>& bodies);
+    void addBlendEffects(const RaMDVertices& data, const RtArray<int>& map,
+                         const RtDArray<RagSliderGroup*>& sliderGroups);
 };
+
+// Drops every vertex at the same position as the one before it, and a last
+// vertex at the first one's position, with the texture coordinates at the
+// same places when given. True when anything went.
+bool RagRemoveRepeatedVertices(RtDArray<RagVertex*>& vertices, RtArray<RaTextureCoords>* coords);
 
 #endif
