@@ -153,6 +153,9 @@ int RagBody::parentId() const
 
 void RagBody::deleteVertices()
 {
+    // Vertices still in the tree are in no array yet.
+    for (RtRedBlackTreeIterator it(vertexTree); !it.done();)
+        delete static_cast<RagVertex*>(it.next());
     for (int i = 0; i < vertices.count; ++i)
         delete vertices[i];
     vertices.freeAll();
@@ -542,7 +545,7 @@ void RagBody::clearElements()
     elements.freeAll();
     elementCount = 0;
     deleteVertices();
-    effectVertices.freeAll();
+    rebuildEffectVertices();
     rebuild();
     vertexArray.freeAll();
     normalArray.freeAll();
@@ -853,6 +856,7 @@ void RagBody::addGeometry(const RtList<RaMDMaterialGroup*>& materialGroups, cons
             addBlendEffects(*vertexData, map, sliderGroups);
         }
     }
+    rebuildEffectVertices();
     boxValid = false;
 }
 
@@ -944,6 +948,82 @@ void RagBody::groupElementsByMaterial()
                 std::swap(elements[i + 1], elements[j]);
                 ++i;
             }
+        }
+    }
+}
+
+RagPolygon* RagBody::addPolygon(const RaPolygon& polygon, RagMaterial* material,
+                                const RtArray<RagSliderGroup*>& sliderGroups)
+{
+    RagPolygon* p = new RagPolygon;
+    p->build(polygon, vertexTree, sliderGroups);
+    p->material = material;
+    addElement(p);
+    return p;
+}
+
+RagTexturedPolygon* RagBody::addTexturedPolygon(const RaTexturedPolygon& polygon, RagMaterial* material,
+                                                const RtArray<RagSliderGroup*>& sliderGroups)
+{
+    RagTexturedPolygon* p = new RagTexturedPolygon;
+    p->build(polygon, vertexTree, sliderGroups);
+    p->material = material;
+    addElement(p);
+    return p;
+}
+
+RagPolygon* RagBody::addFlexiblePolygon(const RaFlexiblePolygon& polygon, RagMaterial* material,
+                                        const RtArray<RagSliderGroup*>& sliderGroups)
+{
+    RagPolygon* p = new RagPolygon;
+    p->buildFromFlexible(polygon, vertexTree, sliderGroups);
+    p->material = material;
+    addElement(p);
+    return p;
+}
+
+RagTMesh* RagBody::addTMesh(const RaTMesh& mesh, RagMaterial* material, const RtArray<RagSliderGroup*>& sliderGroups)
+{
+    RagTMesh* m = new RagTMesh;
+    m->build(mesh, vertexTree, sliderGroups);
+    m->material = material;
+    addElement(m);
+    return m;
+}
+
+RagTexturedTMesh* RagBody::addTexturedTMesh(const RaTexturedTMesh& mesh, RagMaterial* material,
+                                            const RtArray<RagSliderGroup*>& sliderGroups)
+{
+    RagTexturedTMesh* m = new RagTexturedTMesh;
+    m->build(mesh, vertexTree, sliderGroups);
+    m->material = material;
+    addElement(m);
+    return m;
+}
+
+void RagBody::flushVertexTree()
+{
+    for (RtRedBlackTreeIterator it(vertexTree); !it.done();)
+        vertices.append(static_cast<RagVertex*>(it.next()));
+    vertexTree.clear();
+    trimElementStorage();
+    rebuildEffectVertices();
+    boxValid = false;
+}
+
+void RagBody::rebuildEffectVertices()
+{
+    effectVertices.freeAll();
+    hasDeformingEffects = false;
+    for (int i = 0; i < vertices.count; ++i) {
+        RagVertex* v = vertices[i];
+        if (!v || !v->hasEffects())
+            continue;
+        effectVertices.append(RagBody_EffectVertex{*v, v->normal, v});
+        for (int k = 0; k < v->effects.count; ++k) {
+            const int kind = v->effects[k]->kind;
+            if (kind == Ra_VertexEffect::Flex || kind == Ra_VertexEffect::Flex2 || kind == Ra_VertexEffect::Blend)
+                hasDeformingEffects = true;
         }
     }
 }

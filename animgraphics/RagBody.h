@@ -20,7 +20,16 @@
 #include "model/RaBody.h"
 #include "model/RaTexture.h"
 
+class RaFlexiblePolygon;
 class RaMDMaterialGroup;
+class RaPolygon;
+class RaTMesh;
+class RaTexturedPolygon;
+class RaTexturedTMesh;
+class RagPolygon;
+class RagTMesh;
+class RagTexturedPolygon;
+class RagTexturedTMesh;
 class RaMDVertices;
 class RagMaterial;
 class RagModel;
@@ -112,6 +121,23 @@ public:
     void addGeometry(const RtList<RaMDMaterialGroup*>& materialGroups, const RaMDVertices* vertexData,
                      const RtDArray<RaTextureCoords>& textureCoords, const RtDArray<RagBody*>& bodies,
                      const RtDArray<RagMaterial*>& materials, const RtDArray<RagSliderGroup*>& sliderGroups);
+    // Elements from v1 model elements; their vertices are welded by position
+    // in the vertex tree until flushVertexTree.
+    RagPolygon* addPolygon(const RaPolygon& polygon, RagMaterial* material,
+                           const RtArray<RagSliderGroup*>& sliderGroups);
+    RagTexturedPolygon* addTexturedPolygon(const RaTexturedPolygon& polygon, RagMaterial* material,
+                                           const RtArray<RagSliderGroup*>& sliderGroups);
+    // A plain polygon whose free vertices follow the parent fully.
+    RagPolygon* addFlexiblePolygon(const RaFlexiblePolygon& polygon, RagMaterial* material,
+                                   const RtArray<RagSliderGroup*>& sliderGroups);
+    RagTMesh* addTMesh(const RaTMesh& mesh, RagMaterial* material, const RtArray<RagSliderGroup*>& sliderGroups);
+    RagTexturedTMesh* addTexturedTMesh(const RaTexturedTMesh& mesh, RagMaterial* material,
+                                       const RtArray<RagSliderGroup*>& sliderGroups);
+    // The tree's vertices join the vertex array in position order.
+    void flushVertexTree();
+    // One entry per vertex with effects, its current state as the rest state.
+    void rebuildEffectVertices();
+
     static RagMaterial* findMaterial(const RtDArray<RagMaterial*>& materials, const RtStr& name);
     // The material of most elements, the earliest on a tie.
     void chooseMainMaterial();

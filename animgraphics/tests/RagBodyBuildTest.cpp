@@ -10,7 +10,9 @@
 #include "animgraphics/RagSliderGroup.h"
 #include "animgraphics/RagTexturedPolygon.h"
 #include "animgraphics/RagVertex.h"
+#include "model/RaFlexiblePolygon.h"
 #include "model/RaMDBody.h"
+#include "model/RaPolygon.h"
 #include "model/RaMDGeometry.h"
 #include "model/RaMDVertices.h"
 
@@ -289,4 +291,67 @@ TEST_F(BodyData, MainMaterialAndGroupingByMaterial)
     empty.mainMaterial = materials[0];
     empty.chooseMainMaterial();
     EXPECT_EQ(empty.mainMaterial, nullptr);
+}
+
+TEST(RagBodyV1, ElementsShareVerticesByPositionAndFlushInPositionOrder)
+{
+    auto modelPolygon = [](std::initializer_list<RtPoint> points) {
+        RtDArray<RaVertex> vs;
+        for (const RtPoint& p : points)
+            vs.append(RaVertex(p));
+        RaPolygon polygon;
+        polygon.setVertices(vs);
+        return polygon;
+    };
+    RagMaterial m;
+    RtDArray<RagSliderGroup*> noGroups;
+    RagBody b;
+    RagPolygon* first = b.addPolygon(modelPolygon({RtPoint(0, 0, 1), RtPoint(1, 0, 0), RtPoint(0, 1, 0)}), &m, noGroups);
+    RagPolygon* second = b.addPolygon(modelPolygon({RtPoint(1, 0, 0), RtPoint(2, 0, 0), RtPoint(2, 1, 0)}), &m, noGroups);
+
+    RaFlexiblePolygon flexible;
+    for (int mode : {-1, 0, -1}) {
+        RaFlexibleVertex v;
+        v.mode = mode;
+        v.x = float(mode + 5);
+        v.y = 3;
+        flexible.vertices.append(v);
+    }
+    RagPolygon* flex = b.addFlexiblePolygon(flexible, &m, noGroups);
+    EXPECT_EQ(flex->kind, Rag_BodyElement::Polygon);
+    EXPECT_EQ(b.vertices.count, 0);  // still in the tree
+
+    EXPECT_EQ(first->vertices[1], second->vertices[0]);
+    b.flushVertexTree();
+    EXPECT_EQ(b.vertexTree.count, 0);
+    EXPECT_EQ(b.elements.count, 3);  // trimmed
+    ASSERT_EQ(b.vertices.count, 7);  // 3 + 2 + 2: the flexible chain repeats a position
+    for (int i = 1; i < b.vertices.count; ++i) {
+        const RagVertex& a = *b.vertices[i - 1];
+        const RagVertex& c = *b.vertices[i];
+        EXPECT_TRUE(a.z < c.z || (a.z == c.z && (a.y < c.y || (a.y == c.y && a.x < c.x)))) << "vertex " << i;
+    }
+    EXPECT_EQ(b.vertices[b.vertices.count - 1]->z, 1.0f);
+
+    // The free corners of the flexible polygon follow the parent.
+    ASSERT_EQ(b.effectVertices.count, 1);
+    EXPECT_EQ(b.effectVertices[0].vertex, flex->vertices[0]);
+    ASSERT_EQ(flex->vertices[0]->effects.count, 1);
+    EXPECT_EQ(flex->vertices[0]->effects[0]->kind, Ra_VertexEffect::Flex);
+    EXPECT_EQ(flex->vertices[1]->effects.count, 0);
+    EXPECT_TRUE(b.hasDeformingEffects);
+}
+
+TEST(RagBodyV1, UnflushedVerticesGoWithTheBody)
+{
+    RagMaterial m;
+    RtDArray<RagSliderGroup*> noGroups;
+    RtDArray<RaVertex> vs;
+    for (const RtPoint& p : {RtPoint(0, 0, 0), RtPoint(1, 0, 0), RtPoint(0, 1, 0)})
+        vs.append(RaVertex(p));
+    RaPolygon polygon;
+    polygon.setVertices(vs);
+    RagBody b;
+    b.addPolygon(polygon, &m, noGroups);
+    EXPECT_EQ(b.vertexTree.count, 3);  // the leak check of the sanitizer build covers the rest
 }
