@@ -1,12 +1,16 @@
 #include "animgraphics/RagBody.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
+#include <vector>
 #include <cfloat>
 #include <cmath>
 #include <iostream>
 
 #include "animgraphics/RagBodyElement.h"
 #include "animgraphics/RagBodyRenderElement.h"
+#include "animgraphics/RagFlexiblePolygon.h"
 #include "animgraphics/RagMaterial.h"
 #include "animgraphics/RagSliderGroup.h"
 #include "animgraphics/RagTexturedPolygon.h"
@@ -1026,4 +1030,155 @@ void RagBody::rebuildEffectVertices()
                 hasDeformingEffects = true;
         }
     }
+}
+
+namespace {
+
+int comparePositionItems(const void* key, const void* item)
+{
+    return RagCompareVertexPositions(static_cast<const RagVertex*>(key), static_cast<const RagVertex*>(item));
+}
+
+RagVertex** lineVertexList(Rag_BodyElement* e, int& count)
+{
+    if (e->kind != Rag_BodyElement::Line) {
+        count = 0;
+        return nullptr;
+    }
+    RagLine* l = static_cast<RagLine*>(e);
+    count = l->vertexCount;
+    return l->vertices;
+}
+
+}  // namespace
+
+void RagBody::mergeCoincidentVertices()
+{
+    for (RtRedBlackTreeIterator it(vertexTree); !it.done();)
+        vertices.append(static_cast<RagVertex*>(it.next()));
+    vertexTree.clear();
+
+    std::map<RagVertex*, std::vector<RagVertex*>> recorded;  // representative -> merged ones
+    std::map<RagVertex*, RagVertex*> replacedBy;
+    for (int i = 0; i < elementCount; ++i) {
+        int count = 0;
+        RagVertex** list = elements[i]->vertexList(count);
+        for (int k = 0; list && k < count; ++k) {
+            RagVertex* v = list[k];
+            auto done = replacedBy.find(v);
+            if (done != replacedBy.end()) {
+                list[k] = done->second;
+                continue;
+            }
+            RagVertex* rep = static_cast<RagVertex*>(vertexTree.findOrInsert(v, comparePositionItems));
+            if (rep != v) {
+                recorded[rep].push_back(v);
+                replacedBy[v] = rep;
+                list[k] = rep;
+            }
+        }
+    }
+    // A merged vertex that a line also uses is replaced there too, so that
+    // nothing points at a deleted vertex.
+    for (int i = 0; i < elementCount && !replacedBy.empty(); ++i) {
+        int count = 0;
+        RagVertex** list = lineVertexList(elements[i], count);
+        for (int k = 0; list && k < count; ++k) {
+            auto found = replacedBy.find(list[k]);
+            if (found != replacedBy.end())
+                list[k] = found->second;
+        }
+    }
+
+    const int parent = parentId();
+    for (auto& entry : recorded) {
+        RagVertex* rep = entry.first;
+        std::map<int, float> sums;
+        auto addWeights = [&](const RagVertex* v) {
+            for (int k = 0; k < v->effects.count; ++k) {
+                const Rag_VertexEffect* e = v->effects[k];
+                int body = 0;
+                float weight = 0;
+                if (e->kind == Ra_VertexEffect::Flex) {
+                    body = parent;
+                    weight = static_cast<const RagVertexFlexEffect*>(e)->weight;
+                } else if (e->kind == Ra_VertexEffect::Flex2) {
+                    body = static_cast<const RagVertexFlex2Effect*>(e)->bodyId;
+                    weight = static_cast<const RagVertexFlex2Effect*>(e)->weight;
+                } else {
+                    continue;
+                }
+                if (body > 0)
+                    sums[body] += weight;
+            }
+        };
+        addWeights(rep);
+        for (RagVertex* v : entry.second)
+            addWeights(v);
+        rep->removeFlexEffects();
+        const float share = 1.0f / float(entry.second.size() + 1);
+        for (const auto& sum : sums) {
+            if (sum.first == parent)
+                rep->addEffect(new RagVertexFlexEffect(sum.second * share));
+            else
+                rep->addEffect(new RagVertexFlex2Effect(sum.second * share, sum.first));
+        }
+        for (RagVertex* v : entry.second) {
+            for (int k = 0; k < v->effects.count; ++k) {
+                const int kind = v->effects[k]->kind;
+                if (kind != Ra_VertexEffect::Flex && kind != Ra_VertexEffect::Flex2)
+                    rep->addEffect(v->effects[k]->copy());
+            }
+        }
+    }
+
+    // Vertices outside the tree that survive (used by lines or flexible
+    // polygons only) keep their place after the tree's.
+    RtDArray<RagVertex*> kept;
+    for (int i = 0; i < vertices.count; ++i) {
+        RagVertex* v = vertices[i];
+        if (!v || replacedBy.count(v))
+            continue;
+        const RtRedBlackTreeNode* n = vertexTree.find(v, comparePositionItems);
+        if (!n || n->item != v)
+            kept.append(v);
+    }
+    for (auto& entry : replacedBy)
+        delete entry.first;
+    vertices.freeAll();
+    flushVertexTree();
+    vertices.appendAll(kept);
+    rebuildEffectVertices();
+}
+
+void RagBody::removeUnusedVertices()
+{
+    trimElementStorage();
+    std::set<const RagVertex*> used;
+    for (int i = 0; i < elementCount; ++i) {
+        int count = 0;
+        RagVertex** list = elements[i]->vertexList(count);
+        if (!list)
+            list = lineVertexList(elements[i], count);
+        for (int k = 0; list && k < count; ++k)
+            used.insert(list[k]);
+        if (elements[i]->kind == Rag_BodyElement::FlexiblePolygon) {
+            const RagFlexiblePolygon* f = static_cast<const RagFlexiblePolygon*>(elements[i]);
+            for (int k = 0; k < f->vertexCount; ++k)
+                used.insert(f->vertices[k]);
+        }
+    }
+    int keptEffects = 0;
+    for (int i = 0; i < effectVertices.count; ++i)
+        if (used.count(effectVertices[i].vertex))
+            effectVertices[keptEffects++] = effectVertices[i];
+    effectVertices.resizeStorage(keptEffects);
+    int kept = 0;
+    for (int i = 0; i < vertices.count; ++i) {
+        if (used.count(vertices[i]))
+            vertices[kept++] = vertices[i];
+        else
+            delete vertices[i];
+    }
+    vertices.resizeStorage(kept);
 }

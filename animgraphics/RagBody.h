@@ -138,6 +138,12 @@ public:
     // One entry per vertex with effects, its current state as the rest state.
     void rebuildEffectVertices();
 
+    // One vertex per position over polygons and meshes; the merged vertices'
+    // flex weights are averaged and their other effects kept.
+    void mergeCoincidentVertices();
+    // Deletes the vertices that no element uses.
+    void removeUnusedVertices();
+
     static RagMaterial* findMaterial(const RtDArray<RagMaterial*>& materials, const RtStr& name);
     // The material of most elements, the earliest on a tie.
     void chooseMainMaterial();

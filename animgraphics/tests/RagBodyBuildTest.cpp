@@ -355,3 +355,58 @@ TEST(RagBodyV1, UnflushedVerticesGoWithTheBody)
     b.addPolygon(polygon, &m, noGroups);
     EXPECT_EQ(b.vertexTree.count, 3);  // the leak check of the sanitizer build covers the rest
 }
+
+TEST_F(BodyData, MergingJoinsPolygonCornersAndAveragesFlexWeights)
+{
+    RagBody parent;
+    parent.id_ = 1;
+    parent.name_ = RtStr("hip");
+    addEntry(group("skin").polygons, {1, 2, 3});
+    addEntry(group("cloth").polygons, {6, 3, 4});  // vertex 6 sits at vertex 1
+    addEntry(group("metal").lines, {1, 2});
+    RagBody b;
+    b.id_ = 3;
+    b.parent_ = &parent;
+    build(b);
+    ASSERT_EQ(b.vertices.count, 8);
+    RagPolygon* skin = static_cast<RagPolygon*>(b.elements[0]);
+    RagPolygon* cloth = static_cast<RagPolygon*>(b.elements[1]);
+    RagLine* line = static_cast<RagLine*>(b.elements[2]);
+    RagVertex* corner = skin->vertices[0];
+    corner->addEffect(new RagVertexFlexEffect(0.6f));
+    cloth->vertices[0]->addEffect(new RagVertexFlex2Effect(0.3f, 2));
+    cloth->vertices[0]->addEffect(new RagVertexBlendEffect(0, 1, 0));
+    RagVertex* lineStart = line->vertices[0];
+
+    b.mergeCoincidentVertices();
+    EXPECT_EQ(cloth->vertices[0], corner);
+    EXPECT_EQ(cloth->vertices[1], skin->vertices[2]);
+    EXPECT_EQ(line->vertices[0], lineStart);  // lines keep their own vertices
+    EXPECT_EQ(b.vertices.count, 6);           // four corners, two line vertices
+
+    ASSERT_EQ(corner->effects.count, 3);
+    float flex = 0, flex2 = 0;
+    int blends = 0;
+    for (int k = 0; k < corner->effects.count; ++k) {
+        const Rag_VertexEffect* e = corner->effects[k];
+        if (e->kind == Ra_VertexEffect::Flex)
+            flex = static_cast<const RagVertexFlexEffect*>(e)->weight;
+        else if (e->kind == Ra_VertexEffect::Flex2)
+            flex2 = static_cast<const RagVertexFlex2Effect*>(e)->weight;
+        else
+            blends += e->kind == Ra_VertexEffect::Blend;
+    }
+    EXPECT_FLOAT_EQ(flex, 0.3f);
+    EXPECT_FLOAT_EQ(flex2, 0.15f);
+    EXPECT_EQ(blends, 1);
+    ASSERT_EQ(b.effectVertices.count, 1);
+    EXPECT_EQ(b.effectVertices[0].vertex, corner);
+
+    b.removeUnusedVertices();
+    EXPECT_EQ(b.vertices.count, 6);
+    b.removeElement(line);
+    b.removeUnusedVertices();
+    EXPECT_EQ(b.vertices.count, 4);
+    EXPECT_EQ(b.effectVertices.count, 1);
+    EXPECT_TRUE(b.isValid());
+}
