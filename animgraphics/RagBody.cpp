@@ -19,6 +19,8 @@
 #include "model/RaMDGeometry.h"
 #include "model/RaMDVertices.h"
 #include "model/RaMaterial.h"
+#include "model/RaPolygon.h"
+#include "model/RaTMesh.h"
 #include "model/RaTexture.h"
 
 const float RagBody::BonePadding = 0.06f;
@@ -1181,4 +1183,76 @@ void RagBody::removeUnusedVertices()
             delete vertices[i];
     }
     vertices.resizeStorage(kept);
+}
+
+Rag_BodyElement* RagBody::copyElement(const Rag_BodyElement* source, int sourceBodyId, int sourceParentId,
+                                      const RtArray<int>* bodyIdMap)
+{
+    int count = 0;
+    RagVertex** list = source->vertexList(count);
+    if (!list)
+        return nullptr;
+    RtDArray<RagVertex*> sourceVertices;
+    for (int i = 0; i < count; ++i)
+        sourceVertices.append(list[i]);
+    RtDArray<RaVertex> exported;
+    exported.resize(count);
+    RtDArray<RagSliderGroup*> groups;
+    RagExportVertices(exported, sourceVertices, sourceBodyId, id(), sourceParentId, parentId(), bodyIdMap,
+                      &groups);
+    const int materialId = source->material ? source->material->id() : 0;
+    RagMaterial* material = source->material;
+
+    switch (source->kind) {
+    case Rag_BodyElement::Polygon:
+    case Rag_BodyElement::TexturedPolygon: {
+        const RagPolygon* p = static_cast<const RagPolygon*>(source);
+        if (source->kind == Rag_BodyElement::Polygon) {
+            RaPolygon temp;
+            temp.setVertices(exported);
+            temp.bodyId = id();
+            temp.materialId = materialId;
+            return addPolygon(temp, material, groups);
+        }
+        const RagTexturedPolygon* tp = static_cast<const RagTexturedPolygon*>(p);
+        RaTexturedPolygon temp;
+        temp.setVertices(exported);
+        temp.bodyId = id();
+        temp.materialId = materialId;
+        temp.copyTextureCoords(tp->texCoords);
+        RagTexturedPolygon* copy = addTexturedPolygon(temp, material, groups);
+        copy->hasAlpha = tp->hasAlpha;
+        return copy;
+    }
+    case Rag_BodyElement::TMesh:
+    case Rag_BodyElement::TexturedTMesh: {
+        const RagTMesh* m = static_cast<const RagTMesh*>(source);
+        RtDArray<int> swaps;
+        for (int i = 0; i < count; ++i)
+            swaps.append(m->swapFlags ? m->swapFlags[i] : 0);
+        if (source->kind == Rag_BodyElement::TMesh) {
+            RaTMesh temp;
+            temp.vertices = exported;
+            temp.swapFlags = swaps;
+            temp.bodyId = id();
+            temp.materialId = materialId;
+            return addTMesh(temp, material, groups);
+        }
+        const RagTexturedTMesh* tm = static_cast<const RagTexturedTMesh*>(m);
+        RaTexturedTMesh temp;
+        temp.vertices = exported;
+        temp.swapFlags = swaps;
+        temp.bodyId = id();
+        temp.materialId = materialId;
+        RtDArray<RaTextureCoords> coords;
+        for (int i = 0; i < count; ++i)
+            coords.append(tm->texCoords[i]);
+        temp.setTextureCoords(coords);
+        RagTexturedTMesh* copy = addTexturedTMesh(temp, material, groups);
+        copy->hasAlpha = tm->hasAlpha;
+        return copy;
+    }
+    default:
+        return nullptr;
+    }
 }

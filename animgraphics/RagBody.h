@@ -133,6 +133,11 @@ public:
     RagTMesh* addTMesh(const RaTMesh& mesh, RagMaterial* material, const RtArray<RagSliderGroup*>& sliderGroups);
     RagTexturedTMesh* addTexturedTMesh(const RaTexturedTMesh& mesh, RagMaterial* material,
                                        const RtArray<RagSliderGroup*>& sliderGroups);
+    // A copy of another body's polygon or mesh (plain or textured) whose
+    // vertices join this body's vertex tree, their effects moved over to
+    // this body; null for other kinds. Run flushVertexTree afterwards.
+    Rag_BodyElement* copyElement(const Rag_BodyElement* source, int sourceBodyId, int sourceParentId,
+                                 const RtArray<int>* bodyIdMap);
     // The tree's vertices join the vertex array in position order.
     void flushVertexTree();
     // One entry per vertex with effects, its current state as the rest state.

@@ -410,3 +410,46 @@ TEST_F(BodyData, MergingJoinsPolygonCornersAndAveragesFlexWeights)
     EXPECT_EQ(b.effectVertices.count, 1);
     EXPECT_TRUE(b.isValid());
 }
+
+TEST_F(BodyData, CopiedElementsJoinThisBodysVertices)
+{
+    RaMDMaterialGroup& g = group("skin");
+    addEntry(g.polygons, {1, 2, 3});
+    addEntry(g.texturedPolygons, {{2, 1}, {3, 2}, {4, 1}});
+    addEntry(g.triangleStrips, {1, 2, 4, 3});
+    addEntry(g.lines, {1, 2});
+    textureCoords.append(RaTextureCoords(0.25f, 0.5f));
+    textureCoords.append(RaTextureCoords(0.75f, 1.0f));
+    RagBody source;
+    source.id_ = 2;
+    build(source);
+    ASSERT_EQ(source.elementCount, 4);
+    static_cast<RagTexturedPolygon*>(source.elements[1])->hasAlpha = 1;
+
+    RagBody b;
+    b.id_ = 4;
+    RagPolygon* own = static_cast<RagPolygon*>(b.copyElement(source.elements[0], 2, 0, nullptr));
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->kind, Rag_BodyElement::Polygon);
+    EXPECT_EQ(own->material, materials[0]);
+    EXPECT_NE(own->vertices[1], static_cast<RagPolygon*>(source.elements[0])->vertices[1]);
+
+    RagTexturedPolygon* textured =
+        static_cast<RagTexturedPolygon*>(b.copyElement(source.elements[1], 2, 0, nullptr));
+    ASSERT_NE(textured, nullptr);
+    EXPECT_EQ(textured->kind, Rag_BodyElement::TexturedPolygon);
+    EXPECT_EQ(textured->hasAlpha, 1);
+    EXPECT_FLOAT_EQ(textured->texCoords[1].s, 0.75f);
+    EXPECT_EQ(textured->vertices[0], own->vertices[1]);  // welded by position
+
+    RagTMesh* strip = static_cast<RagTMesh*>(b.copyElement(source.elements[2], 2, 0, nullptr));
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->kind, Rag_BodyElement::TMesh);
+    EXPECT_EQ(strip->vertexCount, 4);
+
+    EXPECT_EQ(b.copyElement(source.elements[3], 2, 0, nullptr), nullptr);  // lines are not copied
+    b.flushVertexTree();
+    EXPECT_EQ(b.elementCount, 3);
+    EXPECT_EQ(b.vertices.count, 4);
+    EXPECT_TRUE(b.isValid());
+}
