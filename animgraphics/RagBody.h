@@ -1,0 +1,228 @@
+// One body of an animated model in its drawable form: a node of the body
+// tree with its own matrices and scale, the elements and bones that belong
+// to it, the vertices they share, and the material settings it is drawn
+// under. The model owns every body; a body owns its elements, vertices and
+// bones but never its children.
+#ifndef RAG_BODY_H
+#define RAG_BODY_H
+
+#include <cstdint>
+#include <ostream>
+
+#include "animgraphics/RagBone.h"
+#include "animgraphics/RagModelComponent.h"
+#include "base/RtArray.h"
+#include "base/RtCoordSystem.h"
+#include "base/RtList.h"
+#include "base/RtPoint.h"
+#include "base/RtRedBlackTree.h"
+#include "base/RtStr.h"
+#include "model/RaBody.h"
+#include "model/RaTexture.h"
+
+class RaFlexiblePolygon;
+class RaMDMaterialGroup;
+class RaPolygon;
+class RaTMesh;
+class RaTexturedPolygon;
+class RaTexturedTMesh;
+class RagPolygon;
+class RagTMesh;
+class RagTexturedPolygon;
+class RagTexturedTMesh;
+class RaMDVertices;
+class RagMaterial;
+class RagModel;
+class RagSliderGroup;
+class RagVertex;
+class Rag_BodyElement;
+class Rag_BodyRenderElement;
+
+struct RagBody_EffectVertex {
+    RtPoint restPosition;
+    RtPoint restNormal;
+    RagVertex* vertex;
+};
+
+struct RagBodyGeometryMap {
+    RtDArray<int> valueIndex;  // one per vertex
+    RagSliderGroup* group;
+};
+
+class RagBody : public RaGenericBody, public Rag_ModelComponent {
+public:
+    enum : int64_t { Signature = 15633055 };
+    // Element storage grows in steps of this many slots.
+    enum { ElementStep = 500 };
+    // Margin around bones in the bounding box.
+    static const float BonePadding;
+
+    RagBody();
+    ~RagBody() override;
+    RagBody(const RagBody&) = delete;
+    RagBody& operator=(const RagBody&) = delete;
+
+    const RtStr& name() const override { return name_; }
+    int parentId() const override;
+    int id() const override { return id_; }
+    RaGenericBody* parent() const override { return parent_; }
+    int numChildren() const override { return children.count; }
+    RaGenericBody* child(int i) const override { return children[i]; }
+    RtCoordSystem matrix() const override { return localMatrix; }
+    float scale() const override { return scale_; }
+
+    // Tree and transforms.
+    void updateTransforms();
+    void removeChild(int id);
+    // Ids are compared; the root (id 0) is never an ancestor.
+    bool isDescendantOf(const RagBody* ancestor) const;
+    // From the root (the first body of id 0 going up) down to this body;
+    // the caller deletes the entries (RtList::deleteAll).
+    void ancestorChain(RtList<RagBody*>& list) const;
+    static RagBody* commonAncestor(const RagBody* a, const RagBody* b);
+    static RagBody* commonAncestor(const RtList<RagBody*>& bodies);
+    RagBody* findInSubtree(int id);
+    // Body to model coordinates, without the root's own transform.
+    void getModelMatrix(RtCoordSystem& out) const;
+    // The new local matrix is the old one followed by m; needs a current GL
+    // context.
+    void setLocalFromGL(const RtCoordSystem& m);
+
+    // Bounding box; readers recompute it when it is not valid.
+    void computeBoundingBox();
+    float maxExtent();
+    float maxAbsCoordinate();
+    void extents(float& minX, float& maxX, float& minY, float& maxY, float& minZ, float& maxZ, float boneSize,
+                 int boneSides);
+    void print(std::ostream& out);
+
+    // Materials.
+    bool usesMaterial(const RagMaterial* material) const;
+    void materialsUsed(RtDArray<RagMaterial*>& out) const;
+    bool anyMaterialTransparent() const;
+    void setOverrideMaterial(RagMaterial* m, bool onBones, bool skipCheck);
+    void clearOverrideMaterial(bool skipCheck);
+    void useMaterials();
+    void useFlatColor(uint32_t packedColor);
+
+    // Elements and bones.
+    void addElement(Rag_BodyElement* element);
+    bool removeElement(Rag_BodyElement* element);
+    void removeElements(const RtDArray<Rag_BodyElement*>& list);
+    void trimElementStorage();
+    void clearElements();
+    void clearBones();
+    void updateBones();
+    void setBoneSides(int sides);
+
+    // Geometry from model data: one material group after the other over one
+    // vertex table; the body's vertices grow by the vertices each group uses.
+    // An element with an index outside the tables is dropped.
+    void addGeometry(const RtList<RaMDMaterialGroup*>& materialGroups, const RaMDVertices* vertexData,
+                     const RtDArray<RaTextureCoords>& textureCoords, const RtDArray<RagBody*>& bodies,
+                     const RtDArray<RagMaterial*>& materials, const RtDArray<RagSliderGroup*>& sliderGroups);
+    // Elements from v1 model elements; their vertices are welded by position
+    // in the vertex tree until flushVertexTree.
+    RagPolygon* addPolygon(const RaPolygon& polygon, RagMaterial* material,
+                           const RtArray<RagSliderGroup*>& sliderGroups);
+    RagTexturedPolygon* addTexturedPolygon(const RaTexturedPolygon& polygon, RagMaterial* material,
+                                           const RtArray<RagSliderGroup*>& sliderGroups);
+    // A plain polygon whose free vertices follow the parent fully.
+    RagPolygon* addFlexiblePolygon(const RaFlexiblePolygon& polygon, RagMaterial* material,
+                                   const RtArray<RagSliderGroup*>& sliderGroups);
+    RagTMesh* addTMesh(const RaTMesh& mesh, RagMaterial* material, const RtArray<RagSliderGroup*>& sliderGroups);
+    RagTexturedTMesh* addTexturedTMesh(const RaTexturedTMesh& mesh, RagMaterial* material,
+                                       const RtArray<RagSliderGroup*>& sliderGroups);
+    // A copy of another body's polygon or mesh (plain or textured) whose
+    // vertices join this body's vertex tree, their effects moved over to
+    // this body; null for other kinds. Run flushVertexTree afterwards.
+    Rag_BodyElement* copyElement(const Rag_BodyElement* source, int sourceBodyId, int sourceParentId,
+                                 const RtArray<int>* bodyIdMap);
+    // The tree's vertices join the vertex array in position order.
+    void flushVertexTree();
+    // One entry per vertex with effects, its current state as the rest state.
+    void rebuildEffectVertices();
+
+    // One vertex per position over polygons and meshes; the merged vertices'
+    // flex weights are averaged and their other effects kept.
+    void mergeCoincidentVertices();
+    // Deletes the vertices that no element uses.
+    void removeUnusedVertices();
+
+    static RagMaterial* findMaterial(const RtDArray<RagMaterial*>& materials, const RtStr& name);
+    // The material of most elements, the earliest on a tie.
+    void chooseMainMaterial();
+    // Elements of one material stand together, groups in order of first use.
+    void groupElementsByMaterial();
+
+    // Effects that refer to other bodies.
+    void removeFlexTo(int bodyId);
+    void retargetFlex(int oldParent, int fromBody, int newParent, int toBody);
+
+    // Opaque and transparent lists anew.
+    void sortElementsByTransparency();
+    void rebuild() { sortElementsByTransparency(); }
+
+    bool isValid() const;
+
+    int64_t signature;
+    int32_t id_;
+    int32_t storedParentId;
+    RtStr name_;
+    // Per-draw flags: set by the animation before each draw.
+    bool seeThrough;
+    bool pickable;
+    bool drawBoundingBox;
+    int32_t axesMode;  // 0 none, 1 axes, 2 labelled axes
+    bool boxProxy, wireframe, flatShading, drawElements, drawBones, noDeform, bonesOnlyWhenPicking;
+    uint32_t boxColor;  // 0xBBGGRR
+    float axesSizePercent;
+    float box[6];  // minX, maxX, minY, maxY, minZ, maxZ
+    bool boxValid;
+    RagBody* parent_;
+    RtCoordSystem localMatrix;
+    float scale_;
+    RtDArray<RagBody*> children;  // not owned
+    RtPoint savedTranslation;
+    RtCoordSystem drawMatrix;
+    RagModel* model;
+    RtCoordSystem restGlobal;
+    RtCoordSystem posedGlobal;
+    RagMaterial** axisMaterials;  // the model's red, green, blue
+    RagMaterial* mainMaterial;
+    RagMaterial* overrideMaterial;  // not owned
+    bool overrideOnBones;
+    uint32_t flatColor;  // 0xAABBGGRR
+    bool materialColoring;
+    RtRedBlackTree vertexTree;
+    RtDArray<RagVertex*> vertices;  // owned
+    RtDArray<RagBody_EffectVertex> effectVertices;
+    RagBodyGeometryMap* geometryMap;  // owned
+    RtDArray<Rag_BodyElement*> elements;  // owned; nulls past elementCount
+    RtDArray<Rag_BodyElement*> transparentElements;
+    RtDArray<Rag_BodyElement*> opaqueElements;
+    RtDArray<Rag_BodyRenderElement*> renderElements;  // owned
+    int32_t renderElementCount;
+    bool hasTransparent;
+    RtDArray<RagBone> bones;
+    int32_t elementCount;
+    int32_t normalsComputed;
+    RtDArray<float> vertexArray, normalArray, texCoordArray;
+    bool hasDeformingEffects;
+
+private:
+    void ensureBox();
+    void deleteVertices();
+    void deleteRenderElements();
+    // map: body vertex index per model vertex (-1: none yet).
+    void addFlexEffects(const RaMDVertices& data, const RtArray<int>& map, const RtDArray<RagBody*>& bodies);
+    void addBlendEffects(const RaMDVertices& data, const RtArray<int>& map,
+                         const RtDArray<RagSliderGroup*>& sliderGroups);
+};
+
+// Drops every vertex at the same position as the one before it, and a last
+// vertex at the first one's position, with the texture coordinates at the
+// same places when given. True when anything went.
+bool RagRemoveRepeatedVertices(RtDArray<RagVertex*>& vertices, RtArray<RaTextureCoords>* coords);
+
+#endif
