@@ -201,8 +201,9 @@ TEST_F(RwListBoxTest, DeletingARunRemovesExactlyItsData)
                                "\n  n_closures: 5\n");
         else
             EXPECT_EQ(err, "");
-        if (*c.expected == '\0')
+        if (*c.expected == '\0') {
             EXPECT_EQ(box.closures, nullptr);
+        }
     }
 }
 
