@@ -102,6 +102,7 @@ TEST_F(RwListHandlerTest, SelectDataSkipsStrangersAndSaysSo)
         RtList<void*> listed;
         listed.append(&gTags[0]);
         EXPECT_TRUE(handler.selectDataList(listed, false));
+        listed.deleteAll();
         EXPECT_EQ(handler.selectedPositions().count, 1);
     }
 }
