@@ -30,23 +30,10 @@ public:
     int okChecks = 0;
 };
 
-class RwDialogBaseTest : public ::testing::Test
+class RwDialogBaseTest : public RwTest::ShellFormTest
 {
 protected:
-    void SetUp() override
-    {
-        shell = RwTest::createShell("dialogShell", 300, 200);
-        form = XtVaCreateManagedWidget("form", xmFormWidgetClass, shell, nullptr);
-        RwTest::show(shell);
-    }
-    void TearDown() override
-    {
-        XtDestroyWidget(shell);
-        RwTest::runUntilIdle();
-    }
-
-    Widget shell = nullptr;
-    Widget form = nullptr;
+    RwDialogBaseTest() : ShellFormTest("dialogShell") {}
 };
 
 std::vector<std::string> buttonNames(const TestDialog& dialog)

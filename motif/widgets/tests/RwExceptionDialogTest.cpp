@@ -21,19 +21,13 @@ struct Seen {
     std::string clearedText;  // after clearing it again
 };
 
-class RwExceptionDialogTest : public ::testing::Test
+class RwExceptionDialogTest : public RwTest::ShellFormTest
 {
 protected:
-    void SetUp() override
-    {
-        shell = RwTest::createShell("statusShell", 300, 200);
-        form = XtVaCreateManagedWidget("form", xmFormWidgetClass, shell, nullptr);
-        RwTest::show(shell);
-    }
+    RwExceptionDialogTest() : ShellFormTest("statusShell") {}
     void TearDown() override
     {
-        XtDestroyWidget(shell);
-        RwTest::runUntilIdle();
+        ShellFormTest::TearDown();
         RtGlobalStatus.clear();
     }
 
@@ -65,9 +59,6 @@ protected:
             RwTest::clickCentre(RwTest::findManaged(dialog, "CloseBtn"));
         });
     }
-
-    Widget shell = nullptr;
-    Widget form = nullptr;
 };
 
 const char* kEightWords = "abcdefghi abcdefghi abcdefghi abcdefghi abcdefghi abcdefghi abcdefghi "

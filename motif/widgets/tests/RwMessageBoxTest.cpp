@@ -12,29 +12,16 @@
 
 namespace {
 
-class RwMessageBoxTest : public ::testing::Test
+class RwMessageBoxTest : public RwTest::ShellFormTest
 {
 protected:
-    void SetUp() override
-    {
-        shell = RwTest::createShell("boxShell", 300, 200);
-        form = XtVaCreateManagedWidget("form", xmFormWidgetClass, shell, nullptr);
-        RwTest::show(shell);
-    }
-    void TearDown() override
-    {
-        XtDestroyWidget(shell);
-        RwTest::runUntilIdle();
-    }
+    RwMessageBoxTest() : ShellFormTest("boxShell") {}
 
     // Answers the next box called name below the shell with act.
     void answer(const char* name, const std::function<void(Widget box)>& act)
     {
         RwTest::whenShown(shell, name, act);
     }
-
-    Widget shell = nullptr;
-    Widget form = nullptr;
 };
 
 Widget child(Widget box, unsigned char which)

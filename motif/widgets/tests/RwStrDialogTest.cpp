@@ -13,23 +13,10 @@
 
 namespace {
 
-class RwStrDialogTest : public ::testing::Test
+class RwStrDialogTest : public RwTest::ShellFormTest
 {
 protected:
-    void SetUp() override
-    {
-        shell = RwTest::createShell("promptShell", 300, 200);
-        form = XtVaCreateManagedWidget("form", xmFormWidgetClass, shell, nullptr);
-        RwTest::show(shell);
-    }
-    void TearDown() override
-    {
-        XtDestroyWidget(shell);
-        RwTest::runUntilIdle();
-    }
-
-    Widget shell = nullptr;
-    Widget form = nullptr;
+    RwStrDialogTest() : ShellFormTest("promptShell") {}
 };
 
 struct Values {

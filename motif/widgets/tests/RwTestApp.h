@@ -5,12 +5,15 @@
 #ifndef RW_TEST_APP_H
 #define RW_TEST_APP_H
 
+#include <Xm/Form.h>
 #include <Xm/Xm.h>
 
 #include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace RwTest {
 
@@ -71,6 +74,30 @@ std::string captureStdout(const std::function<void()>& call);
 
 // Pixels of a widget's window as 0xRRGGBB, row by row.
 std::vector<unsigned long> windowPixels(Widget w);
+
+// A shown 300 x 200 shell holding a form, destroyed after each test.
+class ShellFormTest : public ::testing::Test
+{
+protected:
+    explicit ShellFormTest(const char* shellName) : shellName_(shellName) {}
+    void SetUp() override
+    {
+        shell = createShell(shellName_, 300, 200);
+        form = XtVaCreateManagedWidget("form", xmFormWidgetClass, shell, nullptr);
+        show(shell);
+    }
+    void TearDown() override
+    {
+        XtDestroyWidget(shell);
+        runUntilIdle();
+    }
+
+    Widget shell = nullptr;
+    Widget form = nullptr;
+
+private:
+    const char* shellName_;
+};
 
 }  // namespace RwTest
 
