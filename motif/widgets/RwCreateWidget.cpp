@@ -51,6 +51,19 @@ Widget createMenu(Widget menuBar, const char* name, const char* label, char mnem
     return pulldown;
 }
 
+// The base list, then the pairs from firstName on (none when it is null).
+Widget createFromBase(RwCreator creator, Widget parent, const char* name, const RwArgList& base,
+                      const char* firstName, va_list pairs, bool managed)
+{
+    RwVaArgList list = startList();
+    list.append(base.args(), base.count());
+    if (firstName != nullptr) {
+        list.add(firstName, va_arg(pairs, XtArgVal));
+        list.appendPairs(pairs);
+    }
+    return createFromList(creator, parent, name, list, managed);
+}
+
 }  // namespace
 
 Widget RwCreateWidget(RwCreator creator, Widget parent, const char* name, Arg* args, int count)
@@ -100,31 +113,21 @@ Widget RwCreateManagedWidgetVa(RwCreator creator, Widget parent, const char* nam
 Widget RwCreateWidgetVa(RwCreator creator, Widget parent, const char* name, const RwArgList& base,
                         const char* firstName, ...)
 {
-    RwVaArgList list = startList();
-    list.append(base.args(), base.count());
-    if (firstName != nullptr) {
-        va_list pairs;
-        va_start(pairs, firstName);
-        list.add(firstName, va_arg(pairs, XtArgVal));
-        list.appendPairs(pairs);
-        va_end(pairs);
-    }
-    return createFromList(creator, parent, name, list, false);
+    va_list pairs;
+    va_start(pairs, firstName);
+    Widget w = createFromBase(creator, parent, name, base, firstName, pairs, false);
+    va_end(pairs);
+    return w;
 }
 
 Widget RwCreateManagedWidgetVa(RwCreator creator, Widget parent, const char* name,
                                const RwArgList& base, const char* firstName, ...)
 {
-    RwVaArgList list = startList();
-    list.append(base.args(), base.count());
-    if (firstName != nullptr) {
-        va_list pairs;
-        va_start(pairs, firstName);
-        list.add(firstName, va_arg(pairs, XtArgVal));
-        list.appendPairs(pairs);
-        va_end(pairs);
-    }
-    return createFromList(creator, parent, name, list, true);
+    va_list pairs;
+    va_start(pairs, firstName);
+    Widget w = createFromBase(creator, parent, name, base, firstName, pairs, true);
+    va_end(pairs);
+    return w;
 }
 
 Widget RwCreateButton(Widget parent, const char* name, const char* label, XtCallbackProc callback,
