@@ -84,9 +84,13 @@ TEST_F(RwAutoRepeatTest, HoldingRepeatsAfterTheFirstDelayUntilRelease)
     EXPECT_EQ(repeat.count, repeated + 1);
     EXPECT_TRUE(repeat.repeating);
     RwTest::releaseButton(1);
-    EXPECT_EQ(activations.count, repeated + 1);  // the release activates too
+    // A repeat that fell due while the release was on its way may still fire
+    // first; the release itself is the one activation that carries an event.
+    EXPECT_GE(activations.count, repeated + 1);
+    EXPECT_EQ(activations.count - activations.withoutEvent, 1);
+    const int atRelease = activations.count;
     RwTest::runFor(300);
-    EXPECT_EQ(activations.count, repeated + 1);
+    EXPECT_EQ(activations.count, atRelease);
 }
 
 TEST_F(RwAutoRepeatTest, DisarmFocusChangeAndInsensitivityEndTheRepeats)
