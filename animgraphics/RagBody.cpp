@@ -553,11 +553,7 @@ void RagBody::clearElements()
     deleteVertices();
     rebuildEffectVertices();
     rebuild();
-    vertexArray.freeAll();
-    normalArray.freeAll();
-    texCoordArray.freeAll();
-    deleteRenderElements();
-    computeBoundingBox();
+    refresh();
 }
 
 void RagBody::clearBones()
@@ -592,17 +588,29 @@ void RagBody::retargetFlex(int oldParent, int fromBody, int newParent, int toBod
         vertices[i]->moveFlexWeight(fromBody, toBody, id(), oldParent, newParent);
 }
 
-void RagBody::sortElementsByTransparency()
+void RagBody::sortElementsByTransparency(RagBodyRebuildBatch* batch)
 {
+    // Sized once for all elements, cut to the counts at the end.
     transparentElements.freeAll();
     opaqueElements.freeAll();
+    if (elementCount > 0) {
+        transparentElements.resizeFill(elementCount, nullptr);
+        opaqueElements.resizeFill(elementCount, nullptr);
+    }
+    int transparentCount = 0, opaqueCount = 0;
     for (int i = 0; i < elementCount; ++i) {
         Rag_BodyElement* e = elements[i];
         const RagMaterial* m = overrideMaterial ? overrideMaterial : e->material;
         const bool transparent =
             materialColoring && m && m->transparent && (alphaBelowOne(m) || texelAlpha(e));
-        (transparent ? transparentElements : opaqueElements).append(e);
+        if (transparent)
+            transparentElements[transparentCount++] = e;
+        else
+            opaqueElements[opaqueCount++] = e;
     }
+    transparentElements.resizeStorage(transparentCount);
+    opaqueElements.resizeStorage(opaqueCount);
+    rebuildRenderArrays(batch);
 }
 
 void RagBody::visitElements(RagBodyVisitor& visitor)

@@ -8,7 +8,9 @@
 
 #include <cstdint>
 #include <ostream>
+#include <vector>
 
+#include "animgraphics/RagBodyRenderElement.h"
 #include "animgraphics/RagBone.h"
 #include "animgraphics/RagModelComponent.h"
 #include "base/RtArray.h"
@@ -31,6 +33,8 @@ class RagTMesh;
 class RagTexturedPolygon;
 class RagTexturedTMesh;
 class RaMDVertices;
+struct RagBodyDrawContext;
+class RagBodyRebuildBatch;
 class RagMaterial;
 class RagModel;
 class RagSliderGroup;
@@ -167,9 +171,55 @@ public:
     void removeFlexTo(int bodyId);
     void retargetFlex(int oldParent, int fromBody, int newParent, int toBody);
 
-    // Opaque and transparent lists anew.
-    void sortElementsByTransparency();
-    void rebuild() { sortElementsByTransparency(); }
+    // Drawing
+    // Elements are drawn through client arrays and render elements; off,
+    // one by one and no render arrays are built.
+    static bool vertexArraysEnabled;
+    // Off, a material is drawn as the flat colour of its first diffuse
+    // attribute.
+    static bool materialLighting;
+    // The body and its subtree for one pass; resets the per-draw flags of
+    // every body it draws.
+    void draw(RagBodyDrawContext& ctx, bool pushMatrix);
+    void drawGeometry(RagBodyDrawContext& ctx);
+    void drawWithOwnMatrix();
+    // Opaque and transparent lists anew, then the render arrays.
+    void sortElementsByTransparency(RagBodyRebuildBatch* batch);
+    void rebuild();
+    // Null batch: rebuilt at once.
+    void rebuildRenderArrays(RagBodyRebuildBatch* batch);
+    // Without a batch only hasTransparent is recomputed over the tree.
+    void rebuildRenderArraysTree(RagBodyRebuildBatch* batch);
+    void refresh(RagBodyRebuildBatch* batch);
+    void refresh();
+    // The single render element of a body whose vertices all follow three
+    // consecutive sliders of one group; false, and no geometry map, when
+    // the body does not qualify.
+    bool buildAnimatedGeometry();
+    // One array entry per distinct key of the elements drawn from the
+    // arrays; keys holds them in entry order.
+    void collectArrayEntries(RagRenderKeyMap& map, std::vector<RagRenderKey>& keys) const;
+    void buildRenderElements(const RtDArray<Rag_BodyElement*>& list, bool transparent, const RagRenderKeyMap& map);
+    // all: every bone; else those whose transparency is transparentWanted.
+    void drawBoneElements(bool all, bool transparentWanted, const RtArray<RagMaterial*>* faceMaterials,
+                          bool wireframe, RagMaterial* material);
+    void drawBoneElements(const RtArray<RagMaterial*>* faceMaterials, bool wireframe, RagMaterial* material)
+    {
+        drawBoneElements(true, false, faceMaterials, wireframe, material);
+    }
+    bool bonesTransparent() const;
+    void drawAxes(bool labelled);
+    void drawSolidBox();
+    void drawBoxOutline(float margin);
+    void drawSelectionBox();
+    void drawRenderArrays(bool bindMaterials);
+    void drawRenderArraysFlat(bool skipTransparent);
+    void drawElementList(const RtDArray<Rag_BodyElement*>& list, bool bindMaterials, bool flatShading);
+    // Farthest first under the current model-view matrix.
+    static void sortByDepth(RtDArray<Rag_BodyElement*>& list);
+    static void applyDrawMaterial(RagMaterial* m);
+    // Every per-draw flag off, no axes, pickable.
+    void resetDrawFlags();
 
     // Queries over the subtree.
     void visitElements(RagBodyVisitor& visitor);
