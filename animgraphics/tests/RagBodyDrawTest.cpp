@@ -481,6 +481,36 @@ TEST_F(RagBodyDraw, FlatColourBelowFullAlphaDrawsOnlyInTheSeeThroughPass)
     }
 }
 
+TEST_F(RagBodyDraw, BonesDrawInThePassOfTheirTransparency)
+{
+    struct Case {
+        const char* what;
+        bool transparentBone, transparentPass, onlyWhenPicking;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"opaque bone, opaque pass", false, false, false, true},
+        {"opaque bone, transparent pass", false, true, false, false},
+        {"transparent bone, transparent pass", true, true, false, true},
+        {"transparent bone, opaque pass", true, false, false, false},
+        {"bones shown only while picking", false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clear();
+        RagBody body;
+        body.bones.append(RagBone(RtPoint(0, 0, 0), RtPoint(4, 0, 0)));
+        body.bones[0].material = c.transparentBone ? mats.make(Blue, 0.5f) : mats.make(Red);
+        body.bones[0].build();
+        body.rebuildRenderArraysTree(nullptr);
+        EXPECT_EQ(body.hasTransparent, c.transparentBone);
+        body.drawBones = true;
+        body.bonesOnlyWhenPicking = c.onlyWhenPicking;
+        drawPass(body, c.transparentPass);
+        EXPECT_EQ(colourAt(2, 0) != 0, c.drawn);
+    }
+}
+
 TEST_F(RagBodyDraw, AxesLengthFollowsTheBoxAndTheRootKeepsTen)
 {
     struct Case {
