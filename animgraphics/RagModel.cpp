@@ -60,6 +60,7 @@ void RagModel::init()
     deleteSlots(builtInMaterials);
     for (int i = 0; i < 3; ++i)
         builtInMaterials.append(RagCreateBuiltInMaterial(i));
+    bodies[0]->axisMaterials = builtInMaterials.data;
 }
 
 void RagModel::createRootBody()

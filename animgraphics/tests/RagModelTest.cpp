@@ -85,6 +85,7 @@ TEST(RagModel, NewModelIsEmptyAndInitGivesRootSlotsAndBuiltIns)
     EXPECT_EQ(root->id(), 0);
     EXPECT_TRUE(root->name() == "ReferenceSystemZero");
     EXPECT_EQ(root->model, &model);
+    EXPECT_EQ(root->axisMaterials, model.builtInMaterials.data);
     for (int i = 1; i < 101; ++i)
         EXPECT_EQ(model.body(i), nullptr);
     EXPECT_EQ(model.body(-1), nullptr);
