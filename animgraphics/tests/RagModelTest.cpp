@@ -229,6 +229,14 @@ TEST(RagModel, RenumberGrowsAndShrinksTheBodyArray)
     EXPECT_EQ(model.body(7)->id(), 7);
     EXPECT_EQ(model.bodyCount, 3);
 
+    // Taken ids are refused and lose no body.
+    model.renumberBody(6, 7);
+    EXPECT_EQ(model.body(6)->id(), 6);
+    EXPECT_EQ(model.addChildBody(model.body(0), 7), nullptr);
+    EXPECT_EQ(model.insertParentBody(model.body(6), 100), nullptr);
+    EXPECT_EQ(model.body(6)->parentId(), 7);
+    EXPECT_EQ(model.bodyCount, 3);
+
     model.clear();
     EXPECT_TRUE(model.muscles.isEmpty());
     EXPECT_EQ(muscle.bodyIds.length(), 2);
