@@ -85,6 +85,7 @@ TEST(RagModel, NewModelIsEmptyAndInitGivesRootSlotsAndBuiltIns)
     EXPECT_EQ(root->id(), 0);
     EXPECT_TRUE(root->name() == "ReferenceSystemZero");
     EXPECT_EQ(root->model, &model);
+    EXPECT_EQ(root->axisMaterials, model.builtInMaterials.data);
     for (int i = 1; i < 101; ++i)
         EXPECT_EQ(model.body(i), nullptr);
     EXPECT_EQ(model.body(-1), nullptr);
@@ -226,6 +227,14 @@ TEST(RagModel, RenumberGrowsAndShrinksTheBodyArray)
     model.renumberBody(200, 7);
     EXPECT_EQ(model.bodies.count, 101);
     EXPECT_EQ(model.body(7)->id(), 7);
+    EXPECT_EQ(model.bodyCount, 3);
+
+    // Taken ids are refused and lose no body.
+    model.renumberBody(6, 7);
+    EXPECT_EQ(model.body(6)->id(), 6);
+    EXPECT_EQ(model.addChildBody(model.body(0), 7), nullptr);
+    EXPECT_EQ(model.insertParentBody(model.body(6), 100), nullptr);
+    EXPECT_EQ(model.body(6)->parentId(), 7);
     EXPECT_EQ(model.bodyCount, 3);
 
     model.clear();
