@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/RtImageRegion.h"
+
 #include "base/RtPoint.h"
 #include "calib/RhCalibrationData.h"
 #include "viewer/VisibilityLatticeSettings.h"
@@ -24,24 +26,40 @@ public:
     int count(const RtPoint& p, float minDistance, float maxDistance) const;
 
 private:
-    // Per camera, in arrays of one value each, so that the depth test runs
-    // over the cameras without touching anything else.
-    const RhCalibrationData& calibration_;
-    int32_t cameras_;
-    std::vector<float> px_, py_, pz_;  // projection centre
-    std::vector<float> zx_, zy_, zz_;  // viewing axis
-    std::vector<float> zLength_;
-    // Cameras without lens distortion are tested here, step for step as
-    // isPointVisible does, without its iterations.
+    // A camera without lens distortion, tested step for step as
+    // isPointVisible does, without the iterations of the distortion.
     struct Plain {
         float l[RhCalibrationData::CoefficientCount];
         double centerX, centerY, scaleX, scaleY;
         float left, right, top, bottom;
     };
-    std::vector<int32_t> plain_;  // index into plains_, or -1
-    std::vector<Plain> plains_;
+    // The rest of the cameras, one by one.
+    struct Other {
+        RtPoint position, zAxis;
+        float zLength;
+        int32_t camera;  // in the calibration
+        int32_t plain;   // into plains_, or -1: asked through the calibration
+    };
 
+    // Seen from p, of the tame cameras, or -1 when a point lies so close to
+    // an image edge that rounding could decide it.
+    int countTame(const RtPoint& p, float minDistance, float maxDistance) const;
+    int countExactly(const RtPoint& p, float minDistance, float maxDistance) const;
     bool plainVisible(const Plain& c, const RtPoint& p, float dot) const;
+
+    const RhCalibrationData& calibration_;
+    // The plain cameras with a distortion centre and scale of moderate size
+    // (all of a usual calibration), in arrays of one value each for a loop
+    // without branches. Distorting and undistorting move a point of theirs
+    // by far less than margin, so away from the edges the undistorted point
+    // decides.
+    struct Tame {
+        std::vector<float> px, py, pz, zx, zy, zz, zLength, l[RhCalibrationData::CoefficientCount];
+        std::vector<float> left, right, top, bottom, marginU, marginV;
+        std::vector<int32_t> plain;
+    } tame_;
+    std::vector<Other> others_;
+    std::vector<Plain> plains_;
 };
 
 // Points along an axis of that many divisions: none for 0 or fewer.

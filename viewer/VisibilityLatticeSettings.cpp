@@ -2,11 +2,14 @@
 
 #include <ios>
 #include <locale>
+#include <sstream>
+#include <string>
 
 #include "base/RtDataFileHeader.h"
 #include "base/RtFile.h"
 #include "base/RtInFile.h"
 #include "base/RtReadTag.h"
+#include "base/RtSStream.h"
 #include "base/RtSaveFile.h"
 #include "calib/RhScanner.h"
 
@@ -147,8 +150,22 @@ RtNullable<VisibilityLatticeSettings> ReadVisibilityLatticeSettings(std::istream
     RtReadDataFileHeader(in, VisibilityLatticeSettingsId, status, kVersion);
     if (status->newestIsError())
         return RtNullable<VisibilityLatticeSettings>();
-    RhScanner scanner(in);
-    // The scanner reports a syntax error on the process-wide chain.
+    // The scanner reports a syntax error on the process-wide chain: the
+    // entries are checked here first, so that it goes on the given one.
+    std::string body;
+    RtReadRest(in, body);
+    {
+        std::istringstream check(body);
+        for (;;) {
+            RtStr tag, value;
+            if (!RtReadTag(check, tag, value, nullptr, status))
+                return RtNullable<VisibilityLatticeSettings>();
+            if (tag.isNull())
+                break;
+        }
+    }
+    std::istringstream entries(body);
+    RhScanner scanner(entries);
     if (!scanner.currentSection())
         return RtNullable<VisibilityLatticeSettings>();
     VisibilityLatticeSettings settings;

@@ -52,8 +52,7 @@ void WriteVisibilityLatticeSettingsFile(const VisibilityLatticeSettings& setting
 
 // Null after an error on status (null: RtGlobalStatus). Absent keys keep
 // their defaults, other keys are ignored. The warning for text after a
-// value, and a syntax error of the keyword text, go to RtGlobalStatus as the
-// keyword scanner reports them; a syntax error gives a null result.
+// value goes to RtGlobalStatus, as the keyword scanner reports it.
 RtNullable<VisibilityLatticeSettings> ReadVisibilityLatticeSettings(std::istream& in, RtStatus* status);
 // Only a regular file is read.
 RtNullable<VisibilityLatticeSettings> ReadVisibilityLatticeSettingsFile(const RtStr& path,

@@ -63,6 +63,8 @@ TEST(VisibilityLatticeCounterTest, CountsWhatTheVisibilityTestSees)
             c.extras.distortion.centerX = 250 + 10 * unit(random);
             c.extras.distortion.scaleY = 300;
         }
+        if (i == 9)
+            c.extras.distortion.centerY = 3e13f;
     }
     cameras[5]->dlt.fill(0.0f);
     const RhCalibrationData calibration = cameras.toCalibration();
@@ -100,6 +102,23 @@ TEST(VisibilityLatticeCounterTest, BothDepthBoundsCount)
     EXPECT_EQ(0, counter.count(p, 60, std::nextafter(t, 0.0f)));
     EXPECT_EQ(0, counter.count(p, 600, 60));
     EXPECT_EQ(0, counter.count(RtPoint(NAN, 0, 0), 60, 600));
+}
+
+// The edges of the image belong to it.
+TEST(VisibilityLatticeCounterTest, APointOnAnImageEdgeIsSeen)
+{
+    OwnedCameras cameras;
+    topCameras(cameras, 1);
+    cameras[0]->extras.imageRegion = RtImageRegion(0, 256, 0, 440);
+    const RhCalibrationData calibration = cameras.toCalibration();
+    const VisibilityLatticeCounter counter(calibration);
+    // x = 0 lands on u = 256.
+    for (float x : {-1e-3f, 0.0f, 1e-3f}) {
+        const RtPoint p(x, 0, 0);
+        EXPECT_EQ(calibration.isPointVisible(p, 0) ? 1 : 0, counter.count(p, 60, 600)) << x;
+    }
+    EXPECT_EQ(1, counter.count(RtPoint(0, 0, 0), 60, 600));
+    EXPECT_EQ(0, counter.count(RtPoint(1e-3f, 0, 0), 60, 600));
 }
 
 TEST(VisibilityLatticeCounterTest, TheDefaultLatticeWalksTheBoxXOutermost)

@@ -156,6 +156,16 @@ TEST_F(VisibilityLatticeSettingsTest, BadFilesAreRefusedWithTheirMessages)
     EXPECT_TRUE(messages().empty());
 }
 
+// A reader with a chain of its own gets every error there.
+TEST_F(VisibilityLatticeSettingsTest, ASyntaxErrorGoesOnTheGivenChain)
+{
+    RtStatus own;
+    std::istringstream in(kHeader + "MIN_X: 1\nBLOCK {\n  MAX_X: 2\n");
+    EXPECT_FALSE(ReadVisibilityLatticeSettings(in, &own));
+    EXPECT_TRUE(own.newestIsError());
+    EXPECT_FALSE(RtGlobalStatus.hasRecords());
+}
+
 TEST_F(VisibilityLatticeSettingsTest, TheHeaderIsChecked)
 {
     EXPECT_FALSE(read("Korvo Studios Camera Set File\nv1.00\n"));
