@@ -81,18 +81,18 @@ struct VisibilityLatticeWindow::Impl {
 
     // Validates a field's text and stores the value on success.
     struct HandleTextActivatedVisitor {
-        void operator()(int, float& member)
+        void operator()(int field, float& member)
         {
-            const float min = &member == &window.settings.pointSize ? 0.01f : -FLT_MAX;
+            const float min = field == PointSize ? 0.01f : -FLT_MAX;
             float value = 0.0f;
             if (validator.validateFloat(text, &value, min, FLT_MAX)) {
                 member = value;
                 changed = true;
             }
         }
-        void operator()(int, int32_t& member)
+        void operator()(int field, int32_t& member)
         {
-            const bool visibility = &member == &window.settings.minVisibility;
+            const bool visibility = field == MinVisibility;
             const int min = visibility ? 1 : 2;
             const int max = visibility ? 100 : int(VisibilityLatticeMaxDivisions);
             int value = 0;
@@ -102,7 +102,6 @@ struct VisibilityLatticeWindow::Impl {
             }
         }
 
-        VisibilityLatticeWindow& window;
         RtStr text;
         TextValidator& validator;
         bool changed;
@@ -158,7 +157,7 @@ void VisibilityLatticeWindow::handleTextActivated(int field)
     if (text.isNull())
         text = "";
     Impl::TextValidator validator(*this, field);
-    Impl::HandleTextActivatedVisitor visitor{*this, text, validator, false};
+    Impl::HandleTextActivatedVisitor visitor{text, validator, false};
     Impl::visitField(settings, field, visitor);
     if (visitor.changed)
         notifyClient();
