@@ -118,10 +118,9 @@ void RwComboBox2::create(Widget parent, const char* name, const RwArgList& args)
     form = XtCreateWidget(name, xmFormWidgetClass, parent, args.args(), cardinal(args));
     XtAddCallback(form, XmNdestroyCallback, formDestroyed, this);
     // Return in the field must not reach an enclosing dialog's default button.
-    Widget dummy = XtVaCreateManagedWidget("dummyDefaultBtn", xmPushButtonWidgetClass, form,
-                                           XmNmappedWhenManaged, False, XmNheight, 1,
-                                           XmNshadowThickness, shadow, nullptr);
-    XtVaSetValues(form, XmNdefaultButton, dummy, nullptr);
+    Widget dummy = XtVaCreateWidget("dummyDefaultBtn", xmPushButtonWidgetClass, form,
+                                    XmNmappedWhenManaged, False, XmNheight, 1,
+                                    XmNshadowThickness, shadow, nullptr);
 
     RwArgList innerArgs;
     if (!labelText.isNull()) {
@@ -185,6 +184,9 @@ void RwComboBox2::create(Widget parent, const char* name, const RwArgList& args)
                   fieldForeground, nullptr);
     XtVaSetValues(arrow, XmNbackground, fieldBackground, XmNforeground, fieldForeground, nullptr);
     XtManageChild(innerForm);
+    // Managed last: a form sized by the one-pixel button first stays that high.
+    XtManageChild(dummy);
+    XtVaSetValues(form, XmNdefaultButton, dummy, nullptr);
 
     if (gListTranslations == nullptr) {
         static XtActionsRec actions[] = {{const_cast<char*>("DoNothing"), doNothing}};
@@ -212,8 +214,6 @@ void RwComboBox2::create(Widget parent, const char* name, const RwArgList& args)
     XtOverrideTranslations(listWidget_, gListTranslations);
     list.updateButtons();
     list.setVisible(true);
-    XtAddEventHandler(listWidget_, ButtonPressMask | ButtonReleaseMask, False, popupEvent, this);
-    XtAddEventHandler(listWidget_, KeyPressMask, False, listKey, this);
     scrollBar_ = list.verticalScrollBar();
     if (scrollBar_ != nullptr)
         XtAddEventHandler(scrollBar_, ButtonPressMask | ButtonReleaseMask, False, scrollBarReleased,
@@ -546,7 +546,14 @@ void RwComboBox2::showPopup()
         RwListBoxSelectPos(list.listBox(), selectedPosition, false);
         list.makePositionVisible(selectedPosition);
     }
-    XtRealizeWidget(popupShell);
+    if (!XtIsRealized(popupShell)) {
+        XtRealizeWidget(popupShell);
+        // After the list's own translations, which settle its selection on
+        // the release.
+        XtInsertEventHandler(listWidget_, ButtonPressMask | ButtonReleaseMask, False, popupEvent,
+                             this, XtListTail);
+        XtInsertEventHandler(listWidget_, KeyPressMask, False, listKey, this, XtListTail);
+    }
     placePopup();
     XtVaSetValues(arrow, XmNarrowDirection, XmARROW_UP, nullptr);
     XtPopupSpringLoaded(popupShell);
@@ -586,6 +593,16 @@ void RwComboBox2::closePopup(bool takeChoice)
         if ((notifyAlways || selectedPosition != before) && changedCallback != nullptr)
             changedCallback(this, callbackData);
     }
+}
+
+void RwComboBox2::pickItemAt(int rootX, int rootY)
+{
+    if (!insideList(rootX, rootY))
+        return;
+    const RootRect r = rootRect(listWidget_);
+    const int position = XmListYToPos(listWidget_, static_cast<Position>(rootY - r.y));
+    if (position >= 1 && position <= list.count())
+        RwListBoxSelectPos(list.listBox(), position, false);
 }
 
 bool RwComboBox2::insideList(int rootX, int rootY) const
@@ -662,8 +679,10 @@ void RwComboBox2::popupEvent(Widget, XtPointer self, XEvent* event, Boolean*)
         combo->ignoreNextRelease = false;
         return;
     }
-    if ((combo->armed || combo->insideList(x, y)) && !combo->onArrow(x, y) && !isWheel(button))
+    if ((combo->armed || combo->insideList(x, y)) && !combo->onArrow(x, y) && !isWheel(button)) {
+        combo->pickItemAt(x, y);
         combo->closePopup(true);
+    }
 }
 
 void RwComboBox2::listKey(Widget, XtPointer self, XEvent* event, Boolean*)

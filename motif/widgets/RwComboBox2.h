@@ -104,6 +104,8 @@ public:
 private:
     void takePosition(int position, bool notify);
     void showSelected();
+    // The item under a release in the list becomes the list's choice.
+    void pickItemAt(int rootX, int rootY);
     bool insideList(int rootX, int rootY) const;
     bool insideShell(int rootX, int rootY) const;
     bool onArrow(int rootX, int rootY) const;
