@@ -264,10 +264,13 @@ TEST_F(RwListTest, ButtonThreeOpensThePopupMenu)
     Widget menu = list.createPopupMenu();
     Widget entry = XtVaCreateManagedWidget("entry", xmPushButtonWidgetClass, menu, nullptr);
     (void)entry;
-    RwTest::click(list.listWidget(), 10, 5, 3);
-    EXPECT_TRUE(XtIsManaged(menu));
-    RwTest::pressKey(XK_Escape);
-    XtUnmanageChild(menu);
+    // Twice: every press posts it.
+    for (int i = 0; i < 2; ++i) {
+        RwTest::click(list.listWidget(), 10, 5, 3);
+        EXPECT_TRUE(XtIsManaged(menu)) << i;
+        RwTest::pressKey(XK_Escape);
+        XtUnmanageChild(menu);
+    }
     list.setPopupMenu(nullptr);
     RwTest::click(list.listWidget(), 10, 5, 3);
     EXPECT_FALSE(XtIsManaged(menu));
