@@ -189,7 +189,8 @@ void RwFSDialog::init()
 
 RwFSDialog::~RwFSDialog()
 {
-    if (fileList.listWidget() != nullptr)
+    // The list's form is forgotten once destroyed, and its widget with it.
+    if (fileList.form != nullptr && fileList.listWidget() != nullptr)
         XtRemoveEventHandler(fileList.listWidget(), ButtonPressMask, False, fileListPressed,
                              this);
 }
