@@ -566,4 +566,34 @@ TEST_F(RwFSDialogTest, SortingByTimeShowsTheNewestFirst)
     EXPECT_EQ(texts(dialog.fileList), (Texts{"f1.txt", "f2.dat", "notes.txt"}));
 }
 
+TEST_F(RwFSDialogTest, TheHistoryOffersUsableDirectoriesAndGoesThere)
+{
+    const std::string b = root + "/b/";
+    RtDirHistLib::instance().addEntry("Default", RtStr((root + "/gone/").c_str()));
+    RtDirHistLib::instance().addEntry("Default", RtStr(b.c_str()));
+    RwFSDialog dialog;
+    open(dialog, root + "/a");
+    RtDArray<RtStr> offered = dialog.history.list.itemTexts();
+    Texts entries;
+    for (int i = 0; i < offered.count; ++i)
+        entries.push_back(offered[i].c_str());
+    EXPECT_EQ(entries, (Texts{root + "/a/", b}));
+    EXPECT_EQ(std::string(dialog.history.text().c_str()), root + "/a/");
+
+    // Choosing an entry goes there at once. The dialog is narrowed first:
+    // the arrow stands past the right edge of this small screen.
+    XtVaSetValues(XtParent(dialog.dialogWidget), XmNwidth, 600, nullptr);
+    RwTest::runUntilIdle();
+    RwTest::clickCentre(dialog.history.arrow);
+    Widget list = dialog.history.list.listWidget();
+    ASSERT_TRUE(RwTest::runUntil([&] { return dialog.history.popupShown; }));
+    Position x = 0, y = 0;
+    Dimension w = 0, h = 0;
+    ASSERT_TRUE(XmListPosToBounds(list, 2, &x, &y, &w, &h));
+    RwTest::click(list, x + 5, y + h / 2);
+    EXPECT_FALSE(dialog.history.popupShown);
+    EXPECT_EQ(dirOf(dialog), b);
+    EXPECT_EQ(texts(dialog.dirList), (Texts{".."}));
+}
+
 }  // namespace
