@@ -613,10 +613,56 @@ void RagBody::sortElementsByTransparency(RagBodyRebuildBatch* batch)
     rebuildRenderArrays(batch);
 }
 
-bool RagBody::isValid() const
+void RagBody::visitElements(RagBodyVisitor& visitor)
 {
-    if (signature != Signature)
-        return false;
+    for (int i = 0; i < elementCount; ++i)
+        visitor.visitElement(*elements[i]);
+    for (int i = 0; i < children.count; ++i)
+        children[i]->visitElements(visitor);
+}
+
+void RagBody::visitVertices(RagBodyVisitor& visitor)
+{
+    for (int i = 0; i < vertices.count; ++i)
+        visitor.visitVertex(*vertices[i]);
+    for (int i = 0; i < children.count; ++i)
+        children[i]->visitVertices(visitor);
+}
+
+bool RagBody::anyInSubtree(Test test) const
+{
+    return (this->*test)() || anyInChildren(test);
+}
+
+bool RagBody::anyInChildren(Test test) const
+{
+    bool any = false;
+    for (int i = 0; i < children.count; ++i)
+        any |= children[i]->anyInSubtree(test);
+    return any;
+}
+
+void RagBody::saveVertices()
+{
+    for (int i = 0; i < effectVertices.count; ++i) {
+        RagBody_EffectVertex& e = effectVertices[i];
+        e.restPosition = *e.vertex;
+        e.restNormal = e.vertex->normal;
+    }
+}
+
+void RagBody::normalizeNormals()
+{
+    for (int i = 0; i < vertices.count; ++i) {
+        RtPoint& n = vertices[i]->normal;
+        const float length = std::sqrt(RtDotProduct(n, n));
+        if (length > 0)
+            n = n / length;
+    }
+}
+
+bool RagBody::elementsValid() const
+{
     auto elementOk = [](const Rag_BodyElement* e) {
         if (!e || !e->isValid() || !e->material)
             return false;
@@ -643,6 +689,13 @@ bool RagBody::isValid() const
     for (int i = 0; i < opaqueElements.count; ++i)
         if (!elementOk(opaqueElements[i]))
             return false;
+    return true;
+}
+
+bool RagBody::isValid() const
+{
+    if (signature != Signature || !elementsValid())
+        return false;
     for (int i = 0; i < bones.count; ++i)
         if (!bones[i].isValid())
             return false;

@@ -53,6 +53,14 @@ struct RagBodyGeometryMap {
     RagSliderGroup* group;
 };
 
+// Called for every element or vertex of a body tree, depth first.
+class RagBodyVisitor {
+public:
+    virtual ~RagBodyVisitor() {}
+    virtual void visitElement(Rag_BodyElement&) {}
+    virtual void visitVertex(RagVertex&) {}
+};
+
 class RagBody : public RaGenericBody, public Rag_ModelComponent {
 public:
     enum : int64_t { Signature = 15633055 };
@@ -213,7 +221,20 @@ public:
     // Every per-draw flag off, no axes, pickable.
     void resetDrawFlags();
 
+    // Queries over the subtree.
+    void visitElements(RagBodyVisitor& visitor);
+    void visitVertices(RagBodyVisitor& visitor);
+    typedef bool (RagBody::*Test)() const;
+    bool anyInSubtree(Test test) const;
+    bool anyInChildren(Test test) const;
+
+    // Rest state of the vertices with effects.
+    void saveVertices();
+    void normalizeNormals();
+
     bool isValid() const;
+    // The element part of isValid.
+    bool elementsValid() const;
 
     int64_t signature;
     int32_t id_;
