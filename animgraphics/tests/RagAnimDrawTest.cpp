@@ -1,0 +1,385 @@
+#include "animgraphics/RagAnim.h"
+
+#include <GL/gl.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <magick/MagickCore.h>
+
+#include "animgraphics/RagBodyDrawContext.h"
+#include "animgraphics/RagGLPicker.h"
+#include "animgraphics/tests/RagAnimTestSupport.h"
+#include "animgraphics/tests/RagElementTestSupport.h"
+#include "graphics/RgGl.h"
+#include "graphics/RgImageFile.h"
+#include "graphics/RgTexture.h"
+#include "model/RaPolygon.h"
+
+namespace {
+
+const uint32_t Red = 0x0000FF, White = 0xFFFFFF, Yellow = 0x00FFFF;
+
+// Records every draw with its matrix flag.
+class Drawable : public RagDrawable {
+public:
+    void draw(bool pushMatrix) override { pushes.push_back(pushMatrix); }
+    bool isPickable() const override { return pickable; }
+    std::vector<bool> pushes;
+    bool pickable = true;
+};
+
+// Keeps the per-draw state each body was given, before the body resets it.
+class RecordingAnim : public RagAnim {
+public:
+    struct State {
+        bool box, asBox, wireframe, faceted, hidden;
+        uint32_t boxColor;
+    };
+    bool beginBodyDraw(RagBody* body, RagBodyDrawContext* context, RtCoordSystem* dof) override
+    {
+        bool result = RagAnim::beginBodyDraw(body, context, dof);
+        states[body->id()] = {body->drawBoundingBox, body->boxProxy, body->wireframe, body->flatShading,
+                              body->seeThrough, body->boxColor};
+        return result;
+    }
+    std::map<int, State> states;
+};
+
+RaPolygon triangle(const RtPoint& a, const RtPoint& b, const RtPoint& c)
+{
+    RtDArray<RaVertex> vs;
+    vs.append(RaVertex(a));
+    vs.append(RaVertex(b));
+    vs.append(RaVertex(c));
+    RaPolygon p;
+    p.setVertices(vs);
+    return p;
+}
+
+// Body 1 is a frustum-like pyramid: four triangles from the apex on the z
+// axis down to the square base [-2.9, 2.9]^2, open at the base.
+class RagAnimDraw : public RagTest::OrthoArea {
+protected:
+    void SetUp() override
+    {
+        OrthoArea::SetUp();
+        material.reset(RagTest::flatMaterial(Red));
+        model = RagTest::modelWithBodies({1});
+        addPyramid(model->body(1), 2.9f);
+        anim.setModel(model.get());
+    }
+    void TearDown() override
+    {
+        RagGLPicker::instance().resetNames(250);
+        OrthoArea::TearDown();
+    }
+
+    void addPyramid(RagBody* b, float h)
+    {
+        RtDArray<RagSliderGroup*> groups;
+        const RtPoint apex(0, 0, 5);
+        const RtPoint corners[4] = {RtPoint(-h, -h, 0), RtPoint(h, -h, 0), RtPoint(h, h, 0), RtPoint(-h, h, 0)};
+        for (int i = 0; i < 4; ++i)
+            b->addPolygon(triangle(apex, corners[i], corners[(i + 1) % 4]), material.get(), groups);
+        b->flushVertexTree();
+        b->rebuild();
+        b->computeBoundingBox();
+    }
+
+    void clear()
+    {
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+
+    // The back buffer as a PNG in the temporary directory, for a look.
+    void save(const std::string& name)
+    {
+        std::vector<uint32_t> pixels(640 * 480);
+        std::vector<uint32_t> flipped(640 * 480);
+        glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+                flipped[y * 640 + x] = __builtin_bswap32(pixels[(479 - y) * 640 + x] | 0xFF000000u);
+        Image* image = RgMakeImage(640, 480, flipped.data(), false);
+        ASSERT_NE(image, nullptr);
+        ImageInfo* info = AcquireImageInfo();
+        std::string target = "PNG:" + ::testing::TempDir() + name + ".png";
+        CopyMagickString(info->filename, target.c_str(), MaxTextExtent);
+        CopyMagickString(image->filename, target.c_str(), MaxTextExtent);
+        WriteImage(info, image);
+        DestroyImageInfo(info);
+        DestroyImage(image);
+    }
+
+    // Some pixel of a small neighbourhood has the colour (box lines are
+    // one pixel wide).
+    static bool colourNear(float x, float y, uint32_t colour)
+    {
+        for (int dx = -2; dx <= 2; ++dx)
+            for (int dy = -2; dy <= 2; ++dy)
+                if ((RgTest::readPixel(pixelX(x) + dx, pixelY(y) + dy) & 0xFFFFFF) == colour)
+                    return true;
+        return false;
+    }
+
+    std::unique_ptr<RagMaterial> material;
+    std::unique_ptr<RagModel> model;
+    RecordingAnim anim;
+};
+
+} // namespace
+
+TEST_F(RagAnimDraw, BodyFillsItsProjectedOutline)
+{
+    anim.draw(false);
+    save("RagAnimDraw-pyramid");
+    for (float x : {-2.5f, 0.0f, 2.5f})
+        for (float y : {-2.5f, 0.5f, 2.5f})
+            EXPECT_EQ(colourAt(x, y), Red) << x << ", " << y;
+    EXPECT_EQ(colourAt(3.2f, 0), 0u);
+    EXPECT_EQ(colourAt(0, -3.2f), 0u);
+
+    // The animation's placement moves it.
+    clear();
+    anim.coordSystem.setTranslation(4, 0, 0);
+    anim.draw(false);
+    EXPECT_EQ(colourAt(6.5f, 0), Red);
+    EXPECT_EQ(colourAt(-2.5f, 0), 0u);
+}
+
+TEST_F(RagAnimDraw, SelectionHighlightsAreWhiteAndYellowButNotWhilePicking)
+{
+    anim.markBodySelected(1);
+    anim.draw(false);
+    save("RagAnimDraw-selected");
+    EXPECT_TRUE(anim.states[1].box);
+    EXPECT_EQ(anim.states[1].boxColor, White);
+    EXPECT_TRUE(colourNear(3.4f, 0, White));
+    EXPECT_EQ(colourAt(4.5f, 0), 0u);
+
+    clear();
+    anim.setCurrentBody(1);
+    anim.draw(false);
+    save("RagAnimDraw-current");
+    EXPECT_EQ(anim.states[1].boxColor, Yellow);
+    EXPECT_TRUE(colourNear(3.4f, 0, Yellow));
+    EXPECT_FALSE(colourNear(3.4f, 0, White));
+
+    RagGLPicker& picker = RagGLPicker::instance();
+    picker.setPickSize(4, 4);
+    picker.resetNames(10);
+    picker.beginPick(float(pixelX(0.5f)), float(pixelY(0.5f)));
+    anim.draw(false);
+    picker.endPick();
+    EXPECT_FALSE(anim.states[1].box);
+    RtDArray<RagPickAnimBody> hits = picker.hitNames();
+    ASSERT_EQ(hits.count, 1);
+    EXPECT_EQ(hits[0].anim, &anim);
+    EXPECT_EQ(hits[0].body, model->body(1));
+}
+
+TEST_F(RagAnimDraw, NonPickableAnimationDrawsNothingWhilePicking)
+{
+    Drawable listed;
+    anim.addDrawable(&listed);
+    anim.pickable = false;
+    RagGLPicker& picker = RagGLPicker::instance();
+    picker.setPickSize(4, 4);
+    picker.resetNames(10);
+    picker.beginPick(float(pixelX(0.5f)), float(pixelY(0.5f)));
+    anim.draw(false);
+    picker.endPick();
+    EXPECT_EQ(picker.hitNames().count, 0);
+    EXPECT_TRUE(listed.pushes.empty());
+    EXPECT_TRUE(anim.states.empty());
+
+    // Outside a pick it draws as ever.
+    anim.draw(false);
+    EXPECT_EQ(colourAt(0, 0), Red);
+    EXPECT_EQ(listed.pushes.size(), 1u);
+    anim.removeDrawable(&listed);
+}
+
+TEST_F(RagAnimDraw, PickSkipsDrawablesThatDoNotTakePart)
+{
+    Drawable shy, keen;
+    shy.pickable = false;
+    anim.addDrawable(&shy);
+    anim.addDrawable(&keen);
+    RagGLPicker& picker = RagGLPicker::instance();
+    picker.setPickSize(4, 4);
+    picker.resetNames(10);
+    picker.beginPick(float(pixelX(0.5f)), float(pixelY(0.5f)));
+    anim.draw(false);
+    picker.endPick();
+    EXPECT_TRUE(shy.pushes.empty());
+    EXPECT_EQ(keen.pushes, std::vector<bool>{false});
+    anim.removeDrawable(&shy);
+    anim.removeDrawable(&keen);
+}
+
+TEST_F(RagAnimDraw, ActiveMotionWithoutFrameDataDrawsOnlyTheDrawables)
+{
+    auto motion = RagTest::motionWithFrames({1}, 6);
+    anim.setMotion(motion.get());
+    Drawable listed;
+    anim.addDrawable(&listed);
+    anim.setFrame(0);
+    anim.draw(false);
+    EXPECT_EQ(colourAt(0, 0), 0u);
+    EXPECT_EQ(listed.pushes.size(), 1u);
+    EXPECT_TRUE(anim.states.empty());
+
+    anim.setFrame(1);
+    anim.draw(false);
+    EXPECT_EQ(colourAt(0, 0), Red);
+    anim.removeDrawable(&listed);
+}
+
+TEST_F(RagAnimDraw, FrameValuesMoveTheBodies)
+{
+    RaMapping mapping;
+    mapping.addBodyMap(RagTest::sixDofMap(1, 1));
+    auto motion = RagTest::motionWithFrames({1}, 6, {3.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f});
+    anim.setMapping(&mapping);
+    anim.setMotion(motion.get());
+    anim.setFrame(1);
+    anim.draw(false);
+    save("RagAnimDraw-moved");
+    EXPECT_EQ(colourAt(5.5f, 0), Red);
+    EXPECT_EQ(colourAt(-2.5f, 0), 0u);
+
+    // A child hung on the body goes with it.
+    auto childModel = RagTest::modelWithBodies({1});
+    addPyramid(childModel->body(1), 0.5f);
+    RagAnim child;
+    child.setModel(childModel.get());
+    child.coordSystem.setTranslation(0, 5, 0);
+    anim.addBodyChild(1, &child);
+    clear();
+    anim.draw(false);
+    EXPECT_EQ(colourAt(3.0f, 5.0f), Red);
+    EXPECT_EQ(colourAt(0.0f, 5.0f), 0u);
+    anim.removeBodyChild(1, &child);
+}
+
+TEST_F(RagAnimDraw, DrawSettingsReachTheBodiesButNotTheRoot)
+{
+    anim.setDisplayMode(RagAnimDrawStyle::BoxMode, false);
+    anim.setWireframe(true, false);
+    anim.hideBody(0);
+    anim.markBodySelected(0);
+    anim.draw(false);
+    EXPECT_TRUE(anim.states[1].asBox);
+    EXPECT_TRUE(anim.states[1].wireframe);
+    EXPECT_FALSE(anim.states[0].asBox);
+    EXPECT_FALSE(anim.states[0].wireframe);
+    EXPECT_TRUE(anim.states[0].hidden);
+    EXPECT_TRUE(anim.states[0].box);
+
+    RagAnimDrawStyle faceted;
+    faceted.modeOverride = true;
+    faceted.displayMode = RagAnimDrawStyle::FacetedMode;
+    anim.setBodyStyle(1, faceted, false);
+    anim.draw(false);
+    EXPECT_TRUE(anim.states[1].faceted);
+    EXPECT_FALSE(anim.states[1].asBox);
+}
+
+TEST_F(RagAnimDraw, AllHiddenSkipsTheModelButTheHiddenPassDrawsIt)
+{
+    anim.hideAllBodies(false);
+    anim.draw(false);
+    EXPECT_TRUE(anim.states.empty());
+    EXPECT_EQ(colourAt(0, 0), 0u);
+
+    anim.renderHiddenBodies(&anim.coordSystem, true);
+    EXPECT_TRUE(anim.cullingApplied);
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    EXPECT_TRUE(anim.states[1].hidden);
+    glDisable(GL_CULL_FACE);
+
+    anim.showAllBodies(false);
+    anim.states.clear();
+    anim.renderHiddenBodies(&anim.coordSystem, true);
+    EXPECT_TRUE(anim.states.empty());
+}
+
+TEST_F(RagAnimDraw, LastDrawablesAreDrawnWithoutTheirOwnPush)
+{
+    Drawable a, b, onBody1, onBody2, onRoot;
+    anim.addDrawable(&a);
+    anim.addDrawable(&b);
+    anim.addBodyDrawable(1, &onBody1);
+    anim.addBodyDrawable(1, &onBody2);
+    anim.addBodyDrawable(0, &onRoot);
+    b.hidden = true;
+    anim.draw(false);
+    EXPECT_EQ(a.pushes, std::vector<bool>{true});
+    EXPECT_TRUE(b.pushes.empty());
+    EXPECT_EQ(onBody1.pushes, std::vector<bool>{true});
+    EXPECT_EQ(onBody2.pushes, std::vector<bool>{false});  // body 1 has no children
+    EXPECT_EQ(onRoot.pushes, std::vector<bool>{true});    // the root has
+    for (Drawable* d : {&a, &b})
+        anim.removeDrawable(d);
+    anim.removeBodyDrawable(1, &onBody1);
+    anim.removeBodyDrawable(1, &onBody2);
+    anim.removeBodyDrawable(0, &onRoot);
+}
+
+TEST_F(RagAnimDraw, TransparentPassWithoutTransparencyLeavesTheMatrixAlone)
+{
+    Drawable listed;
+    anim.addDrawable(&listed);
+    RtCoordSystem shift;
+    shift.setTranslation(1, 2, 3);
+    anim.render(&shift, false, true, false);
+    float m[16];
+    RgGlGetCurrentMatrix(m);
+    EXPECT_EQ(m[12], 0.0f);
+    EXPECT_TRUE(listed.pushes.empty());
+    EXPECT_TRUE(anim.states.empty());
+    anim.removeDrawable(&listed);
+}
+
+TEST_F(RagAnimDraw, TextureSequencesFollowTheirVariable)
+{
+    // A texture of five frames on material 1 of the model, driven by
+    // variable 2.
+    RagMaterial* textured = new RagMaterial;
+    model->materials.append(textured);
+    std::vector<std::unique_ptr<RgTexture2d>> frames;
+    RgTexture2d sequence;
+    for (int i = 0; i < 5; ++i) {
+        frames.emplace_back(new RgTexture2d);
+        sequence.frames.append(frames.back().get());
+    }
+    textured->textures.append(&sequence);
+    textured->textureEnabled.append(true);
+    RaMapping mapping;
+    RaMaterialTextureIndexMap pair;
+    pair.materialId = 1;
+    pair.sysVar = 2;
+    mapping.materialTextureIndexMaps.append(pair);
+    anim.setMapping(&mapping);
+
+    struct Case {
+        float value;
+        int image;
+    };
+    const Case cases[] = {{7.9f, 4}, {3.5f, 2}, {1.0f, 0}, {0.5f, 0}, {0.0f, 0}, {-3.0f, 0}, {1e20f, 4}};
+    for (const Case& c : cases) {
+        auto motion = RagTest::motionWithFrames({1}, 2, {0.0f, c.value});
+        anim.setMotion(motion.get());
+        anim.setFrame(1);
+        sequence.currentFrame = -7;
+        anim.draw(false);
+        EXPECT_EQ(sequence.currentFrame, c.image) << c.value;
+    }
+    textured->textures.freeAll();
+    textured->textureEnabled.freeAll();
+    sequence.frames.freeAll();
+}
