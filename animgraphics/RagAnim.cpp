@@ -2,7 +2,9 @@
 // child animations.
 #include "animgraphics/RagAnim.h"
 
+#include <map>
 #include <ostream>
+#include <vector>
 
 #include "animgraphics/RagBody.h"
 #include "animgraphics/RagModel.h"
@@ -248,10 +250,13 @@ void RagAnim::rebuildBodyData()
 
 void RagAnim::rebuildBodyDataKeeping()
 {
-    RtDArray<RagAnimBodyData_t*> old;
-    RtDArray<int> oldIndex(bodyIndex);
-    for (int i = 0; i < bodyData.count; ++i)
-        old.append(bodyData[i]);
+    std::map<int, RagAnimBodyData_t*> old;  // by body id; the first entry of an id wins
+    std::vector<RagAnimBodyData_t*> unused;
+    for (int i = 0; i < bodyData.count; ++i) {
+        RagAnimBodyData_t* e = bodyData[i];
+        if (e->bodyId == -1 || !old.emplace(e->bodyId, e).second)
+            unused.push_back(e);
+    }
     bodyData.freeAll();
     bodyIndex.freeAll();
     if (model_ && model_->bodies.count > 0) {
@@ -263,14 +268,12 @@ void RagAnim::rebuildBodyDataKeeping()
                 continue;
             if (next == bodyData.count)
                 bodyData.append(nullptr);
-            RagAnimBodyData_t* e = nullptr;
-            for (int k = 0; k < old.count && !e; ++k) {
-                if (old[k] && old[k]->bodyId == id) {
-                    e = old[k];
-                    old[k] = nullptr;
-                }
-            }
-            if (!e) {
+            RagAnimBodyData_t* e;
+            auto it = old.find(id);
+            if (it != old.end()) {
+                e = it->second;
+                old.erase(it);
+            } else {
                 e = new RagAnimBodyData_t;
                 e->bodyId = id;
             }
@@ -280,19 +283,24 @@ void RagAnim::rebuildBodyDataKeeping()
         for (int i = next; i < bodyData.count; ++i)
             bodyData[i] = new RagAnimBodyData_t;
     }
-    for (int k = 0; k < old.count; ++k)
-        if (old[k])
-            freeEntry(old[k]);
+    for (auto& entry : old)
+        freeEntry(entry.second);
+    for (RagAnimBodyData_t* e : unused)
+        freeEntry(e);
 }
 
 void RagAnim::removeBody(int id)
 {
+    if (!model_ || !model_->body(id))
+        return;
     model_->removeBody(id);
     rebuildBodyDataKeeping();
 }
 
 RagBody* RagAnim::addChildBody(RagBody* parentOfNew, int newId)
 {
+    if (!model_)
+        return nullptr;
     RagBody* b = model_->addChildBody(parentOfNew, newId);
     rebuildBodyDataKeeping();
     return b;
@@ -300,6 +308,8 @@ RagBody* RagAnim::addChildBody(RagBody* parentOfNew, int newId)
 
 void RagAnim::renumberBody(int oldId, int newId)
 {
+    if (!model_ || !model_->body(oldId))
+        return;
     model_->renumberBody(oldId, newId);
     for (int i = 0; i < bodyData.count; ++i) {
         RagAnimBodyData_t* e = bodyData[i];

@@ -383,3 +383,186 @@ TEST_F(RagAnimDraw, TextureSequencesFollowTheirVariable)
     textured->textureEnabled.freeAll();
     sequence.frames.freeAll();
 }
+
+TEST_F(RagAnimDraw, DrawAtFrameMovesOnlyThisAnimation)
+{
+    RagAnim child;
+    child.frameOffset = 1;
+    anim.addChild(&child);
+    anim.setFrame(3);
+    anim.drawAtFrame(false, 8);
+    EXPECT_EQ(anim.frame(), 8);
+    EXPECT_EQ(child.frame(), 2);
+    anim.renderAtFrame(false, 9);
+    EXPECT_EQ(anim.frame(), 9);
+    EXPECT_EQ(child.frame(), 2);
+    anim.removeChild(&child);
+}
+
+TEST_F(RagAnimDraw, BoneMaterialsGetTheirGLObjectsAtTheNextRender)
+{
+    ASSERT_TRUE(anim.boneColorsMade);
+    EXPECT_FALSE(anim.boneColorsHaveGLObjects());
+    anim.draw(false);
+    EXPECT_FALSE(anim.boneColorsMade);
+    EXPECT_TRUE(anim.boneColorsHaveGLObjects());
+    EXPECT_NE(anim.boneColors->singleMaterial.displayList, 0);
+
+    RagAnim child;
+    child.makeBoneColorsOnce();
+    RagMaterial over;
+    child.setOverrideMaterial(&over, false);
+    anim.addChild(&child);
+    anim.releaseGLObjects(true);
+    EXPECT_FALSE(anim.boneColorsHaveGLObjects());
+    anim.createGLObjects(true);
+    EXPECT_TRUE(anim.boneColorsHaveGLObjects());
+    EXPECT_TRUE(child.boneColorsHaveGLObjects());
+    EXPECT_NE(over.displayList, 0);
+    anim.releaseGLObjects(true);
+    EXPECT_EQ(over.displayList, 0);
+    EXPECT_FALSE(child.boneColorsHaveGLObjects());
+
+    // Drawing builds a missing override material first.
+    child.draw(false);
+    EXPECT_NE(over.displayList, 0);
+    child.releaseGLObjects(false);
+    anim.removeChild(&child);
+}
+
+TEST_F(RagAnimDraw, TreeWithoutDrawablesDrawsBodiesOfTheWholeTree)
+{
+    auto childModel = RagTest::modelWithBodies({1});
+    addPyramid(childModel->body(1), 0.5f);
+    RagAnim child;
+    child.setModel(childModel.get());
+    child.coordSystem.setTranslation(6, 0, 0);
+    Drawable onAnim, onBody, onChild;
+    anim.addDrawable(&onAnim);
+    anim.addBodyDrawable(1, &onBody);
+    child.addDrawable(&onChild);
+    anim.addChild(&child);
+
+    anim.drawTreeWithoutDrawables(&anim.coordSystem, true);
+    EXPECT_EQ(colourAt(0, 0), Red);
+    EXPECT_EQ(colourAt(6, 0), Red);
+    EXPECT_TRUE(onAnim.pushes.empty());
+    EXPECT_TRUE(onBody.pushes.empty());
+    EXPECT_TRUE(onChild.pushes.empty());
+    EXPECT_TRUE(anim.drawChildren);
+
+    // The normal pass draws the child as one of the animation's drawables.
+    clear();
+    anim.draw(false);
+    EXPECT_EQ(colourAt(6, 0), Red);
+    EXPECT_EQ(onChild.pushes, std::vector<bool>{false});
+    EXPECT_EQ(onAnim.pushes, std::vector<bool>{true});
+
+    // A hidden child is left out of the walk. The last drawable left its
+    // matrix for the caller to restore.
+    RgGlLoadIdentity();
+    clear();
+    child.hidden = true;
+    anim.drawTreeWithoutDrawables(&anim.coordSystem, true);
+    EXPECT_EQ(colourAt(6, 0), 0u);
+
+    anim.removeChild(&child);
+    anim.removeDrawable(&onAnim);
+    anim.removeBodyDrawable(1, &onBody);
+    child.removeDrawable(&onChild);
+}
+
+TEST_F(RagAnimDraw, HiddenBodiesWalkReachesHiddenBodiesOfChildren)
+{
+    auto childModel = RagTest::modelWithBodies({1});
+    addPyramid(childModel->body(1), 0.5f);
+    RecordingAnim child;
+    child.setModel(childModel.get());
+    anim.addChild(&child);
+    child.hideBody(1);
+    anim.drawHiddenBodies(true);
+    EXPECT_TRUE(anim.states.empty());  // nothing hidden here
+    ASSERT_EQ(child.states.count(1), 1u);
+    EXPECT_TRUE(child.states[1].hidden);
+    EXPECT_TRUE(child.cullingApplied);
+    glDisable(GL_CULL_FACE);
+    anim.removeChild(&child);
+}
+
+TEST_F(RagAnimDraw, TransparentTreeDrawsTransparentDrawablesAndChildren)
+{
+    Drawable glass, childGlass;
+    EXPECT_FALSE(anim.hasTransparencyInTree());
+    anim.drawTransparentTree(false);
+    RagAnim child;
+    child.addTransparentDrawable(&childGlass);
+    anim.addChild(&child);
+    EXPECT_TRUE(anim.hasTransparencyInTree());
+    anim.addTransparentDrawable(&glass);
+    glass.hidden = true;
+    EXPECT_TRUE(anim.hasTransparencyInTree());
+    anim.drawTransparentTree(false);
+    EXPECT_TRUE(glass.pushes.empty());
+    EXPECT_EQ(childGlass.pushes, std::vector<bool>{true});
+    glass.hidden = false;
+    anim.drawTransparentTree(false);
+    EXPECT_EQ(glass.pushes, std::vector<bool>{true});
+    anim.removeTransparentDrawable(&glass);
+    child.removeTransparentDrawable(&childGlass);
+    anim.removeChild(&child);
+}
+
+TEST_F(RagAnimDraw, SeeThroughPassDrawsItsDrawablesUnderTheBodies)
+{
+    Drawable overlay, onBody;
+    EXPECT_FALSE(anim.hasVisibleSeeThrough(true));
+    anim.addSeeThroughDrawable(&overlay);
+    anim.addBodySeeThroughDrawable(1, &onBody);
+    overlay.hidden = true;
+    onBody.hidden = true;
+    EXPECT_FALSE(anim.hasVisibleSeeThrough(true));
+    anim.drawSeeThrough(true);
+    EXPECT_TRUE(onBody.pushes.empty());
+
+    onBody.hidden = false;
+    EXPECT_TRUE(anim.hasVisibleSeeThrough(false));
+    RagAnim parent;
+    parent.addChild(&anim);
+    EXPECT_TRUE(parent.hasVisibleSeeThrough(true));
+    EXPECT_FALSE(parent.hasVisibleSeeThrough(false));
+    parent.drawSeeThrough(true);
+    EXPECT_EQ(onBody.pushes, std::vector<bool>{true});
+    EXPECT_TRUE(overlay.pushes.empty());
+    parent.removeChild(&anim);
+
+    anim.setBonesSeeThrough(true, false);
+    onBody.hidden = true;
+    EXPECT_TRUE(anim.hasVisibleSeeThrough(false));
+    anim.removeSeeThroughDrawable(&overlay);
+    anim.removeBodySeeThroughDrawable(1, &onBody);
+}
+
+TEST_F(RagAnimDraw, ShownBodyPairsAreSelectedOrVisibleWithSomethingToDraw)
+{
+    auto pairsOf = [](const RagAnim& a, const std::set<RtStr>* excluded) {
+        RtDArray<RagAnimBody_t> out;
+        a.collectShownBodyPairs(out, true, excluded);
+        std::vector<int> ids;
+        for (int i = 0; i < out.count; ++i)
+            ids.push_back(out[i].body->id());
+        return ids;
+    };
+    EXPECT_EQ(pairsOf(anim, nullptr), std::vector<int>{1});  // the root draws nothing
+    anim.markBodySelected(0);
+    EXPECT_EQ(pairsOf(anim, nullptr), (std::vector<int>{0, 1}));
+    anim.hideBody(1);
+    EXPECT_EQ(pairsOf(anim, nullptr), std::vector<int>{0});
+    anim.showBody(1);
+    anim.setShowGeometry(false, false);
+    EXPECT_EQ(pairsOf(anim, nullptr), std::vector<int>{0});
+    anim.setShowGeometry(true, false);
+    std::set<RtStr> names{model->body(0)->name()};
+    EXPECT_EQ(pairsOf(anim, &names), std::vector<int>{1});
+    anim.hidden = true;
+    EXPECT_TRUE(pairsOf(anim, nullptr).empty());
+}

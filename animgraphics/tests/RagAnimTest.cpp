@@ -1009,3 +1009,50 @@ TEST(RagAnimMaterials, ForgettingAMaterialClearsEveryUse)
     EXPECT_EQ(a.bodyStyle(2)->material, nullptr);
     EXPECT_EQ(model->body(1)->overrideMaterial, nullptr);
 }
+
+TEST(RagAnimDisplay, SwitchingDeformOffRestoresRestVerticesAtOnce)
+{
+    auto model = modelWithBodies({1});
+    RagBody* b = model->body(1);
+    RagVertex* v = new RagVertex;
+    b->vertices.append(v);
+    RagBody_EffectVertex e;
+    e.restPosition = RtPoint(1, 2, 3);
+    e.restNormal = RtPoint(0, 0, 1);
+    e.vertex = v;
+    b->effectVertices.append(e);
+    v->x = 7, v->y = 8, v->z = 9;
+    v->normal = RtPoint(1, 0, 0);
+
+    RagAnim a, child;
+    a.setModel(model.get());
+    a.addChild(&child);
+    a.setDeform(true, true);
+    EXPECT_EQ(v->x, 7.0f);
+    a.setDeform(false, true);
+    EXPECT_FALSE(child.drawStyle.deform);
+    EXPECT_EQ(v->x, 1.0f);
+    EXPECT_EQ(v->y, 2.0f);
+    EXPECT_EQ(v->z, 3.0f);
+    EXPECT_EQ(v->normal.z, 1.0f);
+    a.removeChild(&child);
+}
+
+TEST(RagAnim, ModelsValidChecksTheMaterialsDownTheTree)
+{
+    auto good = modelWithBodies({1});
+    auto bad = modelWithBodies({1});
+    RagMaterial* broken = new RagMaterial;
+    broken->tag = 0;
+    bad->materials.append(broken);
+    RagAnim a, child;
+    EXPECT_TRUE(a.modelsValid(true));
+    a.setModel(good.get());
+    child.setModel(bad.get());
+    a.addChild(&child);
+    EXPECT_TRUE(a.modelsValid(false));
+    EXPECT_FALSE(a.modelsValid(true));
+    broken->tag = RagMaterial::Tag;
+    EXPECT_TRUE(a.modelsValid(true));
+    a.removeChild(&child);
+}
