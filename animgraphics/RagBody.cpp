@@ -8,14 +8,21 @@
 #include <cmath>
 #include <iostream>
 
+#include "animgraphics/RagBodyDrawContext.h"
 #include "animgraphics/RagBodyElement.h"
 #include "animgraphics/RagBodyRenderElement.h"
 #include "animgraphics/RagFlexiblePolygon.h"
 #include "animgraphics/RagMaterial.h"
+#include "animgraphics/RagModel.h"
+#include "animgraphics/RagShadowData.h"
 #include "animgraphics/RagSliderGroup.h"
 #include "animgraphics/RagTexturedPolygon.h"
 #include "animgraphics/RagVertex.h"
 #include "graphics/RgGl.h"
+#include "graphics/RgImageFile.h"
+#include "graphics/RgTexture.h"
+#include "model/RaBodyScaling.h"
+#include "model/RaBone.h"
 #include "model/RaMDGeometry.h"
 #include "model/RaMDVertices.h"
 #include "model/RaMaterial.h"
@@ -113,6 +120,7 @@ RagBody::RagBody()
       boxValid(false),
       parent_(nullptr),
       scale_(1.0f),
+      shadowData(nullptr),
       model(nullptr),
       axisMaterials(nullptr),
       mainMaterial(nullptr),
@@ -140,6 +148,7 @@ RagBody::~RagBody()
     transparentElements.freeAll();
     opaqueElements.freeAll();
     deleteVertices();
+    releaseShadowCache();
     effectVertices.freeAll();
     delete geometryMap;
     geometryMap = nullptr;
@@ -642,25 +651,6 @@ bool RagBody::anyInChildren(Test test) const
     return any;
 }
 
-void RagBody::saveVertices()
-{
-    for (int i = 0; i < effectVertices.count; ++i) {
-        RagBody_EffectVertex& e = effectVertices[i];
-        e.restPosition = *e.vertex;
-        e.restNormal = e.vertex->normal;
-    }
-}
-
-void RagBody::normalizeNormals()
-{
-    for (int i = 0; i < vertices.count; ++i) {
-        RtPoint& n = vertices[i]->normal;
-        const float length = std::sqrt(RtDotProduct(n, n));
-        if (length > 0)
-            n = n / length;
-    }
-}
-
 bool RagBody::elementsValid() const
 {
     auto elementOk = [](const Rag_BodyElement* e) {
@@ -1006,7 +996,7 @@ void RagBody::chooseMainMaterial()
     }
 }
 
-void RagBody::groupElementsByMaterial()
+void RagBody::groupElementsByMaterial(RagBodyRebuildBatch* batch)
 {
     for (int i = 0; i < elementCount; ++i) {
         RagMaterial* m = elements[i]->material;
@@ -1017,6 +1007,7 @@ void RagBody::groupElementsByMaterial()
             }
         }
     }
+    rebuildRenderArrays(batch);
 }
 
 RagPolygon* RagBody::addPolygon(const RaPolygon& polygon, RagMaterial* material,
@@ -1244,6 +1235,8 @@ void RagBody::removeUnusedVertices()
             delete vertices[i];
     }
     vertices.resizeStorage(kept);
+    if (normalsComputed)
+        computeNormals();
 }
 
 Rag_BodyElement* RagBody::copyElement(const Rag_BodyElement* source, int sourceBodyId, int sourceParentId,
@@ -1316,4 +1309,547 @@ Rag_BodyElement* RagBody::copyElement(const Rag_BodyElement* source, int sourceB
     default:
         return nullptr;
     }
+}
+
+// ---- Small operations ----
+
+void RagBody::fillBodyObj(RaBodyObj& out) const
+{
+    out.setParentId(storedParentId);
+    out.setId(id());
+    out.setName(name());
+    out.setMatrix(matrix());
+}
+
+void RagBody::localRotation(RtRotMatrix& out) const
+{
+    localMatrix.getRotation(out);
+}
+
+bool RagBody::hasChildWithId(int childId) const
+{
+    for (int i = 0; i < children.count; ++i)
+        if (children[i]->id() == childId)
+            return true;
+    return false;
+}
+
+void RagBody::clearGeometry()
+{
+    int kept = 0;
+    for (int i = 0; i < elementCount; ++i) {
+        if (elements[i]->kind == Rag_BodyElement::Bone)
+            elements[kept++] = elements[i];
+        else
+            delete elements[i];
+    }
+    elementCount = kept;
+    elements.resizeStorage(kept);
+    deleteVertices();
+    rebuildEffectVertices();
+    rebuild();
+    refresh();
+}
+
+void RagBody::addBone(const RagBone& bone)
+{
+    // The copy has no geometry of its own yet.
+    bones.append(bone);
+    bones[bones.count - 1].build();
+    computeBoundingBox();
+}
+
+void RagBody::addBoneFromModel(const RaBone& bone, RagMaterial* material)
+{
+    bones.append(RagBone());
+    RagBone& added = bones[bones.count - 1];
+    added.material = material;
+    added.setFromModelBone(bone);
+    computeBoundingBox();
+}
+
+bool RagBody::firstElementWithoutMaterial(int* kind) const
+{
+    for (int i = 0; i < elementCount; ++i)
+        if (!elements[i]->material) {
+            if (kind)
+                *kind = elements[i]->kind;
+            return true;
+        }
+    return false;
+}
+
+Rag_BodyElement* RagBody::makeTextured(int index)
+{
+    if (index < 0 || index >= elementCount)
+        return nullptr;
+    Rag_BodyElement* old = elements[index];
+    Rag_BodyElement* made = nullptr;
+    const RtDArray<RaTextureCoords> none;
+    if (old->kind == Rag_BodyElement::Polygon) {
+        RagTexturedPolygon* t = new RagTexturedPolygon(*static_cast<RagPolygon*>(old));
+        t->setTexCoords(none);
+        made = t;
+    } else if (old->kind == Rag_BodyElement::TMesh) {
+        RagTexturedTMesh* t = new RagTexturedTMesh(*static_cast<RagTMesh*>(old));
+        t->setTexCoords(none);
+        made = t;
+    } else {
+        return old;
+    }
+    elements[index] = made;
+    delete old;
+    // The lists and render elements must not keep the old element.
+    rebuild();
+    return made;
+}
+
+void RagBody::collectTextureCoords(RtList<RaTextureCoords>& out) const
+{
+    for (int i = 0; i < elementCount; ++i) {
+        const Rag_BodyElement* e = elements[i];
+        if (e->kind == Rag_BodyElement::TexturedPolygon) {
+            const RagTexturedPolygon* p = static_cast<const RagTexturedPolygon*>(e);
+            for (int k = 0; p->texCoords && k < p->vertexCount; ++k)
+                out.append(p->texCoords[k]);
+        } else if (e->kind == Rag_BodyElement::TexturedTMesh) {
+            const RagTexturedTMesh* m = static_cast<const RagTexturedTMesh*>(e);
+            for (int k = 0; m->texCoords && k < m->vertexCount; ++k)
+                out.append(m->texCoords[k]);
+        }
+    }
+}
+
+void RagBody::transformTreeVertices(const RtCoordSystem& m)
+{
+    RtDArray<RagVertex*> moved;
+    vertexTreeToArray(moved);
+    vertexTree.clear();
+    for (int i = 0; i < moved.count; ++i) {
+        RtTransformPoint(*moved[i], m);
+        // A vertex that lands on another's position cannot join the tree;
+        // the vertex array keeps it so that it stays owned.
+        if (vertexTree.findOrInsert(moved[i], comparePositionItems) != moved[i])
+            vertices.append(moved[i]);
+    }
+}
+
+void RagBody::vertexTreeToArray(RtDArray<RagVertex*>& out) const
+{
+    for (RtRedBlackTreeIterator it(const_cast<RtRedBlackTree&>(vertexTree)); !it.done();)
+        out.append(static_cast<RagVertex*>(it.next()));
+}
+
+void RagBody::releaseShadowCache()
+{
+    delete shadowData;
+    shadowData = nullptr;
+}
+
+// ---- Texture alpha ----
+
+RagAlphaMapCache::~RagAlphaMapCache()
+{
+    for (auto& entry : maps)
+        delete entry.second;
+}
+
+const RgAlphaCountTable& RagAlphaMapCache::mapFor(const RgTexture2d& texture)
+{
+    RgAlphaCountTable*& table = maps[texture.pixels];
+    if (!table) {
+        table = new RgAlphaCountTable;
+        table->build(texture.pixels, texture.width, texture.height, texture.components);
+    }
+    return *table;
+}
+
+void RagBody::computePolygonAlpha(RagTexturedPolygon& polygon, RagAlphaMapCache& cache)
+{
+    polygon.hasAlpha = 0;
+    const RagMaterial* m = polygon.material;
+    if (!m || !m->textureHasAlpha)
+        return;
+    const RgTexture* texture = nullptr;
+    for (int i = 0; i < m->textures.count && i < m->textureEnabled.count; ++i)
+        if (m->textureEnabled[i]) {
+            texture = m->textures[i];
+            break;
+        }
+    if (!texture || texture->textureType() != RgTexture::Kind2d)
+        return;
+    const RgTexture2d& image = static_cast<const RgTexture2d&>(*texture);
+    if (!image.pixels)
+        return;
+    polygon.hasAlpha =
+        RagHasTransparentTexels(image, polygon.texCoords, polygon.vertexCount, cache.mapFor(image)) ? 1 : 0;
+}
+
+void RagBody::splitTexturedTMeshes(RagAlphaMapCache& cache)
+{
+    for (int i = 0; i < elementCount; ++i)
+        if (elements[i]->kind == Rag_BodyElement::TexturedPolygon)
+            computePolygonAlpha(*static_cast<RagTexturedPolygon*>(elements[i]), cache);
+
+    RtDArray<Rag_BodyElement*> replaced;
+    const int meshCount = elementCount;  // copies are appended past it
+    for (int i = 0; i < meshCount; ++i) {
+        if (elements[i]->kind != Rag_BodyElement::TexturedTMesh)
+            continue;
+        RagTexturedTMesh* mesh = static_cast<RagTexturedTMesh*>(elements[i]);
+        mesh->hasAlpha = 0;
+        if (!mesh->material || !mesh->material->textureHasAlpha)
+            continue;
+        RtDArray<RagTexturedPolygon*> triangles;
+        mesh->splitIntoTriangles(triangles);
+        int withAlpha = 0;
+        for (int k = 0; k < triangles.count; ++k) {
+            computePolygonAlpha(*triangles[k], cache);
+            withAlpha += triangles[k]->hasAlpha != 0;
+        }
+        if (withAlpha == triangles.count && withAlpha > 0) {
+            mesh->hasAlpha = 1;
+        } else if (withAlpha > 0) {
+            replaced.append(mesh);
+            for (int k = 0; k < triangles.count; ++k)
+                copyElement(triangles[k], id(), parentId(), nullptr);
+        }
+        for (int k = 0; k < triangles.count; ++k)
+            delete triangles[k];
+    }
+    if (replaced.count == 0)
+        return;
+    for (int i = 0; i < replaced.count; ++i)
+        removeElement(replaced[i]);
+    flushVertexTree();
+    mergeCoincidentVertices();
+    removeUnusedVertices();
+    if (vertices.count > 0)
+        computeNormals();
+}
+
+// ---- Deformation ----
+
+void RagBody::saveVertices()
+{
+    for (int i = 0; i < effectVertices.count; ++i) {
+        RagBody_EffectVertex& e = effectVertices[i];
+        e.restPosition = *e.vertex;
+        e.restNormal = e.vertex->normal;
+    }
+}
+
+void RagBody::restoreVertices(int first, int count)
+{
+    const int end = std::min(first + count, effectVertices.count);
+    for (int i = std::max(first, 0); i < end; ++i) {
+        RagBody_EffectVertex& e = effectVertices[i];
+        static_cast<RtPoint&>(*e.vertex) = e.restPosition;
+        e.vertex->normal = e.restNormal;
+    }
+}
+
+void RagBody::restoreAllVertices()
+{
+    restoreVertices(0, effectVertices.count);
+}
+
+void RagBody::computePosedGlobal(const RtCoordSystem& t)
+{
+    RtCoordSystem own;
+    RtMultiplyCoordSystem(own, t, localMatrix);
+    if (parent_)
+        RtMultiplyCoordSystem(posedGlobal, own, parent_->posedGlobal);
+    else
+        posedGlobal = own;
+    const float s = scale();
+    posedGlobal.preScale(s, s, s);
+}
+
+bool RagBody::evaluateAnimatedGeometry()
+{
+    if (!geometryMap)
+        return false;
+    const RagSliderGroup* group = geometryMap->group;
+    const int n = vertices.count;
+    if (!group || n == 0 || geometryMap->valueIndex.count != n || effectVertices.count != n)
+        return true;
+    const RtDArray<float>& values = group->values;
+    for (int i = 0; i < n; ++i) {
+        RagBody_EffectVertex& e = effectVertices[i];
+        RtPoint p = e.restPosition;
+        const int k = geometryMap->valueIndex[i];
+        // The group may have lost sliders since the map was built.
+        if (k >= 0 && k + 2 < values.count)
+            p += RtPoint(values[k], values[k + 1], values[k + 2]);
+        static_cast<RtPoint&>(*e.vertex) = p;
+    }
+    return true;
+}
+
+void RagBody::evaluateEffects(int first, int count, const RtCoordSystem* t)
+{
+    if (noDeform || evaluateAnimatedGeometry())
+        return;
+    const int begin = std::max(first, 0);
+    const int end = std::min(first + count, effectVertices.count);
+    restoreVertices(begin, end - begin);
+
+    for (int i = begin; i < end; ++i) {
+        RagVertex& v = *effectVertices[i].vertex;
+        for (int k = 0; k < v.effects.count; ++k) {
+            if (v.effects[k]->kind != Ra_VertexEffect::Blend)
+                continue;
+            const RagVertexBlendEffect* b = static_cast<const RagVertexBlendEffect*>(v.effects[k]);
+            boxValid = false;
+            // A slider that is missing, or gone from the group, adds nothing.
+            const RagSliderGroup* g = b->group;
+            if (!g || b->sliderIndex < 0 || b->sliderIndex >= g->values.count)
+                continue;
+            const float value = g->values[b->sliderIndex];
+            v.x += b->dx * value;
+            v.y += b->dy * value;
+            v.z += b->dz * value;
+        }
+    }
+
+    if (t) {
+        const float* m = t->m;
+        auto undoFrame = [m](const RtPoint& d) {
+            return RtPoint(d.x * m[0] + d.y * m[1] + d.z * m[2], d.x * m[4] + d.y * m[5] + d.z * m[6],
+                           d.x * m[8] + d.y * m[9] + d.z * m[10]);
+        };
+        const RtPoint translation(m[12], m[13], m[14]);
+        for (int i = begin; i < end; ++i) {
+            const RagBody_EffectVertex& e = effectVertices[i];
+            RagVertex& v = *e.vertex;
+            for (int k = 0; k < v.effects.count; ++k) {
+                if (v.effects[k]->kind != Ra_VertexEffect::Flex)
+                    continue;
+                const float w = static_cast<const RagVertexFlexEffect*>(v.effects[k])->weight;
+                v += w * (undoFrame(e.restPosition - translation) - e.restPosition);
+                v.normal += w * (undoFrame(e.restNormal) - e.restNormal);
+                boxValid = false;
+            }
+        }
+    }
+
+    for (int i = begin; i < end; ++i) {
+        const RagBody_EffectVertex& e = effectVertices[i];
+        RagVertex& v = *e.vertex;
+        for (int k = 0; k < v.effects.count; ++k) {
+            if (v.effects[k]->kind != Ra_VertexEffect::Flex2)
+                continue;
+            const RagVertexFlex2Effect* f = static_cast<const RagVertexFlex2Effect*>(v.effects[k]);
+            boxValid = false;
+            const RagBody* other = nullptr;
+            if (model && f->bodyId >= 0 && f->bodyId < model->bodies.count)
+                other = model->bodies[f->bodyId];
+            if (!other)
+                continue;
+            RtPoint p = e.restPosition;
+            RtTransformPoint(p, restGlobal);
+            RagInverseTransformPoint(p, other->restGlobal);
+            RtTransformPoint(p, other->posedGlobal);
+            RagInverseTransformPoint(p, posedGlobal);
+            RtPoint n;
+            RagRotateVector(n, e.restNormal, restGlobal);
+            RagInverseRotateVector(n, n, other->restGlobal);
+            RagRotateVector(n, n, other->posedGlobal);
+            RagInverseRotateVector(n, n, posedGlobal);
+            v += f->weight * (p - e.restPosition);
+            v.normal += f->weight * (n - e.restNormal);
+        }
+    }
+}
+
+void RagBody::evaluateAllEffects(const RtCoordSystem* t)
+{
+    evaluateEffects(0, effectVertices.count, t);
+}
+
+void RagBody::computeFaceNormals()
+{
+    for (int i = 0; i < elementCount; ++i) {
+        Rag_BodyElement* e = elements[i];
+        if (e->kind == Rag_BodyElement::Polygon || e->kind == Rag_BodyElement::TexturedPolygon)
+            static_cast<RagPolygon*>(e)->computeNormal();
+        else if (e->kind == Rag_BodyElement::TMesh || e->kind == Rag_BodyElement::TexturedTMesh)
+            static_cast<RagTMesh*>(e)->computeFaceNormals();
+    }
+}
+
+void RagBody::accumulateNormals()
+{
+    if (normalsComputed)
+        for (int i = 0; i < vertices.count; ++i)
+            vertices[i]->normal = RtPoint();
+    RtDArray<int> corners;
+    for (int i = 0; i < elementCount; ++i) {
+        Rag_BodyElement* e = elements[i];
+        switch (e->kind) {
+        case Rag_BodyElement::Polygon:
+        case Rag_BodyElement::TexturedPolygon: {
+            const RagPolygon* p = static_cast<const RagPolygon*>(e);
+            for (int k = 0; k < p->vertexCount; ++k)
+                p->vertices[k]->normal += p->normal;
+            break;
+        }
+        case Rag_BodyElement::FlexiblePolygon: {
+            const RagFlexiblePolygon* p = static_cast<const RagFlexiblePolygon*>(e);
+            for (int k = 0; k < p->vertexCount; ++k)
+                p->vertices[k]->normal += p->normal;
+            break;
+        }
+        case Rag_BodyElement::TMesh:
+        case Rag_BodyElement::TexturedTMesh: {
+            const RagTMesh* m = static_cast<const RagTMesh*>(e);
+            m->stripTriangles(corners);
+            for (int t = 0; t < corners.count / 3; ++t)
+                for (int c = 0; c < 3; ++c)
+                    m->vertices[corners[3 * t + c]]->normal += m->faceNormals[t + 2];
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+void RagBody::normalizeNormals()
+{
+    for (int i = 0; i < vertices.count; ++i) {
+        RtPoint& n = vertices[i]->normal;
+        const float length = std::sqrt(RtDotProduct(n, n));
+        if (length > 0)
+            n = n / length;
+    }
+}
+
+void RagBody::computeVertexNormals()
+{
+    accumulateNormals();
+    normalizeNormals();
+    normalsComputed = 1;
+}
+
+void RagBody::computeNormals()
+{
+    computeFaceNormals();
+    computeVertexNormals();
+}
+
+void RagBody::computeNormalsIfAny()
+{
+    if (vertices.count > 0)
+        computeNormals();
+}
+
+// ---- Body scaling ----
+
+namespace {
+
+float reciprocal(float f)
+{
+    return f == 0 ? 1.0f : 1.0f / f;
+}
+
+void scalingMatrix(RtCoordSystem& out, const RaBodyScaling& scaling, bool inverse)
+{
+    RaBodyScaling s(scaling);
+    if (inverse)
+        s.scalingVector = RtPoint(reciprocal(s.scalingVector.x), reciprocal(s.scalingVector.y),
+                                  reciprocal(s.scalingVector.z));
+    s.toMatrix(out);
+}
+
+}  // namespace
+
+void RagBody::makeInverseScaling(const RaBodyScaling& in, RaBodyScaling& out) const
+{
+    out = in;
+    out.childBodyIds = in.childBodyIds;
+    out.scalingVector =
+        RtPoint(reciprocal(in.scalingVector.x), reciprocal(in.scalingVector.y), reciprocal(in.scalingVector.z));
+    out.otoCorrection = localMatrix.translation();
+}
+
+void RagBody::setScalingOrigin(const RaBodyScaling& scaling)
+{
+    savedTranslation = localMatrix.translation();
+    localMatrix.setTranslation(scaling.otoCorrection);
+    drawMatrix.setTranslation(scaling.otoCorrection);
+    updateTransforms();
+}
+
+void RagBody::restoreScalingOrigin()
+{
+    localMatrix.setTranslation(savedTranslation);
+    drawMatrix.setTranslation(savedTranslation);
+}
+
+void RagBody::scaleVertices(const RaBodyScaling& scaling, const RaBodyScaling* weighted, bool inverse)
+{
+    restoreAllVertices();
+    RtCoordSystem own, other;
+    scalingMatrix(own, scaling, inverse);
+    if (weighted)
+        scalingMatrix(other, *weighted, inverse);
+    bool flex2Reported = false;
+    for (int i = 0; i < vertices.count; ++i) {
+        RagVertex& v = *vertices[i];
+        RtPoint scaled;
+        RtTransformPoint(scaled, v, own);
+        if (weighted) {
+            for (int k = 0; k < v.effects.count; ++k) {
+                const int kind = v.effects[k]->kind;
+                if (kind == Ra_VertexEffect::Flex) {
+                    const float w = static_cast<const RagVertexFlexEffect*>(v.effects[k])->weight;
+                    RtPoint toward;
+                    RtTransformPoint(toward, v, other);
+                    scaled += w * (toward - scaled);
+                } else if (kind == Ra_VertexEffect::Flex2 && !flex2Reported) {
+                    std::cerr << "Flex2 scaling not implemented!\n";
+                    flex2Reported = true;
+                }
+            }
+        }
+        static_cast<RtPoint&>(v) = scaled;
+    }
+    for (int i = 0; i < children.count; ++i) {
+        RagBody* child = children[i];
+        bool listed = false;
+        for (int k = 0; k < scaling.childBodyIds.count && !listed; ++k)
+            listed = scaling.childBodyIds[k] == child->id();
+        if (!listed)
+            continue;
+        RtPoint t = child->localMatrix.translation();
+        RtTransformPoint(t, own);
+        child->localMatrix.setTranslation(t);
+        child->drawMatrix.setTranslation(t);
+        child->updateTransforms();
+        child->refresh();
+    }
+    saveVertices();
+    refresh();
+}
+
+void RagBody::applyScaling(const RaBodyScaling& scaling)
+{
+    scaleVertices(scaling, nullptr, false);
+}
+
+void RagBody::applyInverseScaling(const RaBodyScaling& scaling)
+{
+    scaleVertices(scaling, nullptr, true);
+}
+
+void RagBody::applyFlexScaling(const RaBodyScaling& scaling, const RaBodyScaling& weighted)
+{
+    scaleVertices(scaling, &weighted, false);
+}
+
+void RagBody::applyInverseFlexScaling(const RaBodyScaling& scaling, const RaBodyScaling& weighted)
+{
+    scaleVertices(scaling, &weighted, true);
 }

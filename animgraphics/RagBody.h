@@ -7,6 +7,7 @@
 #define RAG_BODY_H
 
 #include <cstdint>
+#include <map>
 #include <ostream>
 #include <vector>
 
@@ -22,7 +23,13 @@
 #include "model/RaBody.h"
 #include "model/RaTexture.h"
 
+class RaBodyObj;
+class RaBodyScaling;
+class RaBone;
 class RaFlexiblePolygon;
+class RgAlphaCountTable;
+class RgTexture2d;
+struct RagShadowData;
 class RaMDMaterialGroup;
 class RaPolygon;
 class RaTMesh;
@@ -46,6 +53,20 @@ struct RagBody_EffectVertex {
     RtPoint restPosition;
     RtPoint restNormal;
     RagVertex* vertex;
+};
+
+// Alpha maps of texture images by their pixel data, shared by the bodies
+// of a model while their textured elements are classified.
+class RagAlphaMapCache {
+public:
+    RagAlphaMapCache() {}
+    RagAlphaMapCache(const RagAlphaMapCache&) = delete;
+    RagAlphaMapCache& operator=(const RagAlphaMapCache&) = delete;
+    ~RagAlphaMapCache();
+    // The map of the texture's image, made when missing.
+    const RgAlphaCountTable& mapFor(const RgTexture2d& texture);
+
+    std::map<const uint32_t*, RgAlphaCountTable*> maps;  // owned
 };
 
 struct RagBodyGeometryMap {
@@ -99,6 +120,10 @@ public:
     // The new local matrix is the old one followed by m; needs a current GL
     // context.
     void setLocalFromGL(const RtCoordSystem& m);
+    // Stored parent id, id, name and local matrix into a model body node.
+    void fillBodyObj(RaBodyObj& out) const;
+    void localRotation(RtRotMatrix& out) const;
+    bool hasChildWithId(int id) const;
 
     // Bounding box; readers recompute it when it is not valid.
     void computeBoundingBox();
@@ -123,9 +148,20 @@ public:
     void removeElements(const RtDArray<Rag_BodyElement*>& list);
     void trimElementStorage();
     void clearElements();
+    // As clearElements, but elements of the bone kind stay.
+    void clearGeometry();
+    void addBone(const RagBone& bone);
+    void addBoneFromModel(const RaBone& bone, RagMaterial* material);
     void clearBones();
     void updateBones();
     void setBoneSides(int sides);
+    // True when an element has no material; its kind goes to kind when given.
+    bool firstElementWithoutMaterial(int* kind) const;
+    // The polygon or mesh at index replaced by its textured kind with default
+    // coordinates; other kinds come back unchanged.
+    Rag_BodyElement* makeTextured(int index);
+    // New copies of the coordinates of every textured polygon and mesh.
+    void collectTextureCoords(RtList<RaTextureCoords>& out) const;
 
     // Geometry from model data: one material group after the other over one
     // vertex table; the body's vertices grow by the vertices each group uses.
@@ -152,6 +188,8 @@ public:
                                  const RtArray<int>* bodyIdMap);
     // The tree's vertices join the vertex array in position order.
     void flushVertexTree();
+    void transformTreeVertices(const RtCoordSystem& m);
+    void vertexTreeToArray(RtDArray<RagVertex*>& out) const;
     // One entry per vertex with effects, its current state as the rest state.
     void rebuildEffectVertices();
 
@@ -164,8 +202,14 @@ public:
     static RagMaterial* findMaterial(const RtDArray<RagMaterial*>& materials, const RtStr& name);
     // The material of most elements, the earliest on a tie.
     void chooseMainMaterial();
-    // Elements of one material stand together, groups in order of first use.
-    void groupElementsByMaterial();
+    // Elements of one material stand together, groups in order of first use;
+    // then the render arrays.
+    void groupElementsByMaterial(RagBodyRebuildBatch* batch);
+
+    // Which textured elements are drawn as transparent, from the texels
+    // under them; meshes that are partly transparent become triangles.
+    void splitTexturedTMeshes(RagAlphaMapCache& cache);
+    void computePolygonAlpha(RagTexturedPolygon& polygon, RagAlphaMapCache& cache);
 
     // Effects that refer to other bodies.
     void removeFlexTo(int bodyId);
@@ -228,9 +272,42 @@ public:
     bool anyInSubtree(Test test) const;
     bool anyInChildren(Test test) const;
 
-    // Rest state of the vertices with effects.
+    // Deformation. Rest state of the vertices with effects.
     void saveVertices();
+    void restoreVertices(int first, int count);
+    void restoreAllVertices();
+    // posedGlobal from the frame transform t and the parent's.
+    void computePosedGlobal(const RtCoordSystem& t);
+    // Effect vertices first..first + count - 1 for the current frame; t is
+    // the body's own frame transform, null when it has none.
+    void evaluateEffects(int first, int count, const RtCoordSystem* t);
+    void evaluateAllEffects(const RtCoordSystem* t);
+
+    // Normals: face normals, then vertex normals as their sums, normalised.
+    void computeNormals();
+    // Without the face normals.
+    void computeVertexNormals();
+    // Nothing without vertices.
+    void computeNormalsIfAny();
+    void computeFaceNormals();
+    void accumulateNormals();
     void normalizeNormals();
+
+    // Body scaling. Reciprocal factors (1 for 0), the current translation as
+    // the correction.
+    void makeInverseScaling(const RaBodyScaling& in, RaBodyScaling& out) const;
+    void setScalingOrigin(const RaBodyScaling& scaling);
+    void restoreScalingOrigin();
+    // The vertices and listed children scaled along the rotated axes; the
+    // inverse forms divide by the factors, the flex forms blend flex
+    // vertices toward the weighted body's scaling by their flex weight.
+    void applyScaling(const RaBodyScaling& scaling);
+    void applyInverseScaling(const RaBodyScaling& scaling);
+    void applyFlexScaling(const RaBodyScaling& scaling, const RaBodyScaling& weighted);
+    void applyInverseFlexScaling(const RaBodyScaling& scaling, const RaBodyScaling& weighted);
+
+    // Shadow-volume data goes.
+    void releaseShadowCache();
 
     bool isValid() const;
     // The element part of isValid.
@@ -254,6 +331,7 @@ public:
     RtCoordSystem localMatrix;
     float scale_;
     RtDArray<RagBody*> children;  // not owned
+    RagShadowData* shadowData;  // owned; null while shadows are off
     RtPoint savedTranslation;
     RtCoordSystem drawMatrix;
     RagModel* model;
@@ -289,6 +367,8 @@ private:
     void addFlexEffects(const RaMDVertices& data, const RtArray<int>& map, const RtDArray<RagBody*>& bodies);
     void addBlendEffects(const RaMDVertices& data, const RtArray<int>& map,
                          const RtDArray<RagSliderGroup*>& sliderGroups);
+    bool evaluateAnimatedGeometry();
+    void scaleVertices(const RaBodyScaling& scaling, const RaBodyScaling* weighted, bool inverse);
 };
 
 // Drops every vertex at the same position as the one before it, and a last

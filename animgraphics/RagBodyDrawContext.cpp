@@ -404,9 +404,12 @@ void RagBody::draw(RagBodyDrawContext& ctx, bool pushMatrix)
 
     if (ctx.preDraw) {
         RtCoordSystem transform;
-        ctx.preDraw(this, &ctx, &transform, ctx.preDrawData);
-        // Deforming before the draw (evaluateAllEffects, then computeNormals
-        // when ctx.recomputeNormals is set) comes with the deformation code.
+        const bool hasTransform = ctx.preDraw(this, &ctx, &transform, ctx.preDrawData);
+        if (drawnInPass && !boxProxy && drawElements && effectVertices.count > 0) {
+            evaluateAllEffects(hasTransform ? &transform : nullptr);
+            if (ctx.recomputeNormals && vertices.count > 0)
+                computeNormals();
+        }
     }
 
     const float s = scale();

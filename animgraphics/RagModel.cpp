@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "animgraphics/RagBody.h"
+#include "animgraphics/RagBodyDrawContext.h"
 #include "animgraphics/RagLight.h"
 #include "animgraphics/RagMaterial.h"
 #include "animgraphics/RagSliderGroup.h"
@@ -513,6 +514,43 @@ void RagModel::renameEffectBodyIds(int oldParentId, int oldId, int newParentId, 
     }
 }
 
+void RagModel::rebuildBodies(RagBodyRebuildBatch* batch)
+{
+    for (int i = 1; i < bodies.count; ++i)
+        if (bodies[i])
+            bodies[i]->refresh(batch);
+}
+
+void RagModel::rebuildBodies()
+{
+    RagBodyRebuildBatch batch;
+    rebuildBodies(&batch);
+}
+
+void RagModel::rebuildAll(RagBodyRebuildBatch* batch)
+{
+    if (RagBody* root = body(0))
+        root->rebuildRenderArraysTree(batch);
+}
+
+void RagModel::rebuildAll()
+{
+    RagBodyRebuildBatch batch;
+    rebuildAll(&batch);
+}
+
+void RagModel::drawBodies(RagBodyDrawContext& context)
+{
+    if (RagBody* root = body(0))
+        root->draw(context, true);
+}
+
+void RagModel::drawBodies()
+{
+    RagBodyDrawContext context;
+    drawBodies(context);
+}
+
 void RagModel::bindMaterialTables()
 {
     for (int i = 0; i < bodies.count; ++i) {
@@ -581,6 +619,14 @@ void RagModel::setBoneSetting(int value)
     for (int i = 0; i < bodies.count; ++i)
         if (bodies[i])
             bodies[i]->setBoneSides(value);
+}
+
+void RagModel::classifyTextureAlpha()
+{
+    RagAlphaMapCache cache;
+    for (int i = 0; i < bodies.count; ++i)
+        if (bodies[i])
+            bodies[i]->splitTexturedTMeshes(cache);
 }
 
 void RagModel::print(std::ostream& out)

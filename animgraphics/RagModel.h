@@ -21,6 +21,8 @@ class RaLightingModel;
 class RaMaterial;
 class RaMuscle;
 class RagBody;
+struct RagBodyDrawContext;
+class RagBodyRebuildBatch;
 class RagBodyVisitor;
 class RagLight;
 class RagMaterial;
@@ -95,7 +97,14 @@ public:
     void removeBody(int id);
     void renameEffectBodyIds(int oldParentId, int oldId, int newParentId, int newId);
 
-    // Over all bodies in id order.
+    // Over all bodies in id order. Without a batch, a temporary one.
+    void rebuildBodies(RagBodyRebuildBatch* batch);
+    void rebuildBodies();
+    void rebuildAll(RagBodyRebuildBatch* batch);
+    void rebuildAll();
+    // The whole tree through the root body.
+    void drawBodies(RagBodyDrawContext& context);
+    void drawBodies();
     void bindMaterialTables();
     void normalizeAndSaveVertices();
     void clearOverrideMaterials();
@@ -107,6 +116,9 @@ public:
     void clearElements();
     void updateBones();
     void setBoneSetting(int value);
+    // Every body's textured elements by the texels under them, with one
+    // cache of alpha maps for all bodies.
+    void classifyTextureAlpha();
     void print(std::ostream& out);
     // False, with a line on standard error, at the first flex2 effect that
     // names a body the model does not have.

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -10,6 +12,8 @@
 #include "animgraphics/RagSliderGroup.h"
 #include "animgraphics/RagTexturedPolygon.h"
 #include "animgraphics/RagVertex.h"
+#include "graphics/RgImageFile.h"
+#include "graphics/RgTexture.h"
 #include "model/RaFlexiblePolygon.h"
 #include "model/RaMDBody.h"
 #include "model/RaPolygon.h"
@@ -277,7 +281,7 @@ TEST_F(BodyData, MainMaterialAndGroupingByMaterial)
     b.chooseMainMaterial();
     EXPECT_EQ(b.mainMaterial, materials[1]);  // counts 2, 3, 3: the earliest of the highest
 
-    b.groupElementsByMaterial();
+    b.groupElementsByMaterial(nullptr);
     ASSERT_EQ(b.elementCount, 8);
     EXPECT_EQ(b.elements[0]->material, materials[0]);
     EXPECT_EQ(b.elements[1]->material, materials[0]);
@@ -452,4 +456,82 @@ TEST_F(BodyData, CopiedElementsJoinThisBodysVertices)
     EXPECT_EQ(b.elementCount, 3);
     EXPECT_EQ(b.vertices.count, 4);
     EXPECT_TRUE(b.isValid());
+}
+
+namespace {
+
+// A 4 x 4 texture, opaque but for the listed texels.
+struct AlphaTexture {
+    AlphaTexture(std::initializer_list<std::pair<int, int>> clear, bool allClear = false)
+    {
+        texture.allocatePixels(4, 4, 4);
+        texture.clearPixels();
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                RgImageBufferSetAlpha(texture.pixels, 4, 4, 4, x, y, allClear ? 0 : 255);
+        for (const auto& c : clear)
+            RgImageBufferSetAlpha(texture.pixels, 4, 4, 4, c.first, c.second, 0);
+        texture.computeHasAlpha();
+    }
+    RgTexture2d texture;
+};
+
+}  // namespace
+
+TEST_F(BodyData, TexturedMeshesBySeenAlpha)
+{
+    // The unit square as a strip of two triangles, texture coordinates equal
+    // to the positions: texel (3, 3) lies under the upper triangle only.
+    for (const RaTextureCoords& c : {RaTextureCoords(0, 0), RaTextureCoords(1, 0), RaTextureCoords(0, 1),
+                                     RaTextureCoords(1, 1)})
+        textureCoords.append(c);
+    struct Case {
+        const char* what;
+        AlphaTexture texture;
+        int elements;
+        std::vector<int> alpha;  // of the mesh or its triangles, highest first
+        int polygonAlpha;  // of the upper triangle as a polygon
+    };
+    Case cases[] = {
+        {"opaque texture", AlphaTexture({}), 1, {0}, 0},
+        {"transparent everywhere", AlphaTexture({}, true), 1, {1}, 1},
+        {"transparent under one triangle", AlphaTexture({{3, 3}}), 2, {1, 0}, 1},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RagMaterial& cloth = *materials[1];
+        cloth.addTexture(&c.texture.texture, true);
+        RaMDMaterialGroup& g = group("cloth");
+        addEntry(g.texturedTriangleStrips, {{1, 1}, {2, 2}, {4, 3}, {3, 4}});
+        addEntry(g.texturedPolygons, {{2, 2}, {3, 4}, {4, 3}});
+        RagBody b;
+        build(b);
+        ASSERT_EQ(b.elementCount, 2);
+
+        RagAlphaMapCache cache;
+        b.splitTexturedTMeshes(cache);
+        // Only a material with texture alpha looks at its image.
+        EXPECT_EQ(cache.maps.size(), c.texture.texture.hasAlpha() ? 1u : 0u);
+        // The textured polygon first, then the mesh or the triangles it
+        // became.
+        const RagTexturedPolygon* polygon = static_cast<const RagTexturedPolygon*>(b.elements[0]);
+        ASSERT_EQ(polygon->kind, Rag_BodyElement::TexturedPolygon);
+        EXPECT_EQ(polygon->hasAlpha, c.polygonAlpha);
+        ASSERT_EQ(b.elementCount, 1 + c.elements);
+        std::vector<int> alpha;
+        for (int i = 1; i < b.elementCount; ++i) {
+            const Rag_BodyElement* e = b.elements[i];
+            alpha.push_back(e->kind == Rag_BodyElement::TexturedTMesh
+                                ? static_cast<const RagTexturedTMesh*>(e)->hasAlpha
+                                : static_cast<const RagTexturedPolygon*>(e)->hasAlpha);
+            EXPECT_EQ(e->kind, c.elements == 1 ? Rag_BodyElement::TexturedTMesh : Rag_BodyElement::TexturedPolygon);
+        }
+        std::sort(alpha.begin(), alpha.end(), std::greater<int>());
+        EXPECT_EQ(alpha, c.alpha);
+        // The triangles' corners are welded again: still the four corners.
+        EXPECT_EQ(b.vertices.count, 4);
+        EXPECT_TRUE(b.isValid());
+        cloth.removeAllTextures();
+        groups.deleteAll();
+    }
 }

@@ -9,6 +9,9 @@
 
 #include "animgraphics/RagBodyElement.h"
 #include "animgraphics/RagMaterial.h"
+#include "animgraphics/RagShadowData.h"
+#include "animgraphics/RagTexturedPolygon.h"
+#include "model/RaBone.h"
 #include "animgraphics/tests/RagElementTestSupport.h"
 
 namespace {
@@ -318,6 +321,123 @@ TEST_F(BodyTree, DescendantsAncestorsAndSearches)
     EXPECT_EQ(at(0)->findInSubtree(3), at(3));
     EXPECT_EQ(at(1)->findInSubtree(4), nullptr);
     EXPECT_EQ(at(0)->findInSubtree(0), at(0));
+}
+
+TEST_F(BodyTree, SubtreeTestsAndElementVisits)
+{
+    VertexPool pool;
+    RagMaterial m;
+    at(3)->addElement(triangleAt(pool, 0, &m));
+    at(4)->addElement(triangleAt(pool, 1, &m));
+    at(4)->addElement(triangleAt(pool, 2, &m));
+    at(3)->rebuild();
+    at(4)->rebuild();
+    struct Counter : RagBodyVisitor {
+        void visitElement(Rag_BodyElement& e) override { xs.push_back(e.minX()); }
+        std::vector<float> xs;
+    };
+    Counter c;
+    at(0)->visitElements(c);
+    EXPECT_EQ(c.xs, (std::vector<float>{0, 1, 2}));
+
+    const RagBody::Test transparentBones = &RagBody::bonesTransparent;
+    EXPECT_FALSE(at(0)->anyInSubtree(transparentBones));
+    at(1)->bones.append(RagBone(RtPoint(0, 0, 0), RtPoint(1, 0, 0)));
+    RagMaterial glass;
+    glass.addAlphaAttr()->value = 0.5f;
+    glass.transparent = glass.computeTransparent();
+    at(1)->bones[0].material = &glass;
+    EXPECT_TRUE(at(0)->anyInSubtree(transparentBones));
+    EXPECT_TRUE(at(1)->anyInSubtree(transparentBones));
+    EXPECT_FALSE(at(1)->anyInChildren(transparentBones));
+}
+
+TEST(RagBody, ClearGeometryKeepsBoneElements)
+{
+    VertexPool pool;
+    RagMaterial m;
+    RagBody b;
+    b.addElement(triangleAt(pool, 0, &m));
+    RagBone* bone = new RagBone(RtPoint(0, 0, 0), RtPoint(0, 0, 1));
+    bone->material = &m;
+    b.addElement(bone);
+    b.addElement(triangleAt(pool, 2, &m));
+    b.rebuild();
+
+    b.clearGeometry();
+    ASSERT_EQ(b.elementCount, 1);
+    EXPECT_EQ(b.elements.count, 1);
+    EXPECT_EQ(b.elements[0], bone);
+    EXPECT_EQ(b.opaqueElements.count, 1);
+    EXPECT_EQ(b.vertices.count, 0);
+}
+
+TEST(RagBody, MakeTexturedReplacesPolygonsAndMeshesInEveryList)
+{
+    VertexPool pool;
+    RagMaterial m;
+    RagBody b;
+    RagPolygon* p = triangleAt(pool, 0, &m);
+    RagVertex* corner = p->vertices[1];
+    b.addElement(p);
+    RagTMesh* mesh = new RagTMesh;
+    mesh->setVertices(pool.list({RtPoint(0, 0, 1), RtPoint(1, 0, 1), RtPoint(0, 1, 1), RtPoint(1, 1, 1)}),
+                      RtDArray<int>());
+    mesh->material = &m;
+    b.addElement(mesh);
+    RagLine* line = new RagLine;
+    line->setVertices(pool.list({RtPoint(0, 0, 0), RtPoint(0, 0, 3)}));
+    line->material = &m;
+    b.addElement(line);
+    b.rebuild();
+
+    Rag_BodyElement* t = b.makeTextured(0);
+    ASSERT_EQ(t->kind, Rag_BodyElement::TexturedPolygon);
+    const RagTexturedPolygon* tp = static_cast<const RagTexturedPolygon*>(t);
+    EXPECT_EQ(tp->vertices[1], corner);
+    EXPECT_EQ(tp->material, &m);
+    EXPECT_EQ(tp->texCoords[2].s, 0.0f);
+    EXPECT_EQ(b.makeTextured(1)->kind, Rag_BodyElement::TexturedTMesh);
+    EXPECT_EQ(b.makeTextured(2), line);
+    EXPECT_EQ(b.makeTextured(3), nullptr);
+    EXPECT_EQ(b.opaqueElements[0], t);
+    EXPECT_TRUE(b.isValid());
+
+    RtList<RaTextureCoords> coords;
+    static_cast<RagTexturedTMesh*>(b.elements[1])->texCoords[3] = RaTextureCoords(0.5f, 0.25f);
+    b.collectTextureCoords(coords);
+    ASSERT_EQ(coords.length(), 3 + 4);
+    EXPECT_EQ(coords.at(6)->s, 0.5f);
+    EXPECT_EQ(coords.at(6)->t, 0.25f);
+    coords.deleteAll();
+}
+
+TEST(RagBody, BonesAddedAloneSetTheBox)
+{
+    RagMaterial m;
+    RagBody b;
+    b.addBone(RagBone(RtPoint(0, 0, 0), RtPoint(0, 0, 4)));
+    RaBone modelBone;
+    modelBone.start = RtPoint(0, 0, 0);
+    modelBone.end = RtPoint(6, 0, 0);
+    b.addBoneFromModel(modelBone, &m);
+    ASSERT_EQ(b.bones.count, 2);
+    EXPECT_EQ(b.bones[1].material, &m);
+    EXPECT_TRUE(b.boxValid);
+    EXPECT_NEAR(b.box[1], 6 + RagBody::BonePadding, 1e-4f);
+    EXPECT_NEAR(b.box[5], 4 + RagBody::BonePadding, 1e-4f);
+}
+
+TEST(RagBody, ShadowDataGoesWithTheBody)
+{
+    RagBody b;
+    b.shadowData = new RagShadowData;
+    b.shadowData->faces.resize(2);
+    b.releaseShadowCache();
+    EXPECT_EQ(b.shadowData, nullptr);
+    EXPECT_EQ(RagShadowData().lightPosition.w, -1.0f);
+    // The destructor deletes what is left (checked by the sanitizer build).
+    b.shadowData = new RagShadowData;
 }
 
 TEST_F(BodyTree, RemoveChildDetachesAndKeepsTheOrder)
