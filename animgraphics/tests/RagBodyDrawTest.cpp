@@ -300,6 +300,61 @@ TEST_F(RagBodyDraw, RunsOfOneMaterialDrawAsOnePolygonGroupEach)
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_COORD_ARRAY));
 }
 
+TEST_F(RagBodyDraw, MovedVerticesDrawWhereTheyAreWithoutARebuild)
+{
+    std::unique_ptr<RagSliderGroup> group(sliderGroup(3));
+    for (bool animated : {false, true}) {
+        SCOPED_TRACE(animated ? "animated geometry" : "flexing element");
+        clear();
+        RagBody body;
+        square(body, 0, 0, mats.make(Red));
+        for (int i = 0; i < body.vertices.count; ++i) {
+            if (!animated) {
+                body.vertices[i]->addEffect(new RagVertexFlexEffect(0.5f));
+                continue;
+            }
+            const RtPoint unit[3] = {RtPoint(1, 0, 0), RtPoint(0, 1, 0), RtPoint(0, 0, 1)};
+            for (int k = 0; k < 3; ++k) {
+                RagVertexBlendEffect* e = new RagVertexBlendEffect(unit[k].x, unit[k].y, unit[k].z);
+                e->sliderIndex = k;
+                e->group = group.get();
+                body.vertices[i]->addEffect(e);
+            }
+        }
+        body.rebuildEffectVertices();
+        body.rebuild();
+        EXPECT_EQ(kinds(body), std::vector<int>{animated ? Rag_BodyRenderElement::AnimatedGeo
+                                                         : Rag_BodyRenderElement::Basic});
+        for (int i = 0; i < body.vertices.count; ++i)
+            body.vertices[i]->x += 3;
+        drawPass(body, false);
+        EXPECT_EQ(colourAt(0.5f, 0.5f), 0u);
+        EXPECT_EQ(colourAt(3.5f, 0.5f), Red);
+        // The face-normal draw follows too.
+        clear();
+        prepare(body);
+        body.flatShading = true;
+        body.draw(ctx, true);
+        EXPECT_EQ(colourAt(3.5f, 0.5f), Red);
+    }
+}
+
+TEST_F(RagBodyDraw, WithoutArraysAndLightingElementsDrawOneByOneInTheirDiffuseColour)
+{
+    RagMaterial lit;
+    lit.addDiffuseAttr()->green = 1.0f;
+    RagBody body;
+    square(body, 0, 0, &lit);
+    RagBody::vertexArraysEnabled = false;
+    RagBody::materialLighting = false;
+    body.rebuild();
+    EXPECT_EQ(body.renderElementCount, 0);
+    drawPass(body, false);
+    RagBody::vertexArraysEnabled = true;
+    RagBody::materialLighting = true;
+    EXPECT_EQ(colourAt(0.5f, 0.5f), Green);
+}
+
 TEST_F(RagBodyDraw, OpaquePassColourComesFromMaterialsOverrideOrFlatColour)
 {
     struct Case {
