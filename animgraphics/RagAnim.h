@@ -419,8 +419,6 @@ private:
     void overrideFlags(bool& forceOnAllElements) const;
     void collectBodiesBelow(RagAnimBodyMap& target, const RagBodyFilter& filter, RagBody* body);
     bool bodyPasses(const RagBody* body, const RagBodyFilter& filter, bool& hiddenReject) const;
-    // Transparency decides which elements the transparent pass draws.
-    void rebuildModelRenderArrays();
 };
 
 #endif

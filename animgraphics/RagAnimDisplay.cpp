@@ -192,7 +192,7 @@ void RagAnim::unmarkBodySelected(int id)
         return;
     if (RagBody* b = model_->body(id))
         restoreBodyColoring(b, *e);
-    rebuildModelRenderArrays();
+    model_->rebuildAll();
 }
 
 bool RagAnim::isBodySelected(int id) const
@@ -342,13 +342,7 @@ void RagAnim::setDeform(bool value, bool recursive)
     if (!value && model_)
         for (int id = 0; id < model_->bodies.count; ++id)
             if (RagBody* b = model_->bodies[id])
-                for (int k = 0; k < b->effectVertices.count; ++k) {
-                    RagBody_EffectVertex& e = b->effectVertices[k];
-                    e.vertex->x = e.restPosition.x;
-                    e.vertex->y = e.restPosition.y;
-                    e.vertex->z = e.restPosition.z;
-                    e.vertex->normal = e.restNormal;
-                }
+                b->restoreAllVertices();
     if (recursive)
         for (RagAnim* c : children)
             c->setDeform(value, true);

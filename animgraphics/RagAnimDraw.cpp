@@ -197,8 +197,7 @@ void RagAnim::render(const RtCoordSystem* matrix, bool pushMatrix, bool transpar
         RgGlSetBackFaceCulling(cullingApplied);
         RgGlSetFlatShading(flatShading);
         RgGlSetTwoSidedLighting(twoSidedLighting);
-        if (RagBody* root = model_->body(0))
-            root->draw(context, true);
+        model_->drawBodies(context);
     }
 
     if (drawChildren && !transparentPass) {
@@ -323,28 +322,12 @@ bool RagAnim::bodyDofMatrix(RtCoordSystem* out, RagBody* body, const RaFrame* fr
     return true;
 }
 
-void RagAnim::rebuildModelRenderArrays()
-{
-    RagBody* root = model_ ? model_->body(0) : nullptr;
-    if (!root)
-        return;
-    RagBodyRebuildBatch batch;
-    root->rebuildRenderArraysTree(&batch);
-}
-
 void RagAnim::updateBodyMatrices(RagBody* body, const RaFrame* frame)
 {
     RtCoordSystem d;
     if (!frame || !bodyDofMatrix(&d, body, frame))
         d = RtCoordSystem();
-    RtCoordSystem posed;
-    RtMultiplyCoordSystem(posed, d, body->localMatrix);
-    if (body->parent_)
-        RtMultiplyCoordSystem(body->posedGlobal, posed, body->parent_->posedGlobal);
-    else
-        body->posedGlobal = posed;
-    const float s = body->scale();
-    body->posedGlobal.preScale(s, s, s);
+    body->computePosedGlobal(d);
     for (int i = 0; i < body->children.count; ++i)
         updateBodyMatrices(body->children[i], frame);
 }

@@ -261,7 +261,7 @@ bool RagAnim::alphaRoutine(bool flag, bool recursive, const float* alpha)
     bool changed = alpha ? setAnimAlphaAndMaterials(flag, false, *alpha) : clearMaterialsAlpha(flag, false);
     // Transparency decides which elements go to the transparent pass.
     if (changed && model_)
-        rebuildModelRenderArrays();
+        model_->rebuildAll();
     if (recursive)
         for (RagAnim* c : children)
             if (c->alphaRoutine(flag, true, alpha))
