@@ -13,6 +13,9 @@
 #include "animgraphics/RagGLPicker.h"
 #include "animgraphics/tests/RagAnimTestSupport.h"
 #include "animgraphics/tests/RagElementTestSupport.h"
+#include "animgraphics/tests/RagModelDataTestSupport.h"
+#include "animgraphics/RagBodyElement.h"
+#include "animgraphics/RagVertex.h"
 #include "graphics/RgGl.h"
 #include "graphics/RgImageFile.h"
 #include "graphics/RgTexture.h"
@@ -565,4 +568,57 @@ TEST_F(RagAnimDraw, ShownBodyPairsAreSelectedOrVisibleWithSomethingToDraw)
     EXPECT_EQ(pairsOf(anim, &names), std::vector<int>{1});
     anim.hidden = true;
     EXPECT_TRUE(pairsOf(anim, nullptr).empty());
+}
+
+TEST_F(RagAnimDraw, SlidersOfTheFrameDeformTheBodiesUnlessDeformIsOff)
+{
+    // Body 2: a unit square at (-6, 3) whose vertices move 4 along x at
+    // slider value 1 of the group "face", driven by variable 1.
+    RagSliderGroup* face = new RagSliderGroup(RagTest::modelGroup("face", {"grow"}));
+    face->id = 1;
+    model->sliderGroups.append(face);
+    RagBody* b = model->addChildBody(model->body(0), 2);
+    RtDArray<RagVertex*> corners;
+    for (const RtPoint& p : {RtPoint(-6, 3, 0), RtPoint(-5, 3, 0), RtPoint(-5, 4, 0), RtPoint(-6, 4, 0)}) {
+        RagVertex* v = new RagVertex;
+        static_cast<RtPoint&>(*v) = p;
+        v->normal = RtPoint(0, 0, 1);
+        RagVertexBlendEffect* e = new RagVertexBlendEffect(4, 0, 0);
+        e->group = face;
+        e->sliderIndex = 0;
+        v->addEffect(e);
+        b->vertices.append(v);
+        corners.append(v);
+    }
+    RagPolygon* square = new RagPolygon;
+    square->setVertices(corners);
+    square->material = material.get();
+    b->addElement(square);
+    b->rebuildEffectVertices();
+    b->saveVertices();
+    b->rebuild();
+    anim.setModel(model.get());
+
+    RaMapping mapping;
+    RaBlendEffectMap map;
+    map.sliderGroup = "face";
+    map.sliders.push_back({RtStr("grow"), 1});
+    mapping.blendEffectMaps.push_back(map);
+    auto motion = RagTest::motionWithFrames({1}, 1, {1.0f});
+    anim.setMapping(&mapping);
+    anim.setMotion(motion.get());
+    anim.setFrame(1);
+    ASSERT_EQ(anim.sliderGroupMaps.count, 1);
+
+    anim.draw(false);
+    EXPECT_EQ(face->values[0], 1.0f);
+    EXPECT_EQ(colourAt(-1.5f, 3.5f), Red);
+    EXPECT_EQ(colourAt(-5.5f, 3.5f), 0u);
+
+    clear();
+    anim.setDeform(false, false);
+    EXPECT_EQ(corners[0]->x, -6.0f);
+    anim.draw(false);
+    EXPECT_EQ(colourAt(-5.5f, 3.5f), Red);
+    EXPECT_EQ(colourAt(-1.5f, 3.5f), 0u);
 }
