@@ -46,16 +46,17 @@ void expectNear(const RtCoordSystem& a, const RtCoordSystem& b)
 
 // An animation on a model of bodies 1 and 2 whose global matrices are
 // set directly, with a motion that turns body 2 about X by variable 1.
-class FrameRotation : public ::testing::Test {
+class RagDrawableFrames : public ::testing::Test {
 protected:
     void SetUp() override
     {
         model = modelWithBodies({1, 2});
         RtList<int> codes, vars;
-        for (int k : {4, 1, 2, 3, 5, 6}) {
+        // The variable of a code is the code-th of the list: RX by 1.
+        for (int k : {4, 1, 2, 3, 5, 6})
             codes.append(k);
+        for (int k = 1; k <= 6; ++k)
             vars.append(k == 4 ? 1 : 0);
-        }
         mapping.addBodyMap(RaUnlockedBodyMap(2, codes, vars));
         codes.deleteAll();
         vars.deleteAll();
@@ -91,7 +92,7 @@ TEST(RagDrawable, FreshDrawableIsDetachedAndGivesTheIdentity)
     EXPECT_EQ(out, RtCoordSystem());
 }
 
-TEST_F(FrameRotation, OwnerBodyAloneGivesItsInverseRotation)
+TEST_F(RagDrawableFrames, OwnerBodyAloneGivesItsInverseRotation)
 {
     Drawable d;
     d.attach(&anim, model->body(1));
@@ -111,7 +112,7 @@ TEST_F(FrameRotation, OwnerBodyAloneGivesItsInverseRotation)
     EXPECT_EQ(d.ownerBody(), nullptr);
 }
 
-TEST_F(FrameRotation, ReferenceAndOwnerBodiesAndTheMotionStep)
+TEST_F(RagDrawableFrames, ReferenceAndOwnerBodiesAndTheMotionStep)
 {
     Drawable d;
     d.attach(&anim, model->body(1));
@@ -159,7 +160,7 @@ TEST_F(FrameRotation, ReferenceAndOwnerBodiesAndTheMotionStep)
     EXPECT_EQ(out.m[12], 0.0f);
 }
 
-TEST_F(FrameRotation, CopyStartsDetachedAndKeepsReferenceAndMode)
+TEST_F(RagDrawableFrames, CopyStartsDetachedAndKeepsReferenceAndMode)
 {
     Drawable d;
     d.name = "handle";
