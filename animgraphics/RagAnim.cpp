@@ -458,6 +458,9 @@ void RagAnim::applyAxesStyleToTree(bool value)
 
 void RagAnim::insertChild(RagAnim* child, int position, int bodyId)
 {
+    RagAnimBodyData_t* e = bodyId == -1 ? nullptr : bodyEntry(bodyId);
+    if (bodyId != -1 && !e)
+        return;  // no such body
     if (position < 0 || position > static_cast<int>(children.size()))
         children.push_back(child);
     else
@@ -467,13 +470,10 @@ void RagAnim::insertChild(RagAnim* child, int position, int bodyId)
         child->parentBody = nullptr;
         addDrawable(child);
     } else {
-        RagAnimBodyData_t* e = bodyEntry(bodyId);
-        RagBody* body = model_ ? model_->body(bodyId) : nullptr;
+        RagBody* body = model_->body(bodyId);
         child->parentBody = body;
-        if (e) {
-            e->childAnims.append(child);
-            e->bodyDrawables.append(child);
-        }
+        e->childAnims.append(child);
+        e->bodyDrawables.append(child);
         child->attach(this, body);
     }
     child->applyAxesStyleToTree(axesStyle);

@@ -258,7 +258,6 @@ public:
     void setUpSliders();
     int applySliderGroups(const RaFrame* frame);
     int applySliderGroupsNow();
-    static void applySliderGroupMap(RagSliderGroupMap& map, const RaFrame* frame);
 
     // ---- drawing ----
     void drawAt(const RtCoordSystem* matrix, bool pushMatrix);

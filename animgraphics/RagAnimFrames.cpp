@@ -144,24 +144,10 @@ void RagAnim::setUpSliders()
     }
 }
 
-void RagAnim::applySliderGroupMap(RagSliderGroupMap& map, const RaFrame* frame)
-{
-    if (!map.group)
-        return;
-    RtDArray<float>& values = map.group->values;
-    for (int i = 0; i < map.sliders.count; ++i) {
-        const RagSliderMap& s = map.sliders[i];
-        if (s.sliderIndex < 0 || s.sliderIndex >= values.count)
-            continue;
-        // A variable beyond the frame's values counts as 0.
-        values[s.sliderIndex] = frame ? frame->sysVar(s.sysVarId) : 0.0f;
-    }
-}
-
 int RagAnim::applySliderGroups(const RaFrame* frame)
 {
     for (int i = 0; i < sliderGroupMaps.count; ++i)
-        applySliderGroupMap(sliderGroupMaps[i], frame);
+        sliderGroupMaps[i].apply(frame);
     return sliderGroupMaps.count;
 }
 

@@ -20,10 +20,6 @@ RtFColor unpacked(uint32_t packed)
     return RtFColor(r, g, b);
 }
 
-class GLDefiner : public RagAnim::BoneColorParams::MaterialDefiner
-{
-};
-
 } // namespace
 
 // ---- bone colour parameters ----
@@ -159,7 +155,7 @@ void RagAnim::createGLObjects(bool recursive)
         if (m && m->displayList == 0)
             m->createGLObjects();
     }
-    GLDefiner definer;
+    BoneColorParams::MaterialDefiner definer;
     boneColors->forEachMaterial(definer, true);
     if (recursive)
         for (RagAnim* c : children)
@@ -175,7 +171,7 @@ void RagAnim::releaseGLObjects(bool recursive)
     for (int i = 0; i < bodyData.count; ++i)
         if (bodyData[i]->style.material)
             bodyData[i]->style.material->releaseGLObjects();
-    GLDefiner definer;
+    BoneColorParams::MaterialDefiner definer;
     boneColors->forEachMaterial(definer, false);
     if (recursive)
         for (RagAnim* c : children)
@@ -347,13 +343,13 @@ bool RagAnim::boneColorsHaveGLObjects() const
 
 void RagAnim::defineBoneMaterials()
 {
-    GLDefiner definer;
+    BoneColorParams::MaterialDefiner definer;
     boneColors->forEachMaterial(definer, true);
 }
 
 void RagAnim::undefineBoneMaterials()
 {
-    GLDefiner definer;
+    BoneColorParams::MaterialDefiner definer;
     boneColors->forEachMaterial(definer, false);
 }
 

@@ -1056,3 +1056,53 @@ TEST(RagAnim, ModelsValidChecksTheMaterialsDownTheTree)
     EXPECT_TRUE(a.modelsValid(true));
     a.removeChild(&child);
 }
+
+TEST(RagAnim, ChildOnABodyWithoutEntryIsNotInserted)
+{
+    auto model = modelWithBodies({1});
+    RagAnim parent, child;
+    parent.setModel(model.get());
+    parent.insertChild(&child, -1, 7);
+    EXPECT_TRUE(parent.children.empty());
+    EXPECT_EQ(child.parent, nullptr);
+    EXPECT_EQ(child.ownerAnim, nullptr);
+    Drawable d;
+    parent.addBodyDrawable(7, &d);
+    EXPECT_EQ(d.ownerAnim, nullptr);
+}
+
+TEST(RagAnim, CopySettingsTakesTheBindingAndDrawSettings)
+{
+    auto model = modelWithBodies({1, 2});
+    auto motion = motionWithFrames({2, 4}, 6);
+    RaMapping mapping;
+    mapping.addBodyMap(sixDofMap(2, 1));
+    RagAnim source;
+    source.name = "source";
+    source.hidden = true;
+    source.setModel(model.get());
+    source.setMapping(&mapping);
+    source.setMotion(motion.get());
+    source.setFrame(4);
+    source.coordSystem.setTranslation(1, 2, 3);
+    source.setWireframe(true, false);
+    source.setAxesStyle(false);
+    source.setShowHiddenAxes(true);
+    source.hideBody(1);
+
+    RagAnim a;
+    a.copySettings(source);
+    EXPECT_STREQ(a.name.c_str(), "source");
+    EXPECT_TRUE(a.hidden);
+    EXPECT_EQ(a.model(), model.get());
+    EXPECT_EQ(a.motion(), motion.get());
+    EXPECT_EQ(a.frameAt(4), motion->frames[1]);
+    EXPECT_EQ(a.bodyMap(2).map, mapping.bodyMap(2));
+    EXPECT_EQ(a.frame(), 4);
+    EXPECT_EQ(a.coordSystem, source.coordSystem);
+    EXPECT_TRUE(a.drawStyle.wireframe);
+    EXPECT_FALSE(a.axesStyle);
+    EXPECT_TRUE(a.showHiddenAxes);
+    EXPECT_EQ(a.bodyData.count, 3);
+    EXPECT_FALSE(a.isBodyHidden(1));
+}
