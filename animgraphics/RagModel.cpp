@@ -60,6 +60,7 @@ void RagModel::init()
     deleteSlots(builtInMaterials);
     for (int i = 0; i < 3; ++i)
         builtInMaterials.append(RagCreateBuiltInMaterial(i));
+    bodies[0]->axisMaterials = builtInMaterials.data;
 }
 
 void RagModel::createRootBody()
@@ -425,6 +426,9 @@ void RagModel::trimBodySlots()
 
 RagBody* RagModel::addChildBody(RagBody* parent, int id)
 {
+    // A taken id would lose the body that holds it.
+    if (id < 0 || body(id))
+        return nullptr;
     RagBody* b = new RagBody;
     b->id_ = id;
     b->model = this;
@@ -437,6 +441,8 @@ RagBody* RagModel::addChildBody(RagBody* parent, int id)
 
 RagBody* RagModel::insertParentBody(RagBody* b, int id)
 {
+    if (id < 0 || body(id))
+        return nullptr;
     const int oldParentId = b->parentId();
     RagBody* oldParent = b->parent_;
     if (oldParent)
@@ -450,7 +456,7 @@ RagBody* RagModel::insertParentBody(RagBody* b, int id)
 void RagModel::renumberBody(int oldId, int newId)
 {
     RagBody* b = body(oldId);
-    if (!b)
+    if (!b || newId < 0 || newId == oldId || body(newId))
         return;
     for (int i = 0; i < bodies.count; ++i)
         if (bodies[i] && bodies[i] != b && bodies[i]->parentId() == oldId)

@@ -90,7 +90,8 @@ public:
     bool hasAlphaOverride() const;
     bool clearAlphaOverride();
 
-    // Body editing. Ids given as new are expected to be free.
+    // Body editing. An id given as new must be free: a taken or negative
+    // one changes nothing (null from the adding forms).
     RagBody* addChildBody(RagBody* parent, int id);
     RagBody* insertParentBody(RagBody* body, int id);
     void renumberBody(int oldId, int newId);

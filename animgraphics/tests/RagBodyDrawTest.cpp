@@ -23,7 +23,7 @@
 
 namespace {
 
-const uint32_t Red = 0x0000FF, Green = 0x00FF00, Blue = 0xFF0000, White = 0xFFFFFF;
+const uint32_t Red = 0x0000FF, Green = 0x00FF00, Blue = 0xFF0000;
 
 // Materials of a test, unlit so that pixels show their colours.
 struct Materials {
@@ -454,6 +454,61 @@ TEST_F(RagBodyDraw, SeeThroughBodyDrawsOnlyInItsPassOpaqueBackToFrontFirst)
     EXPECT_EQ(drawnX(true, true, true), (std::vector<float>{2, 2, 1, 1, 0, 0}));
     EXPECT_TRUE(drawnX(true, false, false).empty());
     EXPECT_TRUE(drawnX(false, true, true).empty());
+}
+
+TEST_F(RagBodyDraw, FlatColourBelowFullAlphaDrawsOnlyInTheSeeThroughPass)
+{
+    RagBody body;
+    square(body, 0, 0, mats.make(Red));
+    body.useFlatColor(0x800000FFu);
+    body.rebuildRenderArraysTree(nullptr);
+    EXPECT_EQ(body.transparentElements.count, 0);
+    struct Case {
+        bool seeThroughBody, transparentPass, seeThroughPass;
+        size_t polygons;
+    };
+    const Case cases[] = {{false, false, false, 0}, {false, true, false, 0}, {true, true, true, 2}};
+    for (const Case& c : cases) {
+        auto items = RgTest::feedback([&] {
+            prepare(body);
+            body.seeThrough = c.seeThroughBody;
+            ctx.transparentPass = c.transparentPass;
+            ctx.seeThroughPass = c.seeThroughPass;
+            body.draw(ctx, true);
+        });
+        EXPECT_EQ(RgTest::itemsOf(items, GL_POLYGON_TOKEN).size(), c.polygons)
+            << c.transparentPass << c.seeThroughPass;
+    }
+}
+
+TEST_F(RagBodyDraw, BonesDrawInThePassOfTheirTransparency)
+{
+    struct Case {
+        const char* what;
+        bool transparentBone, transparentPass, onlyWhenPicking;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"opaque bone, opaque pass", false, false, false, true},
+        {"opaque bone, transparent pass", false, true, false, false},
+        {"transparent bone, transparent pass", true, true, false, true},
+        {"transparent bone, opaque pass", true, false, false, false},
+        {"bones shown only while picking", false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clear();
+        RagBody body;
+        body.bones.append(RagBone(RtPoint(0, 0, 0), RtPoint(4, 0, 0)));
+        body.bones[0].material = c.transparentBone ? mats.make(Blue, 0.5f) : mats.make(Red);
+        body.bones[0].build();
+        body.rebuildRenderArraysTree(nullptr);
+        EXPECT_EQ(body.hasTransparent, c.transparentBone);
+        body.drawBones = true;
+        body.bonesOnlyWhenPicking = c.onlyWhenPicking;
+        drawPass(body, c.transparentPass);
+        EXPECT_EQ(colourAt(2, 0) != 0, c.drawn);
+    }
 }
 
 TEST_F(RagBodyDraw, AxesLengthFollowsTheBoxAndTheRootKeepsTen)

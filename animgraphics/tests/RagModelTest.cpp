@@ -14,6 +14,7 @@
 #include "animgraphics/RagLight.h"
 #include "animgraphics/RagMaterial.h"
 #include "animgraphics/RagVertex.h"
+#include "animgraphics/tests/RagElementTestSupport.h"
 #include "base/RtStatus.h"
 #include "base/tests/RtTestSupport.h"
 #include "graphics/RgGl.h"
@@ -84,6 +85,7 @@ TEST(RagModel, NewModelIsEmptyAndInitGivesRootSlotsAndBuiltIns)
     EXPECT_EQ(root->id(), 0);
     EXPECT_TRUE(root->name() == "ReferenceSystemZero");
     EXPECT_EQ(root->model, &model);
+    EXPECT_EQ(root->axisMaterials, model.builtInMaterials.data);
     for (int i = 1; i < 101; ++i)
         EXPECT_EQ(model.body(i), nullptr);
     EXPECT_EQ(model.body(-1), nullptr);
@@ -225,6 +227,14 @@ TEST(RagModel, RenumberGrowsAndShrinksTheBodyArray)
     model.renumberBody(200, 7);
     EXPECT_EQ(model.bodies.count, 101);
     EXPECT_EQ(model.body(7)->id(), 7);
+    EXPECT_EQ(model.bodyCount, 3);
+
+    // Taken ids are refused and lose no body.
+    model.renumberBody(6, 7);
+    EXPECT_EQ(model.body(6)->id(), 6);
+    EXPECT_EQ(model.addChildBody(model.body(0), 7), nullptr);
+    EXPECT_EQ(model.insertParentBody(model.body(6), 100), nullptr);
+    EXPECT_EQ(model.body(6)->parentId(), 7);
     EXPECT_EQ(model.bodyCount, 3);
 
     model.clear();
@@ -405,4 +415,89 @@ TEST_F(RagModelGl, TransformRootAppliesAfterTheRootsOwn)
     EXPECT_NEAR(t.x, 0, 1e-6);
     EXPECT_NEAR(t.y, 1, 1e-6);
     EXPECT_TRUE(root->drawMatrix == root->localMatrix);
+}
+
+namespace {
+
+// A flat triangle of the given colour with its corner at (x, y).
+void addTriangle(RagBody* b, float x, float y, RagMaterial* m)
+{
+    RtDArray<RagVertex*> corners;
+    for (const RtPoint& p : {RtPoint(x, y, 0), RtPoint(x + 2, y, 0), RtPoint(x, y + 2, 0)}) {
+        RagVertex* v = new RagVertex;
+        static_cast<RtPoint&>(*v) = p;
+        b->vertices.append(v);
+        corners.append(v);
+    }
+    RagPolygon* p = new RagPolygon;
+    p->setVertices(corners);
+    p->material = m;
+    b->addElement(p);
+}
+
+}  // namespace
+
+class RagModelDraw : public RagTest::OrthoArea {};
+
+TEST_F(RagModelDraw, RebuildsAndDrawsTheWholeTree)
+{
+    RagModel model;
+    model.init();
+    addBodies(model, {{1, 0}, {2, 1}, {3, 0}});
+    RagMaterial* red = RagTest::flatMaterial(0x0000FF);
+    RagMaterial* green = RagTest::flatMaterial(0x00FF00);
+    RagMaterial* glass = RagTest::flatMaterial(0xFF0000);
+    glass->addAlphaAttr()->value = 0.5f;
+    glass->transparent = glass->computeTransparent();
+    for (RagMaterial* m : {red, green, glass})
+        model.materials.append(m);
+    addTriangle(model.body(2), -8, -6, red);
+    addTriangle(model.body(3), 4, 2, green);
+    model.body(2)->localMatrix.setTranslation(1, 0, 0);
+    model.body(2)->drawMatrix = model.body(2)->localMatrix;
+    model.body(0)->updateTransforms();
+
+    model.rebuildBodies();
+    EXPECT_FLOAT_EQ(model.body(3)->box[1], 6);
+    model.rebuildAll();
+    EXPECT_FALSE(model.hasTransparentElements());
+    addTriangle(model.body(1), 0, 0, glass);
+    model.rebuildAll();
+    EXPECT_TRUE(model.hasTransparentElements());
+    EXPECT_TRUE(model.body(1)->hasTransparent);
+    EXPECT_FALSE(model.body(3)->hasTransparent);
+
+    for (int id : {1, 2, 3})
+        model.body(id)->drawElements = true;
+    model.drawBodies();
+    EXPECT_EQ(colourAt(-6.8f, -5.8f), 0x0000FFu);  // moved by its local matrix
+    EXPECT_EQ(colourAt(4.2f, 2.2f), 0x00FF00u);
+    EXPECT_EQ(colourAt(0.2f, 0.2f), 0u);  // transparent: not in the opaque pass
+    EXPECT_FALSE(model.body(2)->drawElements);  // the draw consumed the flags
+}
+
+TEST(RagModel, ResetGeometryAndBoneSettingsReachEveryBody)
+{
+    RagModel model;
+    model.init();
+    addBodies(model, {{1, 0}, {2, 1}});
+    RagMaterial m;
+    for (int id : {1, 2}) {
+        addTriangle(model.body(id), 0, 0, &m);
+        model.body(id)->bones.append(RagBone(RtPoint(0, 0, 0), RtPoint(0, 0, 1)));
+    }
+    EXPECT_TRUE(model.hasBones());
+    model.setBoneSetting(6);
+    model.updateBones();
+    EXPECT_EQ(model.body(2)->bones[0].sides, 6);
+    EXPECT_GT(model.body(2)->bones[0].faces.count, 0);
+
+    model.bindMaterialTables();
+    EXPECT_EQ(model.body(2)->mainMaterial, &m);
+    EXPECT_EQ(model.body(2)->axisMaterials, model.builtInMaterials.data);
+
+    model.resetGeometry();
+    EXPECT_FALSE(model.hasElements());
+    EXPECT_FALSE(model.hasBones());
+    EXPECT_EQ(model.body(1)->vertices.count, 0);
 }

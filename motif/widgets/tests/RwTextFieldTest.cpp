@@ -28,7 +28,8 @@ public:
         texts.clear();
         id = XtAppAddTimeOut(RwTest::app(), 10, look, this);
         call();
-        XtRemoveTimeOut(id);
+        if (id != 0)
+            XtRemoveTimeOut(id);
         return texts;
     }
 
@@ -42,6 +43,10 @@ private:
             RwTest::runUntilIdle();
             RwTest::clickCentre(XmMessageBoxGetChild(box, XmDIALOG_OK_BUTTON));
             RwTest::wakeUp();
+            // One box per call: on a loaded machine the box can still be up
+            // at the next look, before the click has reached it.
+            self->id = 0;
+            return;
         }
         self->id = XtAppAddTimeOut(RwTest::app(), 10, look, self);
     }
