@@ -308,9 +308,12 @@ RagBody* RagAnim::addChildBody(RagBody* parentOfNew, int newId)
 
 void RagAnim::renumberBody(int oldId, int newId)
 {
-    if (!model_ || !model_->body(oldId))
+    RagBody* body = model_ ? model_->body(oldId) : nullptr;
+    if (!body)
         return;
     model_->renumberBody(oldId, newId);
+    if (body->id() != newId || model_->body(newId) != body)
+        return;  // the model refused the new id
     for (int i = 0; i < bodyData.count; ++i) {
         RagAnimBodyData_t* e = bodyData[i];
         for (RtList<RagDrawable*>* list : {&e->bodyDrawables, &e->bodySeeThroughDrawables})

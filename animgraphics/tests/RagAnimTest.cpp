@@ -168,6 +168,12 @@ TEST(RagAnim, RenumberBodyKeepsStateAndDrawables)
     a.markBodySelected(4);
     a.markBodySelected(1);
 
+    // A taken id changes nothing.
+    a.renumberBody(4, 1);
+    EXPECT_EQ(d.ownerBodyId, 4);
+    EXPECT_TRUE(a.isBodyHidden(4));
+    EXPECT_FALSE(a.isBodyHidden(1));
+
     a.renumberBody(4, 9);
     EXPECT_EQ(d.ownerBodyId, 9);
     EXPECT_EQ(seeThrough.ownerBodyId, 9);
@@ -194,6 +200,9 @@ TEST(RagAnim, BodyEditsKeepTheStateOfBodiesThatStay)
     EXPECT_TRUE(a.isBodyHidden(2));
     ASSERT_NE(a.bodyEntry(5), nullptr);
     EXPECT_FALSE(a.isBodyHidden(5));
+
+    EXPECT_EQ(a.addChildBody(model->body(1), 2), nullptr);  // taken
+    EXPECT_TRUE(a.isBodyHidden(2));
 
     a.removeBody(1);
     EXPECT_EQ(a.bodyEntry(1), nullptr);
