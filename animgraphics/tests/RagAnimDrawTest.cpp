@@ -7,7 +7,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <magick/MagickCore.h>
+#include "graphics/tests/RgTestGlxArea.h"
 
 #include "animgraphics/RagBodyDrawContext.h"
 #include "animgraphics/RagGLPicker.h"
@@ -17,7 +17,6 @@
 #include "animgraphics/RagBodyElement.h"
 #include "animgraphics/RagVertex.h"
 #include "graphics/RgGl.h"
-#include "graphics/RgImageFile.h"
 #include "graphics/RgTexture.h"
 #include "model/RaPolygon.h"
 
@@ -100,21 +99,7 @@ protected:
     // The back buffer as a PNG in the temporary directory, for a look.
     void save(const std::string& name)
     {
-        std::vector<uint32_t> pixels(640 * 480);
-        std::vector<uint32_t> flipped(640 * 480);
-        glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        for (int y = 0; y < 480; ++y)
-            for (int x = 0; x < 640; ++x)
-                flipped[y * 640 + x] = __builtin_bswap32(pixels[(479 - y) * 640 + x] | 0xFF000000u);
-        Image* image = RgMakeImage(640, 480, flipped.data(), false);
-        ASSERT_NE(image, nullptr);
-        ImageInfo* info = AcquireImageInfo();
-        std::string target = "PNG:" + ::testing::TempDir() + name + ".png";
-        CopyMagickString(info->filename, target.c_str(), MaxTextExtent);
-        CopyMagickString(image->filename, target.c_str(), MaxTextExtent);
-        WriteImage(info, image);
-        DestroyImageInfo(info);
-        DestroyImage(image);
+        EXPECT_TRUE(RgTest::saveBackBufferPng(::testing::TempDir() + name + ".png", 640, 480));
     }
 
     // Some pixel of a small neighbourhood has the colour (box lines are
