@@ -165,6 +165,22 @@ void RagMaterial::setAttr(const Ra_MatAttr& attr)
     attributes.append(attr.clone());
 }
 
+void RagMaterial::setDiffuseColor(uint32_t packed)
+{
+    float r, g, b;
+    RtUnpackColor(&r, &g, &b, static_cast<int>(packed));
+    setAttr(RaMatDiffuseAttr(r, g, b));
+}
+
+void RagMaterial::diffuseColor(RtFColor& out) const
+{
+    const Ra_MatAttr* a = findAttr(Ra_MatAttr::Diffuse);
+    if (a)
+        out = *static_cast<const RaMatDiffuseAttr*>(a);
+    else
+        out = RtFColor(1.0f, 1.0f, 1.0f);
+}
+
 Ra_MatAttr* RagMaterial::findAttr(int kind) const
 {
     for (RtDLListReadCursor c(attributes); c.isValid(); c.next()) {

@@ -56,6 +56,10 @@ public:
     // appended.
     void setAttr(const Ra_MatAttr& attr);
     Ra_MatAttr* findAttr(int kind) const;
+    // The diffuse attribute from a packed colour (0xBBGGRR), replacing one
+    // that is there; reading gives white without a diffuse attribute.
+    void setDiffuseColor(uint32_t packed);
+    void diffuseColor(RtFColor& out) const;
     void addAttrCopies(const RtList<Ra_MatAttr*>& list);
     void removeAllAttrs();
 

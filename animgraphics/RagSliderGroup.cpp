@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/RtStatus.h"
+#include "model/RaFrame.h"
 #include "model/RaMDBody.h"
 #include "model/RaMapping.h"
 
@@ -86,5 +87,18 @@ void RagSliderGroupMap::setup(const RaBlendEffectMap& map, const RtArray<RagSlid
         m.sliderIndex = k;
         m.sysVarId = pair.sysVar;
         sliders.append(m);
+    }
+}
+
+void RagSliderGroupMap::apply(const RaFrame* frame)
+{
+    if (!group)
+        return;
+    RtDArray<float>& values = group->values;
+    for (int i = 0; i < sliders.count; ++i) {
+        const RagSliderMap& s = sliders[i];
+        if (s.sliderIndex < 0 || s.sliderIndex >= values.count)
+            continue;
+        values[s.sliderIndex] = frame ? frame->sysVar(s.sysVarId) : 0.0f;
     }
 }

@@ -9,6 +9,7 @@
 #include "base/RtArray.h"
 #include "base/RtStr.h"
 
+class RaFrame;
 class RaMDSliderGroup;
 struct RaBlendEffectMap;
 
@@ -51,6 +52,10 @@ public:
     // group is an error on RtGlobalStatus and leaves the map empty; a
     // missing slider is a warning and is left out.
     void setup(const RaBlendEffectMap& map, const RtArray<RagSliderGroup*>& groups);
+    // Each mapped slider takes its variable's value in the frame (0 without
+    // a frame, or for a variable beyond the frame's values); sliders past
+    // the group's values are skipped.
+    void apply(const RaFrame* frame);
 
     RtDArray<RagSliderMap> sliders;  // in the mapping's order
     RagSliderGroup* group = nullptr;  // not owned

@@ -1,0 +1,423 @@
+// The animated model drawable: shows one RagModel in a GL view, moved by a
+// mapping and a motion, with per-body state (hidden, selected, current,
+// axes, draw overrides), drawables attached to the animation or to its
+// bodies, and child animations that hang on the animation or on one of its
+// bodies and show the parent's frame minus their frame offset. The scene
+// root derives from it. Model, mapping, motion, children and attached
+// drawables are not owned. Main thread only; GL work needs a current
+// context.
+#ifndef RAG_ANIM_H
+#define RAG_ANIM_H
+
+#include <cstdint>
+#include <iosfwd>
+#include <map>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "animgraphics/RagDrawable.h"
+#include "animgraphics/RagMaterial.h"
+#include "animgraphics/RagSliderGroup.h"
+#include "base/RtArray.h"
+#include "base/RtColor.h"
+#include "base/RtCoordSystem.h"
+#include "base/RtList.h"
+#include "base/RtStr.h"
+#include "model/RaUnlockedBodyMap.h"
+
+class RaFrame;
+class RaMapping;
+class RaMotion;
+class RagBody;
+class RagModel;
+struct RagBodyDrawContext;
+
+// Draw settings of an animation; a body entry holds one that overrides
+// parts of it.
+struct RagAnimDrawStyle {
+    enum { NormalMode = 0, FacetedMode = 1, BoxMode = 2 };
+
+    bool modeOverride = false;  // body entries: displayMode replaces the animation's
+    int32_t displayMode = NormalMode;
+    bool flagsOverride = false;  // body entries: wireframe, deform, castsShadow replace
+    bool wireframe = false;
+    bool deform = true;
+    bool refreshVertices = false;
+    bool backFaceCulling = true;
+    bool castsShadow = true;
+    bool bonesSeeThrough = false;
+    float styleValue = 0.5f;  // weight of the bone tint
+    // 0xBBGGRR, alpha in the high byte when given; a colour without alpha
+    // is drawn opaque.
+    std::optional<uint32_t> flatColor;
+    RagMaterial* material = nullptr;  // override material, not owned
+};
+
+class RagAnim;
+
+struct RagAnimBodyData_t {
+    void setSelected(bool value);
+
+    int32_t bodyId = -1;
+    RtList<RagAnim*> childAnims;
+    RtList<RagDrawable*> bodyDrawables;  // child animations on the body too
+    RtList<RagDrawable*> bodySeeThroughDrawables;
+    bool current = false;
+    bool hidden = false;
+    bool showAxes = false;
+    RagAnimDrawStyle style;
+    bool selected = false;
+    int64_t selectionSequence = 0;
+};
+
+// One body of one animation.
+struct RagAnimBody_t {
+    RagAnim* anim = nullptr;
+    RagBody* body = nullptr;
+};
+
+// Bodies grouped by their animation, as the scene keeps its selection.
+typedef std::map<RagAnim*, std::set<RagBody*>> RagAnimBodyMap;
+
+// Clears out and puts every pair's body into its animation's set.
+void RagGroupBodiesByAnim(RagAnimBodyMap& out, const RtDArray<RagAnimBody_t>& pairs);
+const std::set<RagBody*>* RagFindAnim(const RagAnimBodyMap& map, RagAnim* anim);
+bool RagMapHas(const RagAnimBodyMap& map, RagAnim* anim, RagBody* body);
+void RagMapAnims(const RagAnimBodyMap& map, RtList<RagAnim*>& out);
+bool RagMapHasBodies(const RagAnimBodyMap& map);
+int RagMapBodyCount(const RagAnimBodyMap& map);
+void RagMapAddAnims(const RagAnimBodyMap& map, std::set<RagAnim*>& out);
+void RagAddAnims(const RtDArray<RagAnimBody_t>& pairs, std::set<RagAnim*>& out);
+
+// What collectBodies asks of a body.
+struct RagBodyFilter {
+    bool stopBelowRejected = false;
+    bool anyDofs = false;
+    bool needTranslation = false;
+    bool needRotation = false;
+    bool skipHidden = false;
+};
+
+class RagAnim : public RagDrawable
+{
+public:
+    // Highlight colours, 0xBBGGRR.
+    static const uint32_t SelectedColor = 0xFFFFFF;
+    static const uint32_t CurrentColor = 0x00FFFF;
+
+    class BoneColorParams
+    {
+    public:
+        // Creates or releases the GL objects of a material.
+        class MaterialDefiner
+        {
+        public:
+            virtual ~MaterialDefiner() {}
+            virtual void define(RagMaterial* m);
+            virtual void undefine(RagMaterial* m);
+        };
+
+        BoneColorParams();
+        ~BoneColorParams();
+        BoneColorParams(const BoneColorParams&) = delete;
+        BoneColorParams& operator=(const BoneColorParams&) = delete;
+
+        // Eight slots, each a new material of its table colour.
+        void makeBoneColors();
+        bool hasBoneColors() const;
+        RtDArray<RagMaterial*>* boneColorTable();
+        RagMaterial* boneMaterial();
+        void forEachMaterial(MaterialDefiner& definer, bool define);
+        void setPackedColor(uint32_t colour);
+        bool setAlphaOverride(float alpha);
+        bool setTint(const RtFColor& colour, float weight);
+        bool clearTint();
+        bool applyStyleTint(const RagAnimDrawStyle& style);
+
+        bool useBoneColors;
+        RtDArray<RagMaterial*> boneMaterials;  // owned
+        bool useSingleMaterial;
+        uint32_t packedColor;  // 0xBBGGRR
+        RagMaterial singleMaterial;
+    };
+
+    // The bone-colour table, red, green, blue bytes.
+    static const uint8_t BoneColorTable[8][3];
+
+    RagAnim();
+    RagAnim(RagModel* model, RaMapping* mapping, RaMotion* motion, void* userData);
+    RagAnim(const RagAnim& other);
+    RagAnim& operator=(const RagAnim&) = delete;
+    ~RagAnim() override;
+
+    // ---- virtual operations, in slot order ----
+    void draw(bool pushMatrix) override;
+    bool isPickable() const override { return pickable; }
+    virtual void setModel(RagModel* model);
+    virtual void setMapping(RaMapping* mapping);
+    virtual void setUserData(void* data) { userData_ = data; }
+    virtual void createGLObjects(bool recursive);
+    virtual void releaseGLObjects(bool recursive);
+    virtual void rebuildBodyData();
+    virtual void rebuildFrameIndex();
+    virtual bool hasActiveMotion() const { return motion_ != nullptr; }
+    virtual RaMotion* activeMotion() const { return motion_; }
+    virtual void spareHook1() {}
+    virtual void spareHook2() {}
+    virtual void spareHook3() {}
+    virtual void spareHook4() {}
+    virtual int firstFrame() const;
+    virtual int lastFrame() const { return lastDataFrame(); }
+    virtual RaFrame* frameData() const;
+    virtual bool setAlpha(bool flag, bool recursive, float alpha);
+    virtual bool clearAlpha(bool flag, bool recursive);
+    virtual bool hasAlphaOverride(bool recursive) const;
+    virtual bool hasAnimAlpha() const { return animAlpha_ != -1.0f; }
+    virtual float animAlpha() const { return animAlpha_; }
+    virtual void setFrame(int frame);
+    virtual void drawAtFrame(bool pushMatrix, int frame);
+    virtual void drawSeeThrough(bool pushMatrix) { drawSeeThroughAt(&coordSystem, pushMatrix); }
+    virtual bool spareQuery() const { return false; }
+    virtual void deselectAnim(RagAnim* anim);
+    virtual bool beginBodyDraw(RagBody* body, RagBodyDrawContext* context, RtCoordSystem* dofMatrix);
+    virtual void drawBodyDrawables(RagBody* body, RagBodyDrawContext* context, bool hasChildren);
+    virtual void render(const RtCoordSystem* matrix, bool pushMatrix, bool transparentPass, bool hiddenPass);
+    virtual void doHideBody(int id);
+    virtual void doShowBody(int id);
+
+    // ---- binding ----
+    void copySettings(const RagAnim& other);
+    RagModel* model() const { return model_; }
+    RaMapping* mapping() const { return mapping_; }
+    RaMotion* motion() const { return motion_; }
+    void* userData() const { return userData_; }
+    void rebuildBodyDataKeeping();
+    // The body's map with the mapping's filter; nulls past bodyMaps.
+    RaBodyMapRef bodyMap(int bodyId) const;
+    // The entry of a body id; null for ids without one.
+    RagAnimBodyData_t* bodyEntry(int bodyId);
+    const RagAnimBodyData_t* bodyEntry(int bodyId) const;
+
+    // Model edits that keep the per-body state.
+    void removeBody(int id);
+    RagBody* addChildBody(RagBody* parent, int newId);
+    void renumberBody(int oldId, int newId);
+
+    // ---- drawable lists ----
+    void addDrawable(RagDrawable* d);
+    void addTransparentDrawable(RagDrawable* d);
+    void addSeeThroughDrawable(RagDrawable* d);
+    void addBodyDrawable(int bodyId, RagDrawable* d);
+    void addBodySeeThroughDrawable(int bodyId, RagDrawable* d);
+    RagDrawable* removeDrawable(RagDrawable* d);
+    RagDrawable* removeTransparentDrawable(RagDrawable* d);
+    RagDrawable* removeSeeThroughDrawable(RagDrawable* d);
+    RagDrawable* removeBodyDrawable(int bodyId, RagDrawable* d);
+    RagDrawable* removeBodySeeThroughDrawable(int bodyId, RagDrawable* d);
+    void removeBodyChildAnim(int bodyId, RagAnim* anim);
+    bool hasDrawable(RagDrawable* d) const;
+    bool hasTransparentDrawable(RagDrawable* d) const;
+    bool hasBodyDrawable(int bodyId, RagDrawable* d) const;
+    void printDrawables(std::ostream& out) const;
+
+    // ---- child animations ----
+    void insertChild(RagAnim* child, int position, int bodyId);
+    void addChild(RagAnim* child) { insertChild(child, -1, -1); }
+    void insertChildAt(RagAnim* child, int position) { insertChild(child, position, -1); }
+    void addBodyChild(int bodyId, RagAnim* child) { insertChild(child, -1, bodyId); }
+    void insertBodyChildAt(int bodyId, RagAnim* child, int position) { insertChild(child, position, bodyId); }
+    void removeChild(RagAnim* child);
+    void removeBodyChild(int bodyId, RagAnim* child);
+    void moveTo(RagAnim* newParent, int bodyId, int position);
+    RtList<RagAnim*> bodyChildren(int bodyId) const;
+    void collectBodyChildren(RtDArray<RagAnim*>& anims, RtDArray<int>& bodyIds) const;
+    // Pre-order.
+    void descendantAnims(RtList<RagAnim*>& out) const;
+    // From {null, null} at the top down to {anim, null}.
+    static void ancestorChain(RtList<RagAnimBody_t>& out, RagAnim* anim);
+    static void commonAncestor(RagAnimBody_t& out, RagAnim* a, RagAnim* b);
+    // The list must not be empty.
+    static void commonAncestorOf(RagAnimBody_t& out, const RtList<RagAnim*>& anims);
+    static void commonAncestorOf(RagAnimBody_t& out, const RagAnimBodyMap& selection);
+    void collectShownBodyPairs(RtDArray<RagAnimBody_t>& out, bool recursive,
+                               const std::set<RtStr>* excludedNames) const;
+
+    // ---- frames ----
+    void setMotion(RaMotion* motion);
+    RaFrame* frameAt(int frame) const;
+    bool hasDataAt(int frame) const;
+    int nextDataFrame(int frame) const;
+    int prevDataFrame(int frame) const;
+    int lastDataFrame() const;
+    void setFrameOffset(int offset);
+    int frame() const { return *currentFrame; }
+    bool modelsValid(bool recursive) const;
+
+    // ---- slider groups ----
+    void setUpSliders();
+    int applySliderGroups(const RaFrame* frame);
+    int applySliderGroupsNow();
+
+    // ---- drawing ----
+    void drawAt(const RtCoordSystem* matrix, bool pushMatrix);
+    void renderAt(const RtCoordSystem* matrix, bool pushMatrix) { render(matrix, pushMatrix, false, false); }
+    void renderTransparent(const RtCoordSystem* matrix, bool pushMatrix) { render(matrix, pushMatrix, true, false); }
+    void renderAtFrame(bool pushMatrix, int frame);
+    // The context's callbacks; data is the animation.
+    static bool preDrawBody(RagBody* body, RagBodyDrawContext* context, RtCoordSystem* dofMatrix, int64_t data);
+    static void postDrawBody(RagBody* body, RagBodyDrawContext* context, bool hasChildren, int64_t data);
+    bool bodyDofMatrix(RtCoordSystem* out, RagBody* body, const RaFrame* frame) const;
+    void updateBodyMatrices(RagBody* body, const RaFrame* frame);
+    void renderWithoutDrawables(const RtCoordSystem* matrix, bool pushMatrix);
+    void renderHiddenBodies(const RtCoordSystem* matrix, bool pushMatrix);
+    void drawHiddenBodies(bool pushMatrix);
+    void drawTreeWithoutDrawables(const RtCoordSystem* matrix, bool pushMatrix);
+    bool hasTransparencyInTree() const;
+    void drawTransparentTree(const RtCoordSystem* matrix, bool pushMatrix);
+    void drawTransparentTree(bool pushMatrix) { drawTransparentTree(&coordSystem, pushMatrix); }
+    bool hasVisibleSeeThrough(bool recursive) const;
+    void drawSeeThroughAt(const RtCoordSystem* matrix, bool pushMatrix);
+
+    // ---- body display state ----
+    void hideBody(int id);
+    void showBody(int id);
+    void hideAllBodies(bool recursive);
+    void showAllBodies(bool recursive);
+    void hideSelectedBodies();
+    void hideUnselectedBodies();
+    void hideAllBodiesBut(int id);
+    void hideBodies(const RtList<RagBody*>& bodies);
+    void showBodies(const RtList<RagBody*>& bodies);
+    void updateAllBodiesHidden();
+    bool isBodyHidden(int id) const;
+    bool hasHiddenBodies(bool recursive) const;
+    int hiddenBodyCount() const;
+    int hiddenBodyCountInTree() const;
+    void hiddenBodyIds(RtList<int>& out) const;
+
+    void markBodySelected(int id);
+    void unmarkBodySelected(int id);
+    bool isBodySelected(int id) const;
+    bool hasSelectedBodies() const;
+    int selectedBodyCount() const;
+    void lastSelectedBody(RagBody*& body, int64_t& sequence) const;
+    void setCurrentBody(int id);
+    void clearCurrentBody();
+    bool isCurrentBody(int id) const;
+    RagBody* currentBody() const;
+    bool hasCurrentBody() const { return currentBody() != nullptr; }
+    // The body colour of a flat colour: opaque unless it carries an alpha.
+    static uint32_t bodyFlatColor(uint32_t colour) { return colour >> 24 ? colour : colour | 0xFF000000u; }
+    // The next value of the process-wide selection counter.
+    static int64_t nextSelectionSequence();
+
+    void showAllBodyAxes(bool show);
+    void setBodyShowAxes(int id, bool show);
+    bool bodyShowsAxes(const RagBody* body) const;
+    int axesShownCount() const;
+    void setAxesStyle(bool value);
+    void setShowHiddenAxes(bool value);
+    void setAxesSize(float percent);
+
+    void setWireframe(bool value, bool recursive);
+    void setShowGeometry(bool value, bool recursive);
+    void setShowBones(bool value, bool recursive);
+    void setDeform(bool value, bool recursive);
+    void setRefreshVertices(bool value, bool recursive);
+    void setBonesSeeThrough(bool value, bool recursive);
+    void setBackFaceCulling(bool value, bool recursive);
+    void setDisplayMode(int mode, bool recursive);
+    void setFlatShading(bool value, bool recursive);
+    void setTwoSidedLighting(bool value, bool recursive);
+    void setOverlayFlag(bool value, bool recursive);
+    void setDrawStyle(const RagAnimDrawStyle& style, bool recursive);
+    void setBodyStyle(int id, const RagAnimDrawStyle& style, bool recursive);
+    RagAnimDrawStyle* bodyStyle(int id);
+    void clearBodyStyleOverrides(bool recursive);
+    bool castsShadow(int id) const;
+
+    void collectBodies(RagAnimBodyMap& target, const RagBodyFilter& filter, bool recursive);
+    bool hasDrivenDofs(const RagBody* body) const;
+
+    // ---- materials, alpha, bone colours ----
+    void createOverrideMaterialGLObjects();
+    bool setMaterialsAlpha(bool flag, bool recursive, float alpha);
+    bool clearMaterialsAlpha(bool flag, bool recursive);
+    void restoreMaterialsAlpha(bool flag, bool recursive);
+    void setAnimAlpha(float alpha, bool recursive);
+    bool setAnimAlphaAndMaterials(bool flag, bool recursive, float alpha);
+    void makeBoneColorsOnce();
+    void setUseBoneColors(bool value);
+    bool useBoneColors() const { return boneColors && boneColors->useBoneColors; }
+    void setBonePackedColor(uint32_t colour);
+    void setUseSingleBoneMaterial(bool value);
+    void applyBoneTint();
+    void setBoneTint(const RtFColor& colour, float weight);
+    void clearBoneTint();
+    bool boneColorsHaveGLObjects() const;
+    void defineBoneMaterials();
+    void undefineBoneMaterials();
+    void setOverrideMaterial(RagMaterial* material, bool recursive);
+    void forgetMaterial(RagMaterial* material, bool recursive);
+
+    // ---- fields ----
+    RagAnim* parent;
+    RagBody* parentBody;  // null: the child hangs on the parent itself
+
+protected:
+    RagModel* model_;
+    RaMapping* mapping_;
+    RaMotion* motion_;
+    void* userData_;
+
+public:
+    int32_t ownFrame;
+    RtList<RagDrawable*> drawables;
+    RtList<RagDrawable*> transparentDrawables;
+    RtList<RagDrawable*> seeThroughDrawables;
+    RtDArray<RagAnimBodyData_t*> bodyData;  // owned entries, one per body
+    RtDArray<int> bodyIndex;  // body id -> index into bodyData, -1 for none
+    RtDArray<RagSliderGroupMap> sliderGroupMaps;
+    bool drawChildren;
+    float axesSize;
+    RagAnimDrawStyle drawStyle;
+    RtDArray<RaBodyMapRef> bodyMaps;  // by body id
+    bool axesStyle;
+    bool showHiddenAxes;
+    bool showGeometry;
+    bool showBones;
+    bool pickable;
+    bool cullingApplied;
+    bool allBodiesHidden;
+    int32_t flatShading;
+    bool twoSidedLighting;
+    bool overlayFlag;
+    RtCoordSystem coordSystem;
+
+protected:
+    float animAlpha_;
+
+public:
+    BoneColorParams* boneColors;  // owned
+    bool boneColorsMade;
+    int32_t* currentFrame;
+    int32_t firstFrameNumber;
+    RtDArray<int> frameIndex;
+    std::vector<RagAnim*> children;  // drawing order
+    int32_t frameOffset;
+
+private:
+    void initDefaults();
+    void finishConstruction();
+    RtList<RagDrawable*>* bodyDrawableList(int bodyId, bool seeThrough);
+    void dropFromChildren(RagAnim* child);
+    void applyAxesStyleToTree(bool value);
+    bool alphaRoutine(bool flag, bool recursive, const float* alpha);
+    void restoreBodyColoring(RagBody* body, const RagAnimBodyData_t& entry);
+    void overrideFlags(bool& forceOnAllElements) const;
+    void collectBodiesBelow(RagAnimBodyMap& target, const RagBodyFilter& filter, RagBody* body);
+    bool bodyPasses(const RagBody* body, const RagBodyFilter& filter, bool& hiddenReject) const;
+};
+
+#endif

@@ -1,0 +1,62 @@
+// Animation tests: small models assembled body by body, mappings of plain
+// translation and rotation maps, and motions of given frame ids.
+#ifndef RAG_ANIM_TEST_SUPPORT_H
+#define RAG_ANIM_TEST_SUPPORT_H
+
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+#include "animgraphics/RagAnim.h"
+#include "animgraphics/RagBody.h"
+#include "animgraphics/RagModel.h"
+#include "model/RaFrame.h"
+#include "model/RaMapping.h"
+#include "model/RaMotion.h"
+
+namespace RagTest {
+
+// A model of the root body and children of the root with the given ids.
+inline std::unique_ptr<RagModel> modelWithBodies(std::initializer_list<int> ids)
+{
+    std::unique_ptr<RagModel> m(new RagModel);
+    m->createRootBody();
+    for (int id : ids)
+        m->addChildBody(m->body(0), id);
+    return m;
+}
+
+// A body map that drives TX, TY, TZ, RX, RY, RZ from the six variables
+// starting at firstVar (0: undriven).
+inline RaUnlockedBodyMap sixDofMap(int bodyId, int firstVar)
+{
+    RtList<int> codes, vars;
+    for (int k = 1; k <= 6; ++k) {
+        codes.append(k);
+        vars.append(firstVar ? firstVar + k - 1 : 0);
+    }
+    RaUnlockedBodyMap map(bodyId, codes, vars);
+    codes.deleteAll();
+    vars.deleteAll();
+    return map;
+}
+
+// Frames with the given ids, each of numVars values from values (repeated
+// as long as needed, 0 without).
+inline std::unique_ptr<RaMotion> motionWithFrames(std::initializer_list<int> ids, int numVars,
+                                                  std::vector<float> values = {})
+{
+    std::unique_ptr<RaMotion> m(new RaMotion);
+    for (int id : ids) {
+        RaFrame f(id, numVars);
+        for (int k = 0; k < numVars && !values.empty(); ++k)
+            f.setSysVar(k + 1, values[k % values.size()]);
+        m->appendFrame(f);
+    }
+    m->setNumVars(numVars);
+    return m;
+}
+
+} // namespace RagTest
+
+#endif
