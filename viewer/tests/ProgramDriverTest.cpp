@@ -138,6 +138,7 @@ TEST(TestProgramTest, ProgramsRunWithPrivateDirectoriesAndKeepTheirOutput)
 
     ASSERT_TRUE(program.start("/bin/sleep", {"30"}));
     EXPECT_FALSE(program.waitForExit(50));
+    EXPECT_FALSE(program.start("/bin/true", {}));
     program.stop();
     EXPECT_EQ(128 + 15, program.exitStatus());
 

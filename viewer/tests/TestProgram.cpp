@@ -89,7 +89,7 @@ bool TestProgram::start(const std::string& path, const std::vector<std::string>&
 {
     if (m_root.empty())
         return false;
-    if (m_pid > 0) {
+    if (!reap(false)) {
         m_error = "the program is already running";
         return false;
     }
