@@ -55,7 +55,8 @@ int main()
     XSetClassHint(d, w, &hint);
     Atom deleteAtom = XInternAtom(d, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(d, w, &deleteAtom, 1);
-    XDefineCursor(d, w, XCreateFontCursor(d, XC_crosshair));
+    Cursor crosshair = XCreateFontCursor(d, XC_crosshair);
+    XDefineCursor(d, w, crosshair);
     XSelectInput(d, w, ExposureMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask | StructureNotifyMask);
 
     XColor red = {};
@@ -100,6 +101,8 @@ int main()
             if (Atom(e.xclient.data.l[0]) == deleteAtom) {
                 printf("closed\n");
                 fflush(stdout);
+                XFreeGC(d, gc);
+                XFreeCursor(d, crosshair);
                 XCloseDisplay(d);
                 return 3;
             }

@@ -117,7 +117,7 @@ TEST_F(ProgramDriverTest, CloseEndsTheClientWithItsStatus)
     EXPECT_TRUE(client.isRunning());
     ASSERT_TRUE(display.sendDeleteWindow(window));
     ASSERT_TRUE(client.waitForExit(5000));
-    EXPECT_EQ(3, client.exitStatus());
+    EXPECT_EQ(3, client.exitStatus()) << client.errors();
     EXPECT_EQ("closed\n", client.output().substr(client.output().size() - 7));
     // A window that takes no part in the protocol is not sent the message.
     EXPECT_FALSE(display.sendDeleteWindow(DefaultRootWindow(display.display())));
