@@ -15,17 +15,27 @@ function(rt_add_executable name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
 endfunction()
 
-# rt_add_test(NAME SOURCES a.cpp ... [DEPS lib ...] [GUI])
+# rt_add_test(NAME SOURCES a.cpp ... [DEPS lib ...] [GUI [SCREEN WxHxD]])
 #   One GoogleTest executable, its cases discovered by CTest. Tests run in the
 #   folder's tests/ directory so fixtures are found as data/...
 #   GUI: every run (discovery included) goes through scripts/with-xvfb.sh, so
 #   each test process gets an X server of its own and the sanitizer options
-#   for drawing with Mesa.
+#   for drawing with Mesa. SCREEN: that server's screen instead of 640x480x24.
 function(rt_add_test name)
   if(NOT RT_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "GUI" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "SCREEN" "SOURCES;DEPS" ${ARGN})
+  set(environment "")
+  if(DEFINED ARG_SCREEN)
+    if(NOT ARG_GUI)
+      message(FATAL_ERROR "rt_add_test(${name}): SCREEN needs GUI")
+    endif()
+    if(NOT ARG_SCREEN MATCHES "^[0-9]+x[0-9]+x[0-9]+$")
+      message(FATAL_ERROR "rt_add_test(${name}): SCREEN ${ARG_SCREEN} is not WIDTHxHEIGHTxDEPTH")
+    endif()
+    set(environment ENVIRONMENT RT_XVFB_SCREEN=${ARG_SCREEN})
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
@@ -38,7 +48,7 @@ function(rt_add_test name)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 120)
+    PROPERTIES TIMEOUT 120 ${environment})
 endfunction()
 
 # rt_add_bench(NAME SOURCES a.cpp ... [DEPS lib ...]): Google Benchmark, outside CTest.

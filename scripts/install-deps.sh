@@ -6,7 +6,7 @@ PACKAGES="build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev
  libmotif-dev libxt-dev libxmu-dev libxpm-dev libxext-dev libglw1-mesa-dev
  libgl1-mesa-dev libglu1-mesa-dev qtbase5-dev libqt5opengl5-dev
  libmagickcore-6.q16-dev libtiff-dev libfreetype-dev fonts-liberation sharutils
- libxtst-dev xvfb xauth xdotool x11-utils mesa-utils imagemagick ncompress libjpeg-turbo-progs gzip
+ libxtst-dev libxfixes-dev xvfb xauth xdotool x11-utils mesa-utils imagemagick ncompress libjpeg-turbo-progs gzip
  clang libclang-rt-14-dev"
 
 missing=""

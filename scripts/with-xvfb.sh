@@ -4,12 +4,23 @@
 # visuals with depth and stencil buffers) picks a free display number itself,
 # the command gets it in DISPLAY and RT_XVFB_DISPLAY, and the server is stopped
 # when the command ends. The exit status is the command's. Sanitizer options
-# for GL programs are added to ASAN_OPTIONS and LSAN_OPTIONS.
+# for GL programs are added to ASAN_OPTIONS and LSAN_OPTIONS. The screen is
+# RT_XVFB_SCREEN, WIDTHxHEIGHTxDEPTH, 640x480x24 when unset.
 #
-#   scripts/with-xvfb.sh COMMAND [ARGS...]
+#   [RT_XVFB_SCREEN=1600x1200x24] scripts/with-xvfb.sh COMMAND [ARGS...]
 set -u
 if [ $# -eq 0 ]; then
   echo "usage: $0 COMMAND [ARGS...]" >&2
+  exit 2
+fi
+screen=${RT_XVFB_SCREEN:-640x480x24}
+case "$screen" in
+  *[!0-9x]*|x*|*x|*xx*|*x*x*x*) ok=no ;;
+  *x*x*) ok=yes ;;
+  *) ok=no ;;
+esac
+if [ "$ok" != yes ]; then
+  echo "with-xvfb: RT_XVFB_SCREEN=$screen is not WIDTHxHEIGHTxDEPTH" >&2
   exit 2
 fi
 dir=$(mktemp -d "${TMPDIR:-/tmp}/rt-xvfb.XXXXXX") || exit 1
@@ -27,7 +38,7 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 
 mkfifo "$dir/display" || exit 1
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$dir/display" 2>"$dir/log" </dev/null &
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$dir/display" 2>"$dir/log" </dev/null &
 pid=$!
 # The server writes its number once it accepts clients; end of file means it died.
 number=""
