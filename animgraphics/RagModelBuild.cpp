@@ -213,13 +213,19 @@ void RagModel::addGeometry(const RaModelData& data)
 
 void RagModel::buildGeometry(const RaModelData& data)
 {
+    // bodyByName for every section, without a walk over all bodies each.
+    std::map<RtStr, RagBody*> byName;
+    for (int i = bodies.count - 1; i >= 0; --i)
+        if (bodies[i] && !bodies[i]->name().isNull())
+            byName[bodies[i]->name()] = bodies[i];
     for (int g = 0; g < data.geometries.count; ++g) {
         const RaMDGeometry* geometry = data.geometries[g];
-        if (!geometry)
+        if (!geometry || geometry->bodyName.isNull())
             continue;
-        RagBody* b = geometry->bodyName.isNull() ? nullptr : bodyByName(geometry->bodyName.c_str());
-        if (!b)
+        const auto found = byName.find(geometry->bodyName);
+        if (found == byName.end())
             continue;
+        RagBody* b = found->second;
         const RaMDVertices* vertexSet = nullptr;
         for (int v = 0; v < data.vertices.count && !vertexSet; ++v) {
             const RaMDVertices* candidate = data.vertices[v];
