@@ -66,8 +66,13 @@ bool writableNames(const RagModel& m)
         if (m.materials[i] && !plain(m.materials[i]->name))
             return false;
     for (int i = 0; i < m.sliderGroups.count; ++i)
-        if (m.sliderGroups[i] && !plain(m.sliderGroups[i]->name))
-            return false;
+        if (const RagSliderGroup* g = m.sliderGroups[i]) {
+            if (!plain(g->name))
+                return false;
+            for (int k = 0; k < g->sliderNames.count; ++k)
+                if (!plain(g->sliderNames[k]))
+                    return false;
+        }
     return true;
 }
 
