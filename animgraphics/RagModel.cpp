@@ -1,6 +1,7 @@
 #include "animgraphics/RagModel.h"
 
 #include <iostream>
+#include <vector>
 
 #include "animgraphics/RagBody.h"
 #include "animgraphics/RagBodyDrawContext.h"
@@ -23,16 +24,6 @@ namespace {
 // the eighth GL light for itself.
 const int MaxModelLights = 7;
 
-void attachAsLastChild(RagBody* parent, RagBody* child)
-{
-    child->parent_ = parent;
-    if (parent) {
-        parent->children.append(child);
-        child->storedParentId = parent->id();
-    }
-    child->updateTransforms();
-}
-
 template <class T>
 void deleteSlots(RtDArray<T*>& array)
 {
@@ -42,6 +33,41 @@ void deleteSlots(RtDArray<T*>& array)
 }
 
 }  // namespace
+
+void RagModel::attachAsLastChild(RagBody* parent, RagBody* child)
+{
+    child->parent_ = parent;
+    if (parent) {
+        parent->children.append(child);
+        child->storedParentId = parent->id();
+    }
+    child->updateTransforms();
+}
+
+void RagModel::worldMatrices(RtDArray<RtCoordSystem>& out) const
+{
+    out.resizeFill(bodies.count, RtCoordSystem());
+    const RagBody* root = body(0);
+    if (!root)
+        return;
+    // Iterative, so that a deep chain of bodies cannot exhaust the stack.
+    std::vector<const RagBody*> stack(1, root);
+    while (!stack.empty()) {
+        const RagBody* b = stack.back();
+        stack.pop_back();
+        for (int i = 0; i < b->children.count; ++i) {
+            const RagBody* c = b->children[i];
+            const int id = c->id();
+            if (id <= 0 || id >= bodies.count || bodies[id] != c)
+                continue;
+            if (b == root)
+                out[id] = c->localMatrix;
+            else
+                RtMultiplyCoordSystem(out[id], c->localMatrix, out[b->id()]);
+            stack.push_back(c);
+        }
+    }
+}
 
 RagModel::RagModel()
     : tag(Tag), bodyCount(0), combineVertexNormals(true), scaling(nullptr), empty(true), reserved(0)

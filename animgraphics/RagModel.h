@@ -8,6 +8,7 @@
 #define RAG_MODEL_H
 
 #include <cstdint>
+#include <istream>
 #include <ostream>
 #include <set>
 
@@ -16,9 +17,13 @@
 #include "base/RtList.h"
 #include "base/RtStr.h"
 
+class RaBodyObj;
 class RaBodyScalingSet;
 class RaLightingModel;
 class RaMaterial;
+class RaMDSliderGroup;
+class RaModel;
+class RaModelData;
 class RaMuscle;
 class RagBody;
 struct RagBodyDrawContext;
@@ -27,6 +32,7 @@ class RagBodyVisitor;
 class RagLight;
 class RagMaterial;
 class RagSliderGroup;
+class RagVertex;
 
 class RagModel {
 public:
@@ -125,6 +131,53 @@ public:
     // names a body the model does not have.
     bool checkFlex2References() const;
 
+    // Building (RagModelBuild.cpp). A build starts from a cleared model and
+    // runs inside one rebuild batch; without one, a temporary batch.
+    void buildFromModelData(const RaModelData& data, RagBodyRebuildBatch& batch);
+    void buildFromModelData(const RaModelData& data);
+    void buildFromModel(const RaModel& model);
+    // The materials (ids moved past the largest present) and the elements
+    // of a v1 model added to the bodies this model has.
+    void mergeModel(const RaModel& model);
+    void addGeometry(const RaModelData& data);
+    void buildGeometry(const RaModelData& data);
+    void buildSliderGroups(const RtDArray<RaMDSliderGroup*>& groups);
+    // Trims, collects vertices, computes and combines normals, saves the
+    // rest copies and binds the material tables.
+    void finishBuild(RagBodyRebuildBatch& batch);
+    void finishBuild();
+    // Vertices of different bodies within 0.01 of each other in world space
+    // add up their normals; the sums are not normalised.
+    void combineVertexNormalsAcrossBodies();
+    void recombineVertexNormals();
+
+    // Model files (RagModelFile.cpp). Errors go to the process-wide status.
+    void loadFile(const char* path);
+    void readModel(std::istream& in, const RtStr& directory, const RtStr& cacheKey);
+    void readModel(std::istream& in, const RtStr& directory);
+    // A v2.00 file; the old file stays when the save fails.
+    void saveFile(const char* path);
+    void writeModel(std::ostream& out);
+    void toModelData(RaModelData& out, bool bodiesOnly);
+    void exportBody(RaModelData& out, RagBody* body, bool bodiesOnly);
+    void exportBodyGeometry(RaModelData& out, RagBody* body, const RtStr& name, const RtArray<RagVertex*>& vertices);
+    void exportBodiesGeometry(const RtArray<RagBody*>& list, RaModelData& out);
+    void toModel(RaModel& out);
+    void exportBodyToModel(RaModel& out, RagBody* parent);
+    // New linked copies of the body nodes by id, empty slots null; the
+    // caller owns them.
+    void toBodyObjects(RtDArray<RaBodyObj*>& out) const;
+    // A body's name as files hold it: blanks become "_".
+    static RtStr writtenName(const RtStr& name);
+
+    // Body scaling (RagModelScaling.cpp). setScaling first undoes a scaling
+    // still applied, and keeps the undo set of the new one.
+    void applyScaling(const RaBodyScalingSet& set);
+    void applyScalingAndRebuild(const RaBodyScalingSet& set, RagBodyRebuildBatch& batch);
+    void setScaling(const RaBodyScalingSet& set);
+    void removeScaling();
+    void collectUndoScaling(const RaBodyScalingSet& set, RaBodyScalingSet& undo);
+
     int64_t tag;
     RtDArray<RagMaterial*> builtInMaterials;  // owned: red, green, blue
     RtDArray<RagMaterial*> materials;  // owned; id n at index n - 1, gaps null
@@ -142,6 +195,12 @@ public:
 private:
     void trimBodySlots();
     void storeBody(RagBody* b, int id);
+    static void attachAsLastChild(RagBody* parent, RagBody* child);
+    // World matrices by body index: local times the parent's, the root's the
+    // identity; bodies outside the root's tree keep the identity.
+    void worldMatrices(RtDArray<RtCoordSystem>& out) const;
+    // readModel; false when the header was refused.
+    bool readAcceptedModel(std::istream& in, const RtStr& directory, const RtStr& cacheKey);
 };
 
 #endif

@@ -1,0 +1,342 @@
+// Building a drawable model from v2 model data or a v1 model: the body
+// tree, materials, slider groups and geometry, then the passes over all
+// bodies that settle vertices and normals.
+#include <map>
+#include <vector>
+
+#include "animgraphics/RagBody.h"
+#include "animgraphics/RagBodyDrawContext.h"
+#include "animgraphics/RagMaterial.h"
+#include "animgraphics/RagModel.h"
+#include "animgraphics/RagSliderGroup.h"
+#include "animgraphics/RagVertex.h"
+#include "animgraphics/RtSortedBoxNearestFunc.h"
+#include "base/RtStatus.h"
+#include "model/RaFlexiblePolygon.h"
+#include "model/RaMDSyntax.h"
+#include "model/RaMaterial.h"
+#include "model/RaModel.h"
+#include "model/RaModelData.h"
+#include "model/RaOwnedList.h"
+#include "model/RaPolygon.h"
+#include "model/RaTMesh.h"
+
+namespace {
+
+// Vertices of different bodies closer than this share their normals.
+const float CombineDistance = 0.01f;
+
+const char* textOf(const RtStr& s)
+{
+    return s.isNull() ? "" : s.c_str();
+}
+
+bool newestIsError()
+{
+    return RtGlobalStatus.newestIsError();
+}
+
+struct VertexInfo {
+    RagVertex* vertex;
+    int bodyIndex;
+    RtPoint accumulated;  // world normal plus those of close vertices
+    RtPoint own;          // world normal
+};
+
+}  // namespace
+
+void RagModel::buildFromModelData(const RaModelData& data, RagBodyRebuildBatch& batch)
+{
+    if (data.bodiesExternal) {
+        RtGlobalError("A skin file cannot be loaded as a model.");
+        return;
+    }
+    clear();
+    init();
+    combineVertexNormals = data.combineVertexNormals;
+
+    materials.resizeFill(data.materials.count, nullptr);
+    for (int i = 1; i <= data.materials.count; ++i) {
+        if (!data.materials[i - 1])
+            continue;
+        materials[i - 1] = new RagMaterial(*data.materials[i - 1], i);
+        if (newestIsError()) {
+            clear();
+            return;
+        }
+    }
+
+    // Ids beyond the bound would ask for a body array no file needs.
+    const int largest = data.maxBodyId();
+    bodies.resizeFill((largest > RaModel::MaxBodyId ? 0 : largest) + 1, nullptr);
+    // First body of each name, for the parent lookups.
+    std::map<RtStr, int> idsByName;
+    int runningId = 1;
+    int highest = 0;
+    for (int s = 0; s < data.bodies.count; ++s) {
+        const RaMDBody* section = data.bodies[s];
+        if (!section)
+            continue;
+        const int id = section->idUnset ? runningId : section->id;
+        RtStr name(textOf(section->name));
+        name.trimLeft(false).trimRight();
+        if (id < 1 || id > RaModel::MaxBodyId) {
+            RtGlobalError("Body \"%s\" has the id %d, which no body can have.", name.c_str(), id);
+            clear();
+            return;
+        }
+        if (id < bodies.count && bodies[id]) {
+            RtGlobalError("Body \"%s\" has the id %d, which body \"%s\" has already.", name.c_str(), id,
+                          textOf(bodies[id]->name()));
+            clear();
+            return;
+        }
+        int parentId = 0;
+        if (section->parentName.isNull() || !RaMDIsKeyword(section->parentName, "GLOBAL")) {
+            const auto found = idsByName.find(section->parentName);
+            if (found == idsByName.end()) {
+                RtAddGlobalError(RtStr("Body \"") + name + "\" specifies a parent body, \"" +
+                                 textOf(section->parentName) + "\", that does not exist.");
+                clear();
+                return;
+            }
+            parentId = found->second;
+        }
+        RagBody* b = new RagBody;
+        b->id_ = id;
+        b->storedParentId = parentId;
+        b->name_ = name;
+        b->model = this;
+        b->axisMaterials = builtInMaterials.data;
+        section->coordSystem(b->localMatrix);
+        b->drawMatrix = b->localMatrix;
+        b->updateTransforms();
+        if (id >= bodies.count)
+            bodies.resizeFill(id + 11, nullptr);
+        bodies[id] = b;
+        ++bodyCount;
+        runningId = id + 1;
+        if (id > highest)
+            highest = id;
+        auto known = idsByName.find(name);
+        if (known == idsByName.end() || id < known->second)
+            idsByName[name] = id;
+    }
+    if (bodies.count != highest + 1)
+        bodies.resizeStorage(highest + 1);
+
+    for (int i = 1; i < bodies.count; ++i)
+        if (RagBody* b = bodies[i])
+            attachAsLastChild(bodies[b->storedParentId], b);
+
+    buildSliderGroups(data.sliderGroups);
+    buildGeometry(data);
+
+    batch.setDeferred(true);
+    finishBuild(batch);
+    rebuildBodies(&batch);
+    bodies[0]->rebuildRenderArraysTree(&batch);
+    batch.setDeferred(false);
+    empty = false;
+}
+
+void RagModel::buildFromModelData(const RaModelData& data)
+{
+    RagBodyRebuildBatch batch;
+    buildFromModelData(data, batch);
+}
+
+void RagModel::buildFromModel(const RaModel& model)
+{
+    RaModelData data;
+    data.convertFromModel(model, true);
+    buildFromModelData(data);
+}
+
+void RagModel::mergeModel(const RaModel& model)
+{
+    combineVertexNormals = model.combineVertexNormals;
+    const int offset = maxMaterialId();
+
+    for (RtDLListReadCursor c(model.materials); c.isValid(); c.next()) {
+        const RaMaterial* m = RaListItem<RaMaterial>(c);
+        // Id 0 means no material; it must not land on a material kept.
+        if (!m || m->id < 1)
+            continue;
+        const int id = offset + m->id;
+        if (id > materials.count)
+            materials.resizeFill(id, nullptr);
+        delete materials[id - 1];
+        materials[id - 1] = new RagMaterial(*m);
+        materials[id - 1]->materialId = id;
+        if (newestIsError()) {
+            clear();
+            return;
+        }
+    }
+
+    // An element without a material (id 0) stays without one.
+    auto materialFor = [&](int elementMaterialId) {
+        return elementMaterialId < 1 ? nullptr : material(offset + elementMaterialId);
+    };
+    for (const RaPolygon* e : model.polygons)
+        if (RagBody* b = e ? body(e->bodyId) : nullptr)
+            b->addPolygon(*e, materialFor(e->materialId), sliderGroups);
+    for (const RaTexturedPolygon* e : model.texturedPolygons)
+        if (RagBody* b = e ? body(e->bodyId) : nullptr)
+            b->addTexturedPolygon(*e, materialFor(e->materialId), sliderGroups);
+    for (const RaFlexiblePolygon* e : model.flexiblePolygons)
+        if (RagBody* b = e ? body(e->bodyId) : nullptr)
+            b->addFlexiblePolygon(*e, materialFor(e->materialId), sliderGroups);
+    for (const RaTMesh* e : model.tMeshes)
+        if (RagBody* b = e ? body(e->bodyId) : nullptr)
+            b->addTMesh(*e, materialFor(e->materialId), sliderGroups);
+    for (const RaTexturedTMesh* e : model.texturedTMeshes)
+        if (RagBody* b = e ? body(e->bodyId) : nullptr)
+            b->addTexturedTMesh(*e, materialFor(e->materialId), sliderGroups);
+
+    RagBodyRebuildBatch batch;
+    finishBuild(batch);
+    rebuildBodies(&batch);
+    rebuildAll(&batch);
+    empty = false;
+}
+
+void RagModel::addGeometry(const RaModelData& data)
+{
+    buildGeometry(data);
+    RagBodyRebuildBatch batch;
+    finishBuild(batch);
+    rebuildBodies(&batch);
+    rebuildAll(&batch);
+}
+
+void RagModel::buildGeometry(const RaModelData& data)
+{
+    // bodyByName for every section, without a walk over all bodies each.
+    std::map<RtStr, RagBody*> byName;
+    for (int i = bodies.count - 1; i >= 0; --i)
+        if (bodies[i] && !bodies[i]->name().isNull())
+            byName[bodies[i]->name()] = bodies[i];
+    for (int g = 0; g < data.geometries.count; ++g) {
+        const RaMDGeometry* geometry = data.geometries[g];
+        if (!geometry || geometry->bodyName.isNull())
+            continue;
+        const auto found = byName.find(geometry->bodyName);
+        if (found == byName.end())
+            continue;
+        RagBody* b = found->second;
+        const RaMDVertices* vertexSet = nullptr;
+        for (int v = 0; v < data.vertices.count && !vertexSet; ++v) {
+            const RaMDVertices* candidate = data.vertices[v];
+            if (!candidate)
+                continue;
+            if (geometry->verticesName.isNull() ? candidate->name.isNull()
+                                                : candidate->name == geometry->verticesName)
+                vertexSet = candidate;
+        }
+        b->addGeometry(geometry->materialGroups, vertexSet, geometry->textureCoords, bodies, materials,
+                       sliderGroups);
+    }
+}
+
+void RagModel::buildSliderGroups(const RtDArray<RaMDSliderGroup*>& groups)
+{
+    for (int i = 0; i < sliderGroups.count; ++i)
+        delete sliderGroups[i];
+    sliderGroups.freeAll();
+    sliderGroups.resizeFill(groups.count, nullptr);
+    for (int i = 0; i < groups.count; ++i) {
+        if (!groups[i])
+            continue;
+        sliderGroups[i] = new RagSliderGroup(*groups[i]);
+        sliderGroups[i]->id = i + 1;
+    }
+}
+
+void RagModel::finishBuild(RagBodyRebuildBatch& batch)
+{
+    trimBodySlots();
+    int m = materials.count;
+    while (m > 0 && !materials[m - 1])
+        --m;
+    materials.resizeStorage(m);
+
+    for (int i = 0; i < bodies.count; ++i)
+        if (bodies[i])
+            bodies[i]->trimElementStorage();
+
+    int withVertices = 0;
+    for (int i = 1; i < bodies.count; ++i) {
+        RagBody* b = bodies[i];
+        if (!b)
+            continue;
+        b->flushVertexTree();
+        b->computeVertexNormals();
+        b->groupElementsByMaterial(&batch);
+        withVertices += b->vertices.count > 0;
+    }
+    if (withVertices > 1 && combineVertexNormals)
+        combineVertexNormalsAcrossBodies();
+
+    normalizeAndSaveVertices();
+    bindMaterialTables();
+    classifyTextureAlpha();
+}
+
+void RagModel::finishBuild()
+{
+    RagBodyRebuildBatch batch;
+    finishBuild(batch);
+}
+
+void RagModel::combineVertexNormalsAcrossBodies()
+{
+    RtDArray<RtCoordSystem> world;
+    worldMatrices(world);
+
+    int total = 0;
+    for (int i = 1; i < bodies.count; ++i)
+        if (bodies[i])
+            total += bodies[i]->vertices.count;
+    std::vector<VertexInfo> infos;
+    infos.reserve(size_t(total));
+    RtDArray<RtPoint> positions;
+    positions.resizeStorage(total);
+    for (int i = 1; i < bodies.count; ++i) {
+        RagBody* b = bodies[i];
+        if (!b)
+            continue;
+        for (int k = 0; k < b->vertices.count; ++k) {
+            RagVertex* v = b->vertices[k];
+            VertexInfo info;
+            info.vertex = v;
+            info.bodyIndex = i;
+            RagRotateVector(info.own, v->normal, world[i]);
+            info.accumulated = info.own;
+            RtTransformPoint(positions[int(infos.size())], *v, world[i]);
+            infos.push_back(info);
+        }
+    }
+
+    RtSortedBoxNearestFunc<RtDArray<RtPoint>>::forEachPairWithin(
+        positions,
+        [&infos](int a, int b) {
+            VertexInfo& p = infos[size_t(a)];
+            VertexInfo& q = infos[size_t(b)];
+            if (p.bodyIndex == q.bodyIndex)
+                return;
+            p.accumulated += q.own;
+            q.accumulated += p.own;
+        },
+        CombineDistance);
+
+    for (const VertexInfo& info : infos)
+        RagInverseRotateVector(info.vertex->normal, info.accumulated, world[info.bodyIndex]);
+}
+
+void RagModel::recombineVertexNormals()
+{
+    combineVertexNormalsAcrossBodies();
+    normalizeAndSaveVertices();
+}
