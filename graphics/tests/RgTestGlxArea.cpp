@@ -6,8 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <magick/MagickCore.h>
+
 #include "base/tests/RtTestSupport.h"
 #include "graphics/RgGl.h"
+#include "graphics/RgImageFile.h"
 
 namespace {
 
@@ -181,6 +184,28 @@ uint32_t readPixel(int x, int y)
     glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     return uint32_t(rgba[0]) | uint32_t(rgba[1]) << 8 | uint32_t(rgba[2]) << 16 |
            uint32_t(rgba[3]) << 24;
+}
+
+bool saveBackBufferPng(const std::string& path, int width, int height)
+{
+    const size_t count = size_t(width) * size_t(height);
+    std::vector<uint32_t> rgba(count), pixels(count);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    // Bytes alpha, blue, green, red per pixel; GL's bottom row comes first.
+    for (size_t i = 0; i < count; ++i)
+        pixels[i] = __builtin_bswap32(rgba[i] | 0xFF000000u);
+    Image* image = RgMakeImage(width, height, pixels.data(), true);
+    if (!image)
+        return false;
+    ImageInfo* info = AcquireImageInfo();
+    const std::string target = "PNG:" + path;
+    CopyMagickString(info->filename, target.c_str(), MaxTextExtent);
+    CopyMagickString(image->filename, target.c_str(), MaxTextExtent);
+    const bool written = WriteImage(info, image) == MagickTrue && image->exception.severity == UndefinedException;
+    DestroyImageInfo(info);
+    DestroyImage(image);
+    return written;
 }
 
 std::array<float, 16> projectionFrom(const std::function<void()>& load)

@@ -68,6 +68,10 @@ GLXContext currentContext();
 // The packed colour 0xAABBGGRR of a back-buffer pixel.
 uint32_t readPixel(int x, int y);
 
+// Writes the back buffer's width x height pixels from the lower left corner
+// as a PNG file; false when the image cannot be made or written.
+bool saveBackBufferPng(const std::string& path, int width, int height);
+
 // The projection matrix that load builds from the identity; GL's own
 // projection and matrix mode are left as they were.
 std::array<float, 16> projectionFrom(const std::function<void()>& load);

@@ -1,0 +1,184 @@
+#include "animgraphics/RagFloor.h"
+
+#include <cmath>
+#include <ostream>
+
+#include "animgraphics/RagMaterial.h"
+#include "graphics/RgGl.h"
+
+namespace {
+
+enum { DepthLess = 1, DepthAlways = 7 };
+
+// Grid lines are counted rather than stepped, so that a spacing far below
+// the extents' precision still moves on. A spacing that is not positive, or
+// extents that are not finite, would never end: no thin lines then.
+bool gridDrawable(float spacing, float minA, float maxA, float minB, float maxB)
+{
+    return spacing > 0.0f && std::isfinite(spacing) && std::isfinite(minA) && std::isfinite(maxA) &&
+           std::isfinite(minB) && std::isfinite(maxB);
+}
+
+} // namespace
+
+RagFloor::RagFloor()
+    : upAxis(1),
+      planeAxisA(0),
+      planeAxisB(2),
+      offsetA(0.0f),
+      offsetB(0.0f),
+      up_offset(0.0f),
+      minA(-450.0f),
+      minB(-450.0f),
+      maxA(450.0f),
+      maxB(450.0f),
+      drawSurface(true),
+      surfaceColor(0x5F5F5F),
+      drawGrid(true),
+      gridColor(0),
+      gridSpacing(12.0f)
+{
+    name = "Floor";
+}
+
+RagFloor::RagFloor(const RagFloor& other)
+    : RagDrawable(other),
+      upAxis(other.upAxis),
+      planeAxisA(other.planeAxisA),
+      planeAxisB(other.planeAxisB),
+      offsetA(other.offsetA),
+      offsetB(other.offsetB),
+      up_offset(other.up_offset),
+      minA(other.minA),
+      minB(other.minB),
+      maxA(other.maxA),
+      maxB(other.maxB),
+      drawSurface(other.drawSurface),
+      surfaceColor(other.surfaceColor),
+      drawGrid(other.drawGrid),
+      gridColor(other.gridColor),
+      gridSpacing(other.gridSpacing)
+{
+}
+
+RagFloor::~RagFloor() {}
+
+void RagFloor::setYUp()
+{
+    upAxis = 1;
+    planeAxisA = 0;
+    planeAxisB = 2;
+}
+
+void RagFloor::setZUp()
+{
+    upAxis = 2;
+    planeAxisA = 1;
+    planeAxisB = 0;
+}
+
+void RagFloor::vertex(float a, float up, float b) const
+{
+    float p[3] = {0.0f, 0.0f, 0.0f};
+    p[planeAxisA] = a;
+    p[upAxis] = up;
+    p[planeAxisB] = b;
+    RgGlVertex3fv(p);
+}
+
+void RagFloor::draw(bool pushMatrix)
+{
+    // Seen only from the side the floor faces; the corner order below winds
+    // towards +upAxis for both axis settings.
+    RgGlSetBackFaceCulling(true);
+    uint16_t depth = 0;
+    if (pushMatrix)
+        depth = RgGlPushMatrix();
+    float shift[3] = {0.0f, 0.0f, 0.0f};
+    shift[planeAxisA] = offsetA;
+    shift[planeAxisB] = offsetB;
+    RgGlTranslate(shift[0], shift[1], shift[2]);
+
+    if (drawSurface) {
+        RagMaterial::applyColor(uint32_t(surfaceColor), 255);
+        RgGlBeginPolygon();
+        vertex(minA, up_offset, minB);
+        vertex(minA, up_offset, maxB);
+        vertex(maxA, up_offset, maxB);
+        vertex(maxA, up_offset, minB);
+        RgGlEndPolygon();
+    }
+
+    if (drawGrid) {
+        RagMaterial::applyColor(uint32_t(gridColor), 255);
+        // The lines lie in the surface's plane: they would fight it in the
+        // depth test.
+        if (drawSurface) {
+            RgGlSetDepthFunc(DepthAlways);
+            RgGlSetDepthWriteMask(false);
+        }
+        drawGridLines();
+        if (drawSurface) {
+            RgGlSetDepthFunc(DepthLess);
+            RgGlSetDepthWriteMask(true);
+        }
+    }
+
+    RagMaterial::releaseCurrent();
+    if (pushMatrix)
+        RgGlPopMatrix(depth);
+}
+
+void RagFloor::drawGridLines() const
+{
+    const float h = up_offset;
+    RgGlSetLineWidth(2);
+    RgGlBeginLineStrip();
+    vertex(0.0f, h, minB);
+    vertex(0.0f, h, maxB);
+    RgGlEndLineStrip();
+    RgGlBeginLineStrip();
+    vertex(minA, h, 0.0f);
+    vertex(maxA, h, 0.0f);
+    RgGlEndLineStrip();
+
+    RgGlSetLineWidth(1);
+    const float s = gridSpacing;
+    if (!gridDrawable(s, minA, maxA, minB, maxB))
+        return;
+    for (int sign = -1; sign <= 1; sign += 2) {
+        for (double k = 1;; ++k) {
+            const float a = float(sign * k * s);
+            if (sign < 0 ? a < minA : a > maxA)
+                break;
+            RgGlBeginLineStrip();
+            vertex(a, h, minB);
+            vertex(a, h, maxB);
+            RgGlEndLineStrip();
+        }
+    }
+    for (int sign = -1; sign <= 1; sign += 2) {
+        for (double k = 1;; ++k) {
+            const float b = float(sign * k * s);
+            if (sign < 0 ? b < minB : b > maxB)
+                break;
+            RgGlBeginLineStrip();
+            vertex(minA, h, b);
+            vertex(maxA, h, b);
+            RgGlEndLineStrip();
+        }
+    }
+}
+
+std::ostream& operator<<(std::ostream& out, const RagFloor& floor)
+{
+    out << "floor parameters:\n";
+    out << "  up_offset:\t" << floor.up_offset << "\n";
+    out << "  surfaceSize:\t" << (floor.maxA - floor.minA) << "\n";
+    out << "  gridSpacing:\t" << floor.gridSpacing << "\n";
+    out << "  drawSurface:\t" << int(floor.drawSurface) << "\n";
+    out << "  surfaceColor:\t" << floor.surfaceColor << "\n";
+    out << "  draw grid:\t" << int(floor.drawGrid) << "\n";
+    out << "  grid color:\t" << floor.gridColor << "\n";
+    return out;
+}
