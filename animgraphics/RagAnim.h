@@ -509,6 +509,71 @@ public:
     bool treeAnyRootHasFreeTranslation();
     bool treeAnyRootIsFree();
 
+    // ---- body centres and bounds ----
+    // In this animation's model coordinates: the box centre or the origin of
+    // the body at a frame (the static model matrix for frame -1 or without a
+    // model, mapping and motion; the rest pose at a frame the motion lacks).
+    void bodyCenter(RtPoint& out, RagBody* body, int frame) const;
+    void bodyOrigin(RtPoint& out, RagBody* body, int frame) const;
+    // ok false, out untouched, when a motion is bound but the current frame
+    // has no data.
+    void currentBodyCenter(RtPoint& out, RagBody* body, bool& ok) const;
+    void currentBodyOrigin(RtPoint& out, RagBody* body, bool& ok) const;
+    void staticBodyCenter(RtPoint& out, RagBody* body) const;
+    void staticBodyOrigin(RtPoint& out, RagBody* body) const;
+
+    // Means over (animation, body) pairs, in the ancestor's coordinates;
+    // pairs without a model or without data at the frame are left out, and
+    // ok false leaves out untouched.
+    static void meanPairPosition(const RagAnim* ancestor, bool useCenters, RtPoint& out,
+                                 const RtList<RagAnim*>& anims, const RtList<RagBody*>& bodies, bool& ok);
+    static void meanPairCenter(const RagAnim* ancestor, RtPoint& out, const RtList<RagAnim*>& anims,
+                               const RtList<RagBody*>& bodies, bool& ok)
+    {
+        meanPairPosition(ancestor, true, out, anims, bodies, ok);
+    }
+    static void meanPairOrigin(const RagAnim* ancestor, RtPoint& out, const RtList<RagAnim*>& anims,
+                               const RtList<RagBody*>& bodies, bool& ok)
+    {
+        meanPairPosition(ancestor, false, out, anims, bodies, ok);
+    }
+    // frame is in the ancestor's frame numbers.
+    static void meanPairPositionAt(const RagAnim* ancestor, bool useCenters, RtPoint& out,
+                                   const RtList<RagAnim*>& anims, const RtList<RagBody*>& bodies, int frame,
+                                   bool& ok);
+    static void meanPairCenterAt(const RagAnim* ancestor, RtPoint& out, const RtList<RagAnim*>& anims,
+                                 const RtList<RagBody*>& bodies, int frame, bool& ok)
+    {
+        meanPairPositionAt(ancestor, true, out, anims, bodies, frame, ok);
+    }
+    static void meanPairOriginAt(const RagAnim* ancestor, RtPoint& out, const RtList<RagAnim*>& anims,
+                                 const RtList<RagBody*>& bodies, int frame, bool& ok)
+    {
+        meanPairPositionAt(ancestor, false, out, anims, bodies, frame, ok);
+    }
+    void meanRootOriginAt(RtPoint& out, int frame, bool& ok);
+    // The mean box centre of the top-level bodies of anim's tree, bodies
+    // named in excludedNames left out.
+    static bool meanBodyCenter(const RagAnim* ancestor, RtPoint& out, RagAnim* anim, bool skipHidden,
+                               const std::set<RtStr>* excludedNames);
+
+    // On a reference animation: per pair the matrix from body coordinates
+    // into this animation's, through the common root, at a frame of the
+    // ancestor; valid false for pairs without a model or data there.
+    void bodyMatricesAt(RtDArray<RtCoordSystem>& matrices, RtDArray<bool>& valid,
+                        const RtDArray<RagAnimBody_t>& pairs, const RagAnim* ancestor, int frame) const;
+    // Eight box corners per valid pair, corner i taking the maximum on x, y,
+    // z for bits 0, 1, 2 of i.
+    void bodyBoxCornersAt(RtArray<RtPoint>& points, const RtDArray<RagAnimBody_t>& pairs, const RagAnim* ancestor,
+                          int frame) const;
+    // The corners of the axis-aligned box around all those corners; false
+    // when there are none.
+    bool bodiesBoxAt(RtArray<RtPoint>& corners, const RtDArray<RagAnimBody_t>& pairs, const RagAnim* ancestor,
+                     int frame) const;
+    void currentBodyMatrices(RtDArray<RtCoordSystem>& matrices, RtDArray<bool>& valid,
+                             const RtDArray<RagAnimBody_t>& pairs) const;
+    void currentBodyBoxCorners(RtArray<RtPoint>& points, const RtDArray<RagAnimBody_t>& pairs) const;
+
     // ---- materials, alpha, bone colours ----
     void createOverrideMaterialGLObjects();
     bool setMaterialsAlpha(bool flag, bool recursive, float alpha);
@@ -590,6 +655,12 @@ private:
     bool collectMappedRoots(RtList<RagBody*>& out, const RagBody* below, bool skipHidden) const;
     void collectCharacterRoots(RtList<RagBody*>& out, const RagBody* below, bool skipHidden) const;
     bool rootDrives(const RagBody* body, bool rotationToo) const;
+    void bodyPointAt(RtPoint& out, RagBody* body, int frame, bool center) const;
+    void currentBodyPoint(RtPoint& out, RagBody* body, bool& ok, bool center) const;
+    void pairMatrices(RtDArray<RtCoordSystem>& matrices, RtDArray<bool>& valid,
+                      const RtDArray<RagAnimBody_t>& pairs, const RagAnim* ancestor, int frame, bool now) const;
+    void boxCorners(RtArray<RtPoint>& points, const RtDArray<RagAnimBody_t>& pairs,
+                    const RtDArray<RtCoordSystem>& matrices, const RtDArray<bool>& valid) const;
 };
 
 // ---- frames between animations of one tree ----
