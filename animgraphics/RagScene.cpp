@@ -266,7 +266,9 @@ void RagScene::buildShadowData(bool build)
             RagBody* b = m->bodies[i];
             if (!b)
                 continue;
-            if (!build)
+            if (build)
+                b->buildShadowCache();
+            else
                 b->releaseShadowCache();
         }
     }
