@@ -335,6 +335,51 @@ TEST_F(RagSceneDraw, FogColoursTheAnimationsButNotTheFloor)
 
 namespace {
 
+// Records the colour override and the depth function of each draw.
+class SeeThroughProbe : public RagDrawable
+{
+public:
+    struct Draw {
+        uint32_t mask, bits;
+        GLint depthFunc;
+        GLboolean depthWrites;
+    };
+    void draw(bool) override
+    {
+        Draw d;
+        RgGlGetColorOverride(d.mask, d.bits);
+        glGetIntegerv(GL_DEPTH_FUNC, &d.depthFunc);
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &d.depthWrites);
+        draws.push_back(d);
+    }
+    std::vector<Draw> draws;
+};
+
+} // namespace
+
+TEST_F(RagSceneDraw, SeeThroughDrawablesAreDrawnFaintBehindAndFullInFront)
+{
+    addTwoBoxes();
+    SeeThroughProbe probe;
+    anim.addSeeThroughDrawable(&probe);
+    render();
+    ASSERT_EQ(probe.draws.size(), 2u);
+    EXPECT_EQ(probe.draws[0].mask, 0xFF000000u);
+    EXPECT_EQ(probe.draws[0].bits, 0x3F000000u);
+    EXPECT_EQ(probe.draws[0].depthFunc, GL_GREATER);
+    EXPECT_EQ(probe.draws[0].depthWrites, GL_FALSE);
+    EXPECT_EQ(probe.draws[1].mask, 0u);
+    EXPECT_EQ(probe.draws[1].depthFunc, GL_LESS);
+    EXPECT_EQ(probe.draws[1].depthWrites, GL_TRUE);
+
+    probe.hidden = true;
+    render();
+    EXPECT_EQ(probe.draws.size(), 2u);
+    anim.removeSeeThroughDrawable(&probe);
+}
+
+namespace {
+
 // A lit plate at y = 0 and a lit box above its middle, lit from straight
 // above by a shadow-casting scene light.
 class RagSceneShadows : public RagSceneDraw
