@@ -479,16 +479,17 @@ public:
     void treeTopBodyPairs(RtList<RagBody*>& bodies, RtList<RagAnim*>& anims, bool skipHidden);
     int treeTopBodyPairCount() const;
 
-    // Body lists; the caller empties a returned list with deleteAll.
+    // Body lists, appended to the given list (a list copy would lose its
+    // elements' ownership); the caller empties it with deleteAll.
     void bodyAndDescendants(RtList<RagBody*>& list, RagBody* body) const;
     // Up to, not including, body 0.
-    static RtList<RagBody*> bodyAndAncestors(const RagAnim* anim, RagBody* body);
-    static RtList<RagBody*> descendantsOf(const RagAnim* anim, RagBody* body);
+    static void bodyAndAncestors(RtList<RagBody*>& list, const RagAnim* anim, RagBody* body);
+    static void descendantsOf(RtList<RagBody*>& list, const RagAnim* anim, RagBody* body);
     // The descendants of the body's character root (of the body itself when
-    // it has none), then that root; empty for an unknown id.
-    RtList<RagBody*> characterBodies(int bodyId) const;
-    // Empty when the body has no mapped root.
-    RtList<RagBody*> mappedRootSubtree(const RagBody* body) const;
+    // it has none), then that root; nothing for an unknown id.
+    void characterBodies(RtList<RagBody*>& list, int bodyId) const;
+    // Nothing when the body has no mapped root.
+    void mappedRootSubtree(RtList<RagBody*>& list, const RagBody* body) const;
 
     void hideBodySubtree(int bodyId);
     void showBodySubtree(int bodyId);

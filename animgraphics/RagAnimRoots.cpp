@@ -214,42 +214,35 @@ void RagAnim::bodyAndDescendants(RtList<RagBody*>& list, RagBody* body) const
         appendSubtree(list, body);
 }
 
-RtList<RagBody*> RagAnim::bodyAndAncestors(const RagAnim*, RagBody* body)
+void RagAnim::bodyAndAncestors(RtList<RagBody*>& list, const RagAnim*, RagBody* body)
 {
-    RtList<RagBody*> list;
     for (RagBody* b = body; b && b->id() != 0; b = static_cast<RagBody*>(b->parent()))
         list.append(b);
-    return list;
 }
 
-RtList<RagBody*> RagAnim::descendantsOf(const RagAnim*, RagBody* body)
+void RagAnim::descendantsOf(RtList<RagBody*>& list, const RagAnim*, RagBody* body)
 {
-    RtList<RagBody*> list;
     if (body)
         for (int i = 0; i < body->children.count; ++i)
             appendSubtree(list, body->children[i]);
-    return list;
 }
 
-RtList<RagBody*> RagAnim::characterBodies(int bodyId) const
+void RagAnim::characterBodies(RtList<RagBody*>& list, int bodyId) const
 {
     RagBody* body = model_ ? model_->body(bodyId) : nullptr;
     if (!body)
-        return RtList<RagBody*>();
+        return;
     RagBody* root = characterRootOf(body);
     if (!root)
         root = body;
-    RtList<RagBody*> list = descendantsOf(this, root);
+    descendantsOf(list, this, root);
     list.append(root);
-    return list;
 }
 
-RtList<RagBody*> RagAnim::mappedRootSubtree(const RagBody* body) const
+void RagAnim::mappedRootSubtree(RtList<RagBody*>& list, const RagBody* body) const
 {
-    RtList<RagBody*> list;
     if (RagBody* root = mappedRootOf(body))
         appendSubtree(list, root);
-    return list;
 }
 
 // ---- visibility ----
@@ -258,7 +251,8 @@ void RagAnim::hideBodySubtree(int bodyId)
 {
     doHideBody(bodyId);
     updateAllBodiesHidden();
-    RtList<RagBody*> list = descendantsOf(this, model_ ? model_->body(bodyId) : nullptr);
+    RtList<RagBody*> list;
+    descendantsOf(list, this, model_ ? model_->body(bodyId) : nullptr);
     hideBodies(list);
     list.deleteAll();
     updateAllBodiesHidden();
@@ -268,7 +262,8 @@ void RagAnim::showBodySubtree(int bodyId)
 {
     doShowBody(bodyId);
     updateAllBodiesHidden();
-    RtList<RagBody*> list = descendantsOf(this, model_ ? model_->body(bodyId) : nullptr);
+    RtList<RagBody*> list;
+    descendantsOf(list, this, model_ ? model_->body(bodyId) : nullptr);
     showBodies(list);
     list.deleteAll();
     updateAllBodiesHidden();
@@ -277,7 +272,8 @@ void RagAnim::showBodySubtree(int bodyId)
 void RagAnim::hideBodyChain(int bodyId)
 {
     RagBody* body = model_ ? model_->body(bodyId) : nullptr;
-    RtList<RagBody*> list = bodyAndAncestors(this, body);
+    RtList<RagBody*> list;
+    bodyAndAncestors(list, this, body);
     if (body)
         list.append(body);
     hideBodies(list);
@@ -287,7 +283,8 @@ void RagAnim::hideBodyChain(int bodyId)
 
 void RagAnim::hideCharacter(int bodyId)
 {
-    RtList<RagBody*> list = characterBodies(bodyId);
+    RtList<RagBody*> list;
+    characterBodies(list, bodyId);
     hideBodies(list);
     list.deleteAll();
     updateAllBodiesHidden();
@@ -295,7 +292,8 @@ void RagAnim::hideCharacter(int bodyId)
 
 void RagAnim::showCharacter(int bodyId)
 {
-    RtList<RagBody*> list = characterBodies(bodyId);
+    RtList<RagBody*> list;
+    characterBodies(list, bodyId);
     showBodies(list);
     list.deleteAll();
     updateAllBodiesHidden();
@@ -307,7 +305,8 @@ void RagAnim::hideSelectedSubtrees()
         for (int i = 0; i < bodyData.count; ++i) {
             if (!bodyData[i]->selected)
                 continue;
-            RtList<RagBody*> list = descendantsOf(this, model_->body(bodyData[i]->bodyId));
+            RtList<RagBody*> list;
+            descendantsOf(list, this, model_->body(bodyData[i]->bodyId));
             hideBodies(list);
             list.deleteAll();
         }
@@ -321,7 +320,8 @@ void RagAnim::hideSelectedMappedSubtrees()
             RagBody* b = bodyData[i]->selected ? model_->body(bodyData[i]->bodyId) : nullptr;
             if (!b)
                 continue;
-            RtList<RagBody*> list = mappedRootSubtree(b);
+            RtList<RagBody*> list;
+            mappedRootSubtree(list, b);
             hideBodies(list);
             list.deleteAll();
         }

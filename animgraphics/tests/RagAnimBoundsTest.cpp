@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "animgraphics/tests/RagAnimTestSupport.h"
+#include "animgraphics/RagVertex.h"
 #include "model/RaPolygon.h"
 #include "model/RaVertex.h"
 
@@ -211,4 +212,25 @@ TEST_F(Bounds, MatricesIntoTheReferenceAnimation)
     expectNear(points[7], 11, 101, 952);
     scene.removeChild(&reference);
     scene.removeChild(&anim);
+}
+
+TEST_F(Bounds, VertexPositionsAtAFrame)
+{
+    RagBody* b = body(1);
+    ASSERT_EQ(b->vertices.count, 3);
+    RagVertex* v = anim.nearestVertex(RtPoint(1.9f, 3.9f, 0.2f), b, 1);
+    ASSERT_NE(v, nullptr);
+    expectNear(*v, 2, 4, 0);
+    EXPECT_EQ(anim.nearestVertex(RtPoint(), body(2), 1), nullptr);
+
+    RtPoint p;
+    ASSERT_TRUE(anim.vertexPositionAt(p, 1, b, 2));
+    expectNear(p, b->vertices[2]->x, b->vertices[2]->y, b->vertices[2]->z);
+    EXPECT_FALSE(anim.vertexPositionAt(p, 1, b, 3));
+
+    const int triangle[3] = {0, 1, 2};
+    ASSERT_TRUE(anim.pointOnTriangle(p, b, 1, triangle, RtPoint(1, 1, 1)));
+    expectNear(p, 2, 4, 6);
+    const int outside[3] = {0, 1, 7};
+    EXPECT_FALSE(anim.pointOnTriangle(p, b, 1, outside, RtPoint(1, 1, 1)));
 }

@@ -107,24 +107,25 @@ TEST_F(Characters, RootOfABody)
 
 TEST_F(Characters, BodyLists)
 {
-    RtList<RagBody*> list = RagAnim::bodyAndAncestors(&anim, body(5));
+    RtList<RagBody*> list;
+    RagAnim::bodyAndAncestors(list, &anim, body(5));
     EXPECT_EQ(ids(list), (std::vector<int>{5, 4, 3, 2}));
-    list = RagAnim::bodyAndAncestors(&anim, body(0));
+    RagAnim::bodyAndAncestors(list, &anim, body(0));
     EXPECT_TRUE(ids(list).empty());
-    list = RagAnim::descendantsOf(&anim, body(2));
+    RagAnim::descendantsOf(list, &anim, body(2));
     EXPECT_EQ(ids(list), (std::vector<int>{3, 4, 5}));
     anim.bodyAndDescendants(list, body(2));
     EXPECT_EQ(ids(list), (std::vector<int>{2, 3, 4, 5}));
-    list = anim.characterBodies(5);
+    anim.characterBodies(list, 5);
     EXPECT_EQ(ids(list), (std::vector<int>{5, 4}));
     // C has no character root: its own descendants, then C.
-    list = anim.characterBodies(3);
+    anim.characterBodies(list, 3);
     EXPECT_EQ(ids(list), (std::vector<int>{4, 5, 3}));
-    list = anim.characterBodies(99);
+    anim.characterBodies(list, 99);
     EXPECT_TRUE(ids(list).empty());
-    list = anim.mappedRootSubtree(body(5));
+    anim.mappedRootSubtree(list, body(5));
     EXPECT_EQ(ids(list), (std::vector<int>{4, 5}));
-    list = anim.mappedRootSubtree(body(3));
+    anim.mappedRootSubtree(list, body(3));
     EXPECT_TRUE(ids(list).empty());
 }
 
