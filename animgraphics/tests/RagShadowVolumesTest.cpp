@@ -12,8 +12,11 @@
 #include "animgraphics/RagBody.h"
 #include "animgraphics/RagBodyElement.h"
 #include "animgraphics/RagLight.h"
+#include "animgraphics/RagMaterial.h"
 #include "animgraphics/RagModel.h"
+#include "animgraphics/RagScene.h"
 #include "animgraphics/RagVertex.h"
+#include "graphics/RgGLConfig.h"
 #include "graphics/RgGl.h"
 #include "graphics/tests/RgTestGlxArea.h"
 
@@ -672,6 +675,116 @@ TEST_F(RagShadowStencil, ShownVolumesAreDrawnTranslucentInTheLightsColour)
     const uint32_t px = RgTest::readPixel(int((c[0] / c[3] + 1) * 320), int((c[1] / c[3] + 1) * 240));
     EXPECT_GE(px & 0xFF, 63u);
     EXPECT_EQ(px & 0xFFFF00, 0u);
+}
+
+// ---- through the scene's draw pass ----
+
+// The scene view of a test: the toolkit draw is the scene's own pass.
+class SceneView : public RagScene
+{
+public:
+    void toolkitDraw(RgGLConfig* config, RagSceneOverlayCallback overlay, void* data) override
+    {
+        drawIfVisible(config, overlay, data);
+    }
+};
+
+// A lit green box above a lit green floor body; the scene's light in slot
+// 0 shines from (1, 2, 0) far away and casts shadows.
+class RagShadowScene : public RagShadowStencil
+{
+protected:
+    void SetUp() override
+    {
+        RagShadowStencil::SetUp();
+        green.reset(RagCreateBuiltInMaterial(1));
+        green->createGLObjects();
+        for (int i = 0; i < body->elementCount; ++i)
+            body->elements[i]->material = green.get();
+        RagBody* ground = model->addChildBody(model->body(0), 2);
+        addPolygon(*ground, {addVertex(*ground, RtPoint(-3, 0, -3)), addVertex(*ground, RtPoint(-3, 0, 3)),
+                             addVertex(*ground, RtPoint(3, 0, 3)), addVertex(*ground, RtPoint(3, 0, -3))})
+            ->material = green.get();
+        for (RagBody* b : {body, ground}) {
+            for (int i = 0; i < b->vertices.count; ++i)
+                b->vertices[i]->normal = RtPoint(0, 1, 0);
+            b->computeNormals();
+            b->rebuild();
+        }
+        scene.removeChild(anim.get());
+        anim.reset(new RagAnim(model.get(), nullptr, nullptr, nullptr));
+        sceneView.addChild(anim.get());
+        sceneView.floor.hidden = true;
+        sceneView.ensureDefaultLight();
+        RagLight* l = sceneView.light(0);
+        ASSERT_NE(l, nullptr);
+        l->on = true;
+        l->fixedToView = false;
+        l->setCastsShadows(true);
+        l->positionAttr()->set(1, 2, 0, 0);
+        config.orthoMode = 0;
+        const float f[6] = {FrustumL, FrustumR, FrustumB, FrustumT, FrustumN, 100};
+        for (int i = 0; i < 6; ++i)
+            config.frustum[i] = f[i];
+    }
+    void TearDown() override
+    {
+        sceneView.setShadowMode(int32_t(RagScene::NoShadows));
+        sceneView.removeChild(anim.get());
+        green->releaseGLObjects();
+        RagShadowStencil::TearDown();
+    }
+    // The floor pixels at a shadowed and a lit point, for a shadow mode.
+    std::pair<uint32_t, uint32_t> shades(int mode)
+    {
+        sceneView.setShadowMode(int32_t(mode));
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        // As the toolkit views set it up.
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        RagShadowVolumesGl::view(RtPoint(0, 4, 6), RtPoint(0, 0, 0));
+        const std::pair<int, int> s = pixelOf(RtPoint(-1, 0, 0)), l = pixelOf(RtPoint(1, 0, 0));
+        sceneView.renderView(&config, nullptr, nullptr);
+        return {RgTest::readPixel(s.first, s.second) & 0xFFFFFF, RgTest::readPixel(l.first, l.second) & 0xFFFFFF};
+    }
+    std::pair<int, int> pixelOf(const RtPoint& p)
+    {
+        RtCoordSystem mv, pr;
+        RgGlGetModelViewMatrix(mv.m);
+        RgGlGetProjectionMatrix(pr.m);
+        float v[4] = {p.x, p.y, p.z, 1}, e[4], c[4];
+        RtTransformVec4(e, v, mv);
+        RtTransformVec4(c, e, pr);
+        return {int((c[0] / c[3] + 1) * 0.5f * float(area->width)), int((c[1] / c[3] + 1) * 0.5f * float(area->height))};
+    }
+    static int green8(uint32_t px) { return int((px >> 8) & 0xFF); }
+
+    std::unique_ptr<RagMaterial> green;
+    SceneView sceneView;
+    RgGLConfig config;
+};
+
+TEST_F(RagShadowScene, DarkShadowsDarkenTheFloorUnderTheBoxAndLightShadowsLeaveOutTheLight)
+{
+    const std::pair<uint32_t, uint32_t> none = shades(RagScene::NoShadows);
+    ASSERT_GT(green8(none.first), 100);
+    EXPECT_EQ(none.first, none.second);
+
+    // Shadow mode 2: one black quad at alpha 0.5 over the shadowed pixels.
+    const std::pair<uint32_t, uint32_t> dark = shades(RagScene::DarkShadows);
+    EXPECT_NEAR(green8(dark.first), green8(none.first) / 2, 2);
+    EXPECT_EQ(dark.second, none.second);
+
+    // Shadow mode 1: the shadowed pixel has only what the other lights and
+    // the ambient give, the lit one all of it.
+    const std::pair<uint32_t, uint32_t> light = shades(RagScene::LightShadows);
+    sceneView.light(0)->on = false;
+    const std::pair<uint32_t, uint32_t> unlit = shades(RagScene::NoShadows);
+    sceneView.light(0)->on = true;
+    EXPECT_LT(green8(unlit.first), green8(none.first) / 2);
+    EXPECT_NEAR(green8(light.first), green8(unlit.first), 2);
+    EXPECT_NEAR(green8(light.second), green8(none.second), 2);
 }
 
 }  // namespace
