@@ -94,6 +94,15 @@ private:
     RagScene* scene_;
 };
 
+// The light table and the lighting model exist before main.
+struct ProcessLighting {
+    ProcessLighting()
+    {
+        RagSceneLights::processTable();
+        RagScene::lightingModel();
+    }
+} processLighting;
+
 const float Pi = 3.1415927f;
 const float TwoPi = 6.2831855f;
 

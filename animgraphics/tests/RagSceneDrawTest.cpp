@@ -249,6 +249,25 @@ TEST_F(RagSceneDraw, RendersFloorAxesAndAnimationsAndLeavesTheStateAsFound)
         EXPECT_FALSE(RgGlIsLightEnabled(i)) << i;
 }
 
+TEST_F(RagSceneDraw, UnprojectedPointsLieOnTheViewRay)
+{
+    scene.setSceneTranslation(0, 0, 0);
+    RtPoint nearPoint, farPoint;
+    scene.unprojectNdc(nearPoint, farPoint, 0, 0);
+    // The window centre looks from (0, 400, 700) at the origin.
+    const float length = std::sqrt(400.0f * 400.0f + 700.0f * 700.0f);
+    EXPECT_NEAR(nearPoint.x, 0, 1e-3f);
+    EXPECT_NEAR(nearPoint.y, 400 - 400 / length, 1e-2f);
+    EXPECT_NEAR(nearPoint.z, 700 - 700 / length, 1e-2f);
+    EXPECT_NEAR(farPoint.y, 400 - 400 * 5000 / length, 2.0f);
+    EXPECT_NEAR(farPoint.z, 700 - 700 * 5000 / length, 2.0f);
+
+    // A scene moved by 100 along x sees the same ray 100 further left.
+    scene.setSceneTranslation(100, 0, 0);
+    scene.unprojectNdc(nearPoint, farPoint, 0, 0);
+    EXPECT_NEAR(nearPoint.x, -100, 1e-2f);
+}
+
 TEST_F(RagSceneDraw, AHiddenSceneDrawsNothing)
 {
     addTwoBoxes();

@@ -373,3 +373,34 @@ TEST(RagScene, ShowAxesShowsTheSceneAxesAndEveryChildsBodyAxes)
     EXPECT_FALSE(child.isBodyHidden(1));
     scene.removeChild(&child);
 }
+
+TEST(RagScene, MatricesAndPointsFromDescendantsToTheRoot)
+{
+    CountingScene scene;
+    std::unique_ptr<RagModel> model = RagTest::modelWithBodies({1});
+    model->body(1)->localMatrix.setTranslation(0, 2, 0);
+    RagAnim child, grandchild;
+    child.setModel(model.get());
+    grandchild.setModel(model.get());
+    child.coordSystem.setTranslation(10, 0, 0);
+    grandchild.coordSystem.setTranslation(0, 0, 5);
+    scene.addChild(&child);
+    child.addChild(&grandchild);
+
+    RtCoordSystem m;
+    scene.matrixToRoot(m, &grandchild);
+    EXPECT_FLOAT_EQ(m.m[12], 10);
+    EXPECT_FLOAT_EQ(m.m[14], 5);
+    scene.matrixToRoot(m, &scene);
+    expectMatrixNear(m, RtCoordSystem());
+
+    RtPoint p;
+    bool ok = false;
+    scene.bodyPointInScene(&scene, p, &grandchild, model->body(1), ok);
+    ASSERT_TRUE(ok);
+    EXPECT_NEAR(p.x, 10, 1e-5f);
+    EXPECT_NEAR(p.y, 2, 1e-5f);
+    EXPECT_NEAR(p.z, 5, 1e-5f);
+    child.removeChild(&grandchild);
+    scene.removeChild(&child);
+}
