@@ -306,6 +306,8 @@ public:
     void applyFlexScaling(const RaBodyScaling& scaling, const RaBodyScaling& weighted);
     void applyInverseFlexScaling(const RaBodyScaling& scaling, const RaBodyScaling& weighted);
 
+    // Shadow-volume data anew from the polygons and triangle meshes.
+    void buildShadowCache();
     // Shadow-volume data goes.
     void releaseShadowCache();
 
