@@ -34,7 +34,8 @@ public:
 
     // Facing flags, silhouettes and depth-fail choice of every part of the
     // scene tree for this light, under the current model-view matrix (the
-    // view's). Nothing without a scene or a light with a position.
+    // view's). Nothing without a scene or a light; a light without a
+    // position attribute is taken where GL holds it.
     void prepareForLight(RagLight* light);
     // The prepared volumes of the whole tree as the switches select.
     void drawVolumes();
