@@ -29,7 +29,10 @@
 class RaFrame;
 class RaMapping;
 class RaMotion;
+class RaMotionGroup;
+class RaUnlockedTransformList;
 class RagBody;
+class RagVertex;
 class RagModel;
 struct RagBodyDrawContext;
 
@@ -340,6 +343,238 @@ public:
     void collectBodies(RagAnimBodyMap& target, const RagBodyFilter& filter, bool recursive);
     bool hasDrivenDofs(const RagBody* body) const;
 
+    // ---- tree walks ----
+    void forEachChild(void (RagAnim::*op)());
+    void forEachChild(void (RagAnim::*op)(bool), bool value);
+    // Each child's setter with recursive true, so the whole subtree follows.
+    template <class T, class V>
+    void forEachChild(void (RagAnim::*op)(T, bool), const V& value)
+    {
+        for (RagAnim* c : children)
+            (c->*op)(value, true);
+    }
+    bool hasAnimatedModelInTree() const;
+    bool hasLightsInTree() const;
+    bool hasBonesInTree() const;
+    bool hasElementsInTree() const;
+    bool ownsBodyInTree(const RagBody* body) const;
+    bool isEmptyTree() const;
+    void applyLightsInTree();
+    int descendantCount(bool recursive) const;
+    bool isDescendantOf(const RagAnim* ancestor) const;
+    int indexInParent() const;
+    bool hasChildOnBody() const;
+    int bodyChildAnimCount() const;
+    bool anyBodyHasDrawables() const;
+    bool anyBodyHasChildAnims() const;
+
+    // ---- frames across the tree ----
+    int firstFrameInTree();
+    int lastFrameInTree();
+    bool hasFramesInTree();
+    int prevDataFrameInTree(int frame);
+    int stepDataFramesInTree(int frame, int count);
+    bool hasDataAtInTree(int frame);
+    // A tie goes to the later frame for direction 0, the earlier for 1.
+    int nearestDataFrameInTree(int frame, int direction);
+    int nearestDataFrameInTree(int frame) { return nearestDataFrameInTree(frame, 0); }
+    int nearestOwnDataFrame(int frame, int direction);
+    int nearestOwnDataFrame(int frame) { return nearestOwnDataFrame(frame, 0); }
+    int countDataFramesInTree(int from, int to);
+    bool hasDataFramesIn(int from, int to);
+    int firstFrameOfChildren();
+    void syncFrameToParent();
+    // frame + the frame offsets from the descendant up to this animation.
+    int frameFromDescendant(const RagAnim* descendant, int frame) const;
+    // frame taken in the parent's time; -1 when target is not in the subtree.
+    int frameInSubtree(const RagAnim* target, int frame) const;
+
+    // ---- motion trees ----
+    void assignMotionTree(const RaMotionGroup& node);
+    bool motionTreeEqualAt(const RaMotionGroup& node, int frameInNode, int frame) const;
+    void restoreMotionTreeFrame(const RaMotionGroup& node, int frameInNode, int frame);
+
+    // ---- body transforms ----
+    // Scale x DOFs x rest matrix of the body and each ancestor below body 0,
+    // the body's factors first; a null frame or mapping leaves the DOFs out.
+    static void bodyModelMatrixAtFrame(RtCoordSystem& out, const RaFrame* frame, const RaMapping* mapping,
+                                       const RagBody* body, bool includeOwnDofs);
+    // matrices[id] for the body and first for its ancestors not yet visited;
+    // both arrays grow to the body ids met.
+    void computeBodyMatrix(const RagBody* body, const RaFrame* frame, RtDArray<RtCoordSystem>& matrices,
+                           RtDArray<bool>& visited) const;
+    void modelPointToBody(RtPoint& out, const RagBody* body, const RtPoint& point, bool& ok) const;
+    void modelPointToBodyAt(RtPoint& out, const RagBody* body, const RtPoint& point, int frame) const;
+    // The identity for a frame the motion lacks or an unknown body; the rest
+    // matrix without a model, mapping and motion.
+    void bodyMatrixAt(RtCoordSystem& out, int bodyId, int frame, const RaMotion* motion) const;
+    void bodyMatrixNow(RtCoordSystem& out, const RagBody* body, bool includeOwnDofs) const;
+    void bodyMatrixNow(RtCoordSystem& out, int bodyId, bool includeOwnDofs) const;
+    void parentBodyMatrix(RtCoordSystem& out, int frame, const RaMotion* motion) const;
+    void parentBodyMatrix(RtCoordSystem& out) const { parentBodyMatrix(out, *currentFrame, nullptr); }
+    void parentBodyMatrixNow(RtCoordSystem& out) const;
+    // coordSystem x the parent body's matrix.
+    void placement(RtCoordSystem& out, int frame, const RaMotion* motion) const;
+    void placement(RtCoordSystem& out) const { placement(out, *currentFrame, nullptr); }
+    void placementNow(RtCoordSystem& out) const;
+    // On the ancestor: the placements from the descendant up to, not
+    // including, this animation.
+    void matrixFromDescendant(RtCoordSystem& out, const RagAnim* descendant) const;
+    void matrixFromDescendantNow(RtCoordSystem& out, const RagAnim* descendant, bool includeOwnDofs = true) const;
+    void matrixFromDescendantAt(RtCoordSystem& out, const RagAnim* descendant, int frame,
+                                const RaMotion* motion) const;
+    void pointFromDescendant(RtPoint& out, const RagAnim* descendant, const RtPoint& point) const;
+    void pointToDescendant(RtPoint& out, const RagAnim* descendant, const RtPoint& point) const;
+    void pointFromDescendantNow(RtPoint& out, const RagAnim* descendant, const RtPoint& point) const;
+    void pointToDescendantNow(RtPoint& out, const RagAnim* descendant, const RtPoint& point) const;
+    void pointFromDescendantAt(RtPoint& out, const RagAnim* descendant, const RtPoint& point, int frame,
+                               const RaMotion* motion) const;
+    void pointToDescendantAt(RtPoint& out, const RagAnim* descendant, const RtPoint& point, int frame,
+                             const RaMotion* motion) const;
+    void matrixBetweenDescendants(RtCoordSystem& out, const RagAnim* from, const RagAnim* to) const;
+    // The body's matrix in the descendant's model at its motion frame, then
+    // the placements of the animations above the descendant.
+    void bodyMatrixInAncestor(RtCoordSystem& out, int frame, const RagAnim* descendant,
+                              const RagBody* body) const;
+    void bodyMatrixInAncestor(RtCoordSystem& out, int frame, const RagAnim* descendant, int bodyId) const;
+    void getCoordSystem(RtCoordSystem& out) const { out = coordSystem; }
+    void setCoordSystem(const RtCoordSystem& in) { coordSystem = in; }
+    void postMultiply(const RtCoordSystem& m) { coordSystem.postMultiply(m); }
+    void decomposeCoordSystem(RtPoint& translation, RtPoint& angles, RtPoint& scale) const;
+    void composeCoordSystem(const RtPoint& translation, const RtRotMatrix& rotation, const RtPoint& scale);
+    void composeCoordSystemFromAngles(const RtPoint& translation, const RtPoint& angles, const RtPoint& scale);
+
+    // ---- vertex positions at a frame ----
+    void deformBodyVertices(RagBody* body, int frame, int first, int count);
+    void deformAllBodyVertices(RagBody* body, int frame);
+    void deformAllBodies(int frame);
+    // False for a vertex index outside the body.
+    bool vertexPositionAt(RtPoint& out, int frame, RagBody* body, int vertex);
+    RagVertex* nearestVertex(const RtPoint& point, RagBody* body, int frame);
+    // The weights' x, y, z weigh the three vertices; false for an index
+    // outside the body.
+    bool pointOnTriangle(RtPoint& out, RagBody* body, int frame, const int triangle[3], const RtPoint& weights);
+
+    // ---- character roots and body groups ----
+    // A body is driven when its map translates or rotates it; without a
+    // mapping no body is. Mapped roots are the topmost driven bodies below
+    // body 0; character roots are the children of body 0, an undriven one
+    // replaced by the mapped roots below it when it has any. With skipHidden
+    // a hidden body is passed over and the search goes on below it.
+    void characterRoots(RtList<RagBody*>& out, bool skipHidden) const;
+    void mappedRoots(RtList<RagBody*>& out) const;
+    int mappedRootCount() const;
+    void firstCharacterRoot(RagBody*& out) const;
+    // Depth first over the tree; both null when none.
+    void findCharacterRoot(RagAnim*& anim, RagBody*& body);
+    bool hasCharacters() const;
+    // The first root that is the body or one of its ancestors; null for none.
+    RagBody* characterRootOf(const RagBody* body) const;
+    RagBody* mappedRootOf(const RagBody* body) const;
+    // Pre-order over the tree: animations with a model and a mapping, one
+    // pair per character root.
+    void treeRootPairs(RtList<RagBody*>& bodies, RtList<RagAnim*>& anims);
+    int treeRootPairCount() const;
+    // Every animation with a model, one pair per character root.
+    void treeTopBodyPairs(RtList<RagBody*>& bodies, RtList<RagAnim*>& anims, bool skipHidden);
+    int treeTopBodyPairCount() const;
+
+    // Body lists, appended to the given list (a list copy would lose its
+    // elements' ownership); the caller empties it with deleteAll.
+    void bodyAndDescendants(RtList<RagBody*>& list, RagBody* body) const;
+    // Up to, not including, body 0.
+    static void bodyAndAncestors(RtList<RagBody*>& list, const RagAnim* anim, RagBody* body);
+    static void descendantsOf(RtList<RagBody*>& list, const RagAnim* anim, RagBody* body);
+    // The descendants of the body's character root (of the body itself when
+    // it has none), then that root; nothing for an unknown id.
+    void characterBodies(RtList<RagBody*>& list, int bodyId) const;
+    // Nothing when the body has no mapped root.
+    void mappedRootSubtree(RtList<RagBody*>& list, const RagBody* body) const;
+
+    void hideBodySubtree(int bodyId);
+    void showBodySubtree(int bodyId);
+    void hideBodyChain(int bodyId);
+    void hideCharacter(int bodyId);
+    void showCharacter(int bodyId);
+    void hideSelectedSubtrees();
+    // A selected body without a mapped root hides nothing; each child
+    // animation is visited once.
+    void hideSelectedMappedSubtrees();
+    void selectedBodies(RtDArray<RagBody*>& out) const;
+
+    bool rootHasFreeTranslation(const RagBody* body) const;
+    bool rootHasFreeTranslationIfAnimated(const RagBody* body) const;
+    bool rootIsFree(const RagBody* body) const;
+    bool anyRootHasFreeTranslation() const;
+    bool anyRootIsFree() const;
+    bool treeAnyRootHasFreeTranslation();
+    bool treeAnyRootIsFree();
+
+    // ---- body centres and bounds ----
+    // In this animation's model coordinates: the box centre or the origin of
+    // the body at a frame (the static model matrix for frame -1 or without a
+    // model, mapping and motion; the rest pose at a frame the motion lacks).
+    void bodyCenter(RtPoint& out, RagBody* body, int frame) const;
+    void bodyOrigin(RtPoint& out, RagBody* body, int frame) const;
+    // ok false, out untouched, when a motion is bound but the current frame
+    // has no data.
+    void currentBodyCenter(RtPoint& out, RagBody* body, bool& ok) const;
+    void currentBodyOrigin(RtPoint& out, RagBody* body, bool& ok) const;
+    void staticBodyCenter(RtPoint& out, RagBody* body) const;
+    void staticBodyOrigin(RtPoint& out, RagBody* body) const;
+
+    // Means over (animation, body) pairs, in the ancestor's coordinates;
+    // pairs without a model or without data at the frame are left out, and
+    // ok false leaves out untouched.
+    static void meanPairPosition(const RagAnim* ancestor, bool useCenters, RtPoint& out,
+                                 const RtList<RagAnim*>& anims, const RtList<RagBody*>& bodies, bool& ok);
+    static void meanPairCenter(const RagAnim* ancestor, RtPoint& out, const RtList<RagAnim*>& anims,
+                               const RtList<RagBody*>& bodies, bool& ok)
+    {
+        meanPairPosition(ancestor, true, out, anims, bodies, ok);
+    }
+    static void meanPairOrigin(const RagAnim* ancestor, RtPoint& out, const RtList<RagAnim*>& anims,
+                               const RtList<RagBody*>& bodies, bool& ok)
+    {
+        meanPairPosition(ancestor, false, out, anims, bodies, ok);
+    }
+    // frame is in the ancestor's frame numbers.
+    static void meanPairPositionAt(const RagAnim* ancestor, bool useCenters, RtPoint& out,
+                                   const RtList<RagAnim*>& anims, const RtList<RagBody*>& bodies, int frame,
+                                   bool& ok);
+    static void meanPairCenterAt(const RagAnim* ancestor, RtPoint& out, const RtList<RagAnim*>& anims,
+                                 const RtList<RagBody*>& bodies, int frame, bool& ok)
+    {
+        meanPairPositionAt(ancestor, true, out, anims, bodies, frame, ok);
+    }
+    static void meanPairOriginAt(const RagAnim* ancestor, RtPoint& out, const RtList<RagAnim*>& anims,
+                                 const RtList<RagBody*>& bodies, int frame, bool& ok)
+    {
+        meanPairPositionAt(ancestor, false, out, anims, bodies, frame, ok);
+    }
+    void meanRootOriginAt(RtPoint& out, int frame, bool& ok);
+    // The mean box centre of the top-level bodies of anim's tree, bodies
+    // named in excludedNames left out.
+    static bool meanBodyCenter(const RagAnim* ancestor, RtPoint& out, RagAnim* anim, bool skipHidden,
+                               const std::set<RtStr>* excludedNames);
+
+    // On a reference animation: per pair the matrix from body coordinates
+    // into this animation's, through the common root, at a frame of the
+    // ancestor; valid false for pairs without a model or data there.
+    void bodyMatricesAt(RtDArray<RtCoordSystem>& matrices, RtDArray<bool>& valid,
+                        const RtDArray<RagAnimBody_t>& pairs, const RagAnim* ancestor, int frame) const;
+    // Eight box corners per valid pair, corner i taking the maximum on x, y,
+    // z for bits 0, 1, 2 of i.
+    void bodyBoxCornersAt(RtArray<RtPoint>& points, const RtDArray<RagAnimBody_t>& pairs, const RagAnim* ancestor,
+                          int frame) const;
+    // The corners of the axis-aligned box around all those corners; false
+    // when there are none.
+    bool bodiesBoxAt(RtArray<RtPoint>& corners, const RtDArray<RagAnimBody_t>& pairs, const RagAnim* ancestor,
+                     int frame) const;
+    void currentBodyMatrices(RtDArray<RtCoordSystem>& matrices, RtDArray<bool>& valid,
+                             const RtDArray<RagAnimBody_t>& pairs) const;
+    void currentBodyBoxCorners(RtArray<RtPoint>& points, const RtDArray<RagAnimBody_t>& pairs) const;
+
     // ---- materials, alpha, bone colours ----
     void createOverrideMaterialGLObjects();
     bool setMaterialsAlpha(bool flag, bool recursive, float alpha);
@@ -418,6 +653,52 @@ private:
     void overrideFlags(bool& forceOnAllElements) const;
     void collectBodiesBelow(RagAnimBodyMap& target, const RagBodyFilter& filter, RagBody* body);
     bool bodyPasses(const RagBody* body, const RagBodyFilter& filter, bool& hiddenReject) const;
+    bool collectMappedRoots(RtList<RagBody*>& out, const RagBody* below, bool skipHidden) const;
+    void collectCharacterRoots(RtList<RagBody*>& out, const RagBody* below, bool skipHidden) const;
+    bool rootDrives(const RagBody* body, bool rotationToo) const;
+    void bodyPointAt(RtPoint& out, RagBody* body, int frame, bool center) const;
+    void currentBodyPoint(RtPoint& out, RagBody* body, bool& ok, bool center) const;
+    void pairMatrices(RtDArray<RtCoordSystem>& matrices, RtDArray<bool>& valid,
+                      const RtDArray<RagAnimBody_t>& pairs, const RagAnim* ancestor, int frame, bool now) const;
+    void boxCorners(RtArray<RtPoint>& points, const RtDArray<RagAnimBody_t>& pairs,
+                    const RtDArray<RtCoordSystem>& matrices, const RtDArray<bool>& valid) const;
 };
+
+// ---- frames between animations of one tree ----
+int RagFrameInDescendant(const RagAnim* ancestor, const RagAnim* descendant, int frame);
+int RagConvertFrame(const RagAnim* ancestor, const RagAnim* from, int frame, const RagAnim* to);
+float RagFrameFromDescendantF(const RagAnim* ancestor, const RagAnim* descendant, float frame);
+float RagFrameInDescendantF(const RagAnim* ancestor, const RagAnim* descendant, float frame);
+// The whole frames are converted, the fraction kept.
+float RagConvertFrameF(const RagAnim* ancestor, const RagAnim* from, float frame, const RagAnim* to);
+
+// ---- body transforms ----
+// Identity, then the body's map applied for the frame.
+void RagBodyDofMatrix(RtCoordSystem& out, const RaFrame* frame, const RaMapping* mapping, const RagBody* body);
+void RagApplyTransforms(RtCoordSystem& matrix, const RaFrame* frame, const RaUnlockedTransformList& list);
+// Onto the current GL matrix.
+void RagMultDofMatrix(const RaFrame* frame, const RaUnlockedTransformList& list);
+void RagBodyPointToModel(RtPoint& out, const RaFrame* frame, const RaMapping* mapping, const RagBody* body,
+                         const RtPoint& point);
+void RagModelVectorToBody(RtPoint& out, const RaFrame* frame, const RaMapping* mapping, const RagBody* body,
+                          const RtPoint& vector);
+void RagModelPointToBody(RtPoint& out, const RaFrame* frame, const RaMapping* mapping, const RagBody* body,
+                         const RtPoint& point);
+void RagStaticBodyToModel(RtPoint& out, const RagBody* body, const RtPoint& point);
+void RagStaticModelVectorToBody(RtPoint& out, const RagBody* body, const RtPoint& vector);
+void RagStaticModelPointToBody(RtPoint& out, const RagBody* body, const RtPoint& point);
+void RagStaticBodyMatrix(RtCoordSystem& out, const RagBody* body);
+// Row lengths as scale, the normalised rotation's angles in the order Z, Y,
+// X (radians); a zero row stays zero.
+void RagDecomposeMatrix(RtPoint& translation, RtPoint& angles, RtPoint& scale, const RtCoordSystem& matrix);
+void RagComposeMatrix(RtCoordSystem& out, const RtPoint& translation, const RtRotMatrix& rotation,
+                      const RtPoint& scale);
+// S x Rx x Ry x Rz with the translation.
+void RagComposeMatrixFromAngles(RtCoordSystem& out, const RtPoint& translation, const RtPoint& angles,
+                                const RtPoint& scale);
+float RagVectorLength(const RtPoint& v);
+void RagMatrixAboutPoint(RtCoordSystem& out, const RtCoordSystem& matrix, const RtPoint& point);
+// The body map's rotation values by axis, the last on an axis winning.
+void RagDofRotationAngles(RtPoint& angles, const RaFrame& frame, RaBodyMapRef ref);
 
 #endif
