@@ -94,6 +94,33 @@ void RagMapAddAnims(const RagAnimBodyMap& map, std::set<RagAnim*>& out);
 void RagAddAnims(const RtDArray<RagAnimBody_t>& pairs, std::set<RagAnim*>& out);
 
 // What collectBodies asks of a body.
+// Told after each body (smoothing: with the pass number) or frame (motion
+// editing: with the frame number); false stops the work.
+typedef bool (*RagProgressFunc)(RagAnim* anim, RaMotion* motion, void* userData, int step);
+
+// A caller's function with its arguments, for callbacks of another form.
+struct RagProgressRecord {
+    RagProgressFunc function = nullptr;
+    RagAnim* anim = nullptr;
+    void* userData = nullptr;
+};
+// Calls record->function (record->anim, motion, record->userData, step);
+// true when no function is stored.
+bool RagProgressAdapter(RagAnim* anim, RaMotion* motion, void* record, int step);
+
+// The extrapolation of m1 away from m0: translation 2 t1 - t0, rotation
+// R1.transpose(R0).R1.
+void RagReflectMatrix(RtCoordSystem& out, const RtCoordSystem& m0, const RtCoordSystem& m1);
+// One five-point smoothing pass of one body's DOF matrices over source
+// frames [first, last] into destination; the two frames at each end and
+// frames whose window misses a source frame are left alone.
+void RagSmoothBodyPass(RaMotion& destination, const RaMotion& source, int firstFrame, int lastFrame,
+                       RaBodyMapRef map);
+// One pass for the body (when mapped) and, recursive, its descendants, the
+// function told after each mapped body.
+bool RagSmoothBodyTree(RaMotion& destination, RagAnim* anim, const RagBody* body, bool recursive, int firstFrame,
+                       int lastFrame, int pass, RagProgressFunc progress, void* userData);
+
 struct RagBodyFilter {
     bool stopBelowRejected = false;
     bool anyDofs = false;
@@ -256,6 +283,14 @@ public:
     void setFrameOffset(int offset);
     int frame() const { return *currentFrame; }
     bool modelsValid(bool recursive) const;
+
+    // ---- motion smoothing ----
+    // destination := the motion, then the given passes of smoothing, each on
+    // the previous result. The bound motion is never changed.
+    bool smoothMotion(RaMotion& destination, const RagBody* body, bool recursive, int firstFrame, int lastFrame,
+                      int passes, RagProgressFunc progress, void* userData);
+    bool smoothMotionAll(RaMotion& destination, int firstFrame, int lastFrame, int passes,
+                         RagProgressFunc progress, void* userData);
 
     // ---- slider groups ----
     void setUpSliders();
