@@ -121,6 +121,41 @@ void RagSmoothBodyPass(RaMotion& destination, const RaMotion& source, int firstF
 bool RagSmoothBodyTree(RaMotion& destination, RagAnim* anim, const RagBody* body, bool recursive, int firstFrame,
                        int lastFrame, int pass, RagProgressFunc progress, void* userData);
 
+// Maps a parameter t in [0, 1], over a span of the given number of frames
+// (0 where none applies), to a new t.
+class RagEasing {
+public:
+    virtual ~RagEasing() {}
+    virtual float ease(float t, int span) const = 0;
+};
+
+// One animation whose motion a splice replaced.
+struct RagSpliceRecord {
+    RagAnim* anim = nullptr;
+    int32_t cutStart = 0;
+    int32_t cutEnd = 0;
+    bool hasMasterTimecode = false;
+    RagAnim* sourceAnim = nullptr;
+    int32_t sourceStart = 0;
+    int32_t sourceEnd = 0;
+    bool sourceHasMasterTimecode = false;
+    RagAnim* target = nullptr;
+};
+
+// Every frame of the motion strictly between keys a and b gets the body's
+// values interpolated between the keys.
+void interpolateBody(RaMotion& motion, int keyA, int keyB, RaBodyMapRef map, const RagEasing* easing);
+// out := the motion's frames up to cutStart, a cross-fade into source's
+// frames after sourceStart until cutEnd, then the rest of source moved to
+// follow. False when progress refuses a frame.
+bool splice(const RaMotion& motion, int cutStart, int cutEnd, const RaMotion& source, int sourceStart,
+            const RaMapping& mapping, RaMotion& out, RagProgressFunc progress, RagAnim* anim, void* userData,
+            const RagEasing* easing);
+// Over the animation tree: the frames after cutStart up to sourceStart go,
+// later ones move back, those between cutStart and cutEnd cross-fade.
+bool cutWithCrossfade(RagAnim* anim, int cutStart, int cutEnd, int sourceStart, RagProgressFunc progress,
+                      void* userData, const RagEasing* easing, RtList<RagSpliceRecord>* records);
+
 struct RagBodyFilter {
     bool stopBelowRejected = false;
     bool anyDofs = false;
@@ -291,6 +326,17 @@ public:
                       int passes, RagProgressFunc progress, void* userData);
     bool smoothMotionAll(RaMotion& destination, int firstFrame, int lastFrame, int passes,
                          RagProgressFunc progress, void* userData);
+
+    // ---- motion editing ----
+    // The previous data frame is the angle reference with fromPrevious.
+    void setBodyPose(const RagBody* body, const RtCoordSystem& target, int frame, bool fromPrevious);
+    // New DOF matrix = M x old (post: old x M) over the data frames of
+    // [first, last].
+    void transformBodyMotion(const RagBody* body, const RtCoordSystem& M, int first, int last, bool fromPrevious);
+    void postTransformBodyMotion(const RagBody* body, const RtCoordSystem& M, int first, int last,
+                                 bool fromPrevious);
+    // The mean DOF translation of the mapped roots; the origin without any.
+    RtPoint meanRootPosition(int frame) const;
 
     // ---- slider groups ----
     void setUpSliders();
