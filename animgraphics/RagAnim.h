@@ -30,6 +30,7 @@ class RaFrame;
 class RaMapping;
 class RaMotion;
 class RaMotionGroup;
+class RtInterpCurve;
 class RaUnlockedTransformList;
 class RagBody;
 class RagVertex;
@@ -335,8 +336,33 @@ public:
     void transformBodyMotion(const RagBody* body, const RtCoordSystem& M, int first, int last, bool fromPrevious);
     void postTransformBodyMotion(const RagBody* body, const RtCoordSystem& M, int first, int last,
                                  bool fromPrevious);
+    // M given in model coordinates.
+    void transformBodyMotionInModel(const RagBody* body, const RtCoordSystem& M, int first, int last,
+                                    bool fromPrevious);
+    void transformRootMotions(const RtCoordSystem& M, int first, int last, bool fromPrevious);
+    // Only the mapped roots whose map drives all six degrees of freedom.
+    void transformFreeRootMotions(const RtCoordSystem& M, int first, int last, bool fromPrevious);
+    // Down the tree, M taken into each child's coordinates and frames.
+    void transformTreeMotions(const RtCoordSystem& M, int first, int last);
     // The mean DOF translation of the mapped roots; the origin without any.
     RtPoint meanRootPosition(int frame) const;
+    // M about meanRootPosition (frame).
+    void transformRootsAbout(const RtCoordSystem& M, int first, int last, int frame);
+    // M about the origin of the body's mapped root at the frame, or about a pivot.
+    void rotateRootAboutBody(const RagBody* body, const RtCoordSystem& M, int first, int last, int frame);
+    void transformRootAboutPoint(const RagBody* body, const RtCoordSystem& M, const RtPoint& pivot, int first,
+                                 int last);
+
+    // The frame count of [first, last] played from the start to the end speed.
+    static int retimedLength(int first, int last, float startSpeed, float endSpeed);
+    // The bound motion's section re-timed into destination; false when the
+    // callback refuses a frame.
+    bool retimeSection(int first, int last, int newLength, RaMotion& destination, RagProgressFunc progress,
+                       float startSpeed, float endSpeed, void* userData);
+    bool retimeSectionWithCurve(int first, int last, int newLength, RaMotion& destination,
+                                const RtInterpCurve* curve, RagProgressFunc progress, void* userData);
+    bool retimeSectionScaled(int first, int last, RaMotion& destination, const RtInterpCurve* curve,
+                             RagProgressFunc progress, float factor, void* userData);
 
     // ---- slider groups ----
     void setUpSliders();

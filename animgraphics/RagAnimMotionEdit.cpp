@@ -8,6 +8,7 @@
 #include "model/RaBodyPose.h"
 #include "model/RaMapping.h"
 #include "model/RaMotion.h"
+#include "model/RaMotionRetimer.h"
 
 namespace {
 
@@ -27,12 +28,28 @@ float eased(const RagEasing* easing, float t, int span)
 
 void multiply(RtCoordSystem& out, const RtCoordSystem& a, const RtCoordSystem& b)
 {
-    RtCoordSystem r(0.0f);
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            for (int k = 0; k < 4; ++k)
-                r(i, j) += a(i, k) * b(k, j);
-    out = r;
+    RtMultiplyCoordSystem(out, a, b);
+}
+
+RtCoordSystem translation(const RtPoint& t)
+{
+    RtCoordSystem m;
+    m.setTranslation(t);
+    return m;
+}
+
+// T(-c) x M x T(c): M about the point c.
+RtCoordSystem about(const RtCoordSystem& M, const RtPoint& c)
+{
+    RtCoordSystem out;
+    multiply(out, translation(RtPoint(-c.x, -c.y, -c.z)), M);
+    multiply(out, out, translation(c));
+    return out;
+}
+
+bool retimeAdapter(const RaMotionRetimer&, RaMotion& destination, void* record, int frame)
+{
+    return RagProgressAdapter(nullptr, &destination, record, frame);
 }
 
 int lastId(const RaMotion& m)
@@ -98,6 +115,120 @@ RtPoint RagAnim::meanRootPosition(int frame) const
     if (n == 0)
         return RtPoint();
     return RtPoint(sum.x / n, sum.y / n, sum.z / n);
+}
+
+void RagAnim::transformBodyMotionInModel(const RagBody* body, const RtCoordSystem& M, int first, int last,
+                                         bool fromPrevious)
+{
+    if (!body)
+        return;
+    RtCoordSystem p;
+    body->getModelMatrix(p);
+    const float s = body->scale();
+    if (s != 0.0f) {
+        RtCoordSystem unscale(1.0f / s);
+        unscale(3, 3) = 1.0f;
+        multiply(p, unscale, p);
+    }
+    RtCoordSystem inverse;
+    inverse.setScaledRigidInverse(p);
+    RtCoordSystem q;
+    multiply(q, p, M);
+    multiply(q, q, inverse);
+    postTransformBodyMotion(body, q, first, last, fromPrevious);
+}
+
+void RagAnim::transformRootMotions(const RtCoordSystem& M, int first, int last, bool fromPrevious)
+{
+    RtList<RagBody*> roots;
+    mappedRoots(roots);
+    for (RtDLListNode* n = roots.firstNode(); n; n = n->next)
+        if (!n->deleted)
+            transformBodyMotionInModel(*static_cast<RagBody**>(n->data), M, first, last, fromPrevious);
+    roots.deleteAll();
+}
+
+void RagAnim::transformFreeRootMotions(const RtCoordSystem& M, int first, int last, bool fromPrevious)
+{
+    RtList<RagBody*> roots;
+    mappedRoots(roots);
+    for (RtDLListNode* n = roots.firstNode(); n; n = n->next) {
+        RagBody* root = *static_cast<RagBody**>(n->data);
+        if (!n->deleted && rootIsFree(root))
+            transformBodyMotionInModel(root, M, first, last, fromPrevious);
+    }
+    roots.deleteAll();
+}
+
+void RagAnim::transformTreeMotions(const RtCoordSystem& M, int first, int last)
+{
+    if (motion_)
+        transformRootMotions(M, first, last, true);
+    for (RagAnim* child : children) {
+        RtCoordSystem inverse;
+        inverse.setInverse(child->coordSystem);
+        RtCoordSystem m;
+        multiply(m, M, inverse);
+        child->transformTreeMotions(m, first - child->frameOffset, last - child->frameOffset);
+    }
+}
+
+void RagAnim::transformRootsAbout(const RtCoordSystem& M, int first, int last, int frame)
+{
+    transformRootMotions(about(M, meanRootPosition(frame)), first, last, true);
+}
+
+void RagAnim::rotateRootAboutBody(const RagBody* body, const RtCoordSystem& M, int first, int last, int frame)
+{
+    RagBody* root = body ? mappedRootOf(body) : nullptr;
+    if (!root)
+        return;
+    RtCoordSystem d;
+    RagBodyDofMatrix(d, frameAt(frame), mapping_, root);
+    postTransformBodyMotion(root, about(M, d.translation()), first, last, true);
+}
+
+void RagAnim::transformRootAboutPoint(const RagBody* body, const RtCoordSystem& M, const RtPoint& pivot,
+                                      int first, int last)
+{
+    RagBody* root = body ? mappedRootOf(body) : nullptr;
+    if (root)
+        postTransformBodyMotion(root, about(M, pivot), first, last, true);
+}
+
+int RagAnim::retimedLength(int first, int last, float startSpeed, float endSpeed)
+{
+    return RaEasedFrameCount(first, last, startSpeed, endSpeed);
+}
+
+bool RagAnim::retimeSection(int first, int last, int newLength, RaMotion& destination, RagProgressFunc progress,
+                            float startSpeed, float endSpeed, void* userData)
+{
+    RaMotionRetimer retimer;
+    retimer.setMapping(mapping_);
+    retimer.source = motion_;
+    RagProgressRecord record{progress, this, userData};
+    return retimer.retimeEased(first, last, newLength, destination, retimeAdapter, startSpeed, endSpeed, &record);
+}
+
+bool RagAnim::retimeSectionWithCurve(int first, int last, int newLength, RaMotion& destination,
+                                     const RtInterpCurve* curve, RagProgressFunc progress, void* userData)
+{
+    RaMotionRetimer retimer;
+    retimer.setMapping(mapping_);
+    retimer.source = motion_;
+    RagProgressRecord record{progress, this, userData};
+    return retimer.retime(first, last, newLength, destination, curve, retimeAdapter, &record);
+}
+
+bool RagAnim::retimeSectionScaled(int first, int last, RaMotion& destination, const RtInterpCurve* curve,
+                                  RagProgressFunc progress, float factor, void* userData)
+{
+    RaMotionRetimer retimer;
+    retimer.setMapping(mapping_);
+    retimer.source = motion_;
+    RagProgressRecord record{progress, this, userData};
+    return retimer.retimeToLength(first, last, destination, curve, retimeAdapter, factor, &record);
 }
 
 void interpolateBody(RaMotion& motion, int keyA, int keyB, RaBodyMapRef map, const RagEasing* easing)

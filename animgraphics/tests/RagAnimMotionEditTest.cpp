@@ -1,5 +1,6 @@
 #include "animgraphics/RagAnim.h"
 
+#include <cmath>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -165,6 +166,72 @@ TEST_F(MotionEdit, InterpolateBodyBetweenKeys)
     } cases[] = {{1, 1.0f}, {2, 2.0f}, {3, 3.0f}, {5, 5.0f}, {6, 6.0f}, {8, 8.0f}};
     for (const Case& c : cases)
         EXPECT_NEAR(motion->findFrame(c.frame)->sysVar(1), c.x, 1e-4) << c.frame;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MotionEdit, RootAndTreeTransforms)
+{
+    auto childModel = modelWithBodies({1});
+    auto childMotion = motionWithFrames({1, 2, 3, 4, 5, 6, 7, 8}, 6);
+    RagAnim child;
+    child.setModel(childModel.get());
+    child.setMapping(&mapping);
+    child.setMotion(childMotion.get());
+    child.frameOffset = 2;
+    child.coordSystem.setTranslation(0.0f, 5.0f, 0.0f);
+    anim.addChild(&child);
+    RaMotion before(*motion);
+
+    RtCoordSystem shift;
+    shift.setTranslation(4.0f, 0.0f, 0.0f);
+    anim.transformTreeMotions(shift, 3, 6);
+    for (int i = 0; i < motion->frames.count; ++i) {
+        int id = motion->frames[i]->id;
+        float dx = id >= 3 && id <= 6 ? 4.0f : 0.0f;
+        EXPECT_NEAR(motion->frames[i]->sysVar(1) - before.frames[i]->sysVar(1), dx, 1e-3) << id;
+        EXPECT_NEAR(motion->frames[i]->sysVar(2), before.frames[i]->sysVar(2), 1e-3) << id;
+    }
+    // The child's frames 1..4 are the parent's 3..6.
+    for (int id = 1; id <= 8; ++id)
+        EXPECT_NEAR(childMotion->findFrame(id)->sysVar(1), id <= 4 ? 4.0f : 0.0f, 1e-3) << id;
+    anim.removeChild(&child);
+}
+
+TEST_F(MotionEdit, TurnAboutTheRootKeepsItsPosition)
+{
+    RtCoordSystem turn;
+    turn(0, 0) = 0.0f;
+    turn(0, 1) = 1.0f;
+    turn(1, 0) = -1.0f;
+    turn(1, 1) = 0.0f;
+    RaMotion before(*motion);
+    anim.transformRootsAbout(turn, 2, 2, 2);
+    RtCoordSystem now, old;
+    RagBodyDofMatrix(now, motion->findFrame(2), &mapping, model->body(1));
+    RagBodyDofMatrix(old, before.findFrame(2), &mapping, model->body(1));
+    EXPECT_LT(RtVectorLength(now.translation() - old.translation()), 1e-3);
+    EXPECT_GT(std::fabs(now(0, 0) - old(0, 0)), 0.1f);
+    EXPECT_EQ(*motion->findFrame(3), *before.findFrame(3));
+}
+
+TEST_F(MotionEdit, RetimingWrappers)
+{
+    EXPECT_EQ(RagAnim::retimedLength(1, 11, 1.0f, 1.0f), 11);
+    EXPECT_EQ(RagAnim::retimedLength(1, 11, 2.0f, 2.0f), 6);
+    RaMotion out;
+    int calls = 0;
+    auto count = [](RagAnim* a, RaMotion*, void* data, int) {
+        ++*static_cast<int*>(data);
+        return a != nullptr;
+    };
+    EXPECT_TRUE(anim.retimeSectionWithCurve(1, 8, 15, out, nullptr, count, &calls));
+    EXPECT_GT(calls, 0);
+    auto refuse = [](RagAnim*, RaMotion*, void*, int) { return false; };
+    RaMotion stopped;
+    EXPECT_FALSE(anim.retimeSection(1, 8, 15, stopped, refuse, 1.0f, 1.0f, nullptr));
 }
 
 } // namespace
