@@ -66,6 +66,7 @@ TEST(RagMotionSplice, CutWithCrossfadeMovesAndBlends)
     }
     records.deleteAll();
     EXPECT_EQ(order, (std::vector<RagAnim*>{&anim, &child}));
+    anim.removeChild(&child);
 }
 
 TEST(RagMotionSplice, EdgesOfTheSource)
