@@ -30,6 +30,7 @@ class RaFrame;
 class RaMapping;
 class RaMotion;
 class RaMotionGroup;
+class RtInterpCurve;
 class RaUnlockedTransformList;
 class RagBody;
 class RagVertex;
@@ -94,6 +95,68 @@ void RagMapAddAnims(const RagAnimBodyMap& map, std::set<RagAnim*>& out);
 void RagAddAnims(const RtDArray<RagAnimBody_t>& pairs, std::set<RagAnim*>& out);
 
 // What collectBodies asks of a body.
+// Told after each body (smoothing: with the pass number) or frame (motion
+// editing: with the frame number); false stops the work.
+typedef bool (*RagProgressFunc)(RagAnim* anim, RaMotion* motion, void* userData, int step);
+
+// A caller's function with its arguments, for callbacks of another form.
+struct RagProgressRecord {
+    RagProgressFunc function = nullptr;
+    RagAnim* anim = nullptr;
+    void* userData = nullptr;
+};
+// Calls record->function (record->anim, motion, record->userData, step);
+// true when no function is stored.
+bool RagProgressAdapter(RagAnim* anim, RaMotion* motion, void* record, int step);
+
+// The extrapolation of m1 away from m0: translation 2 t1 - t0, rotation
+// R1.transpose(R0).R1.
+void RagReflectMatrix(RtCoordSystem& out, const RtCoordSystem& m0, const RtCoordSystem& m1);
+// One five-point smoothing pass of one body's DOF matrices over source
+// frames [first, last] into destination; the two frames at each end and
+// frames whose window misses a source frame are left alone.
+void RagSmoothBodyPass(RaMotion& destination, const RaMotion& source, int firstFrame, int lastFrame,
+                       RaBodyMapRef map);
+// One pass for the body (when mapped) and, recursive, its descendants, the
+// function told after each mapped body.
+bool RagSmoothBodyTree(RaMotion& destination, RagAnim* anim, const RagBody* body, bool recursive, int firstFrame,
+                       int lastFrame, int pass, RagProgressFunc progress, void* userData);
+
+// Maps a parameter t in [0, 1], over a span of the given number of frames
+// (0 where none applies), to a new t.
+class RagEasing {
+public:
+    virtual ~RagEasing() {}
+    virtual float ease(float t, int span) const = 0;
+};
+
+// One animation whose motion a splice replaced.
+struct RagSpliceRecord {
+    RagAnim* anim = nullptr;
+    int32_t cutStart = 0;
+    int32_t cutEnd = 0;
+    bool hasMasterTimecode = false;
+    RagAnim* sourceAnim = nullptr;
+    int32_t sourceStart = 0;
+    int32_t sourceEnd = 0;
+    bool sourceHasMasterTimecode = false;
+    RagAnim* target = nullptr;
+};
+
+// Every frame of the motion strictly between keys a and b gets the body's
+// values interpolated between the keys.
+void interpolateBody(RaMotion& motion, int keyA, int keyB, RaBodyMapRef map, const RagEasing* easing);
+// out := the motion's frames up to cutStart, a cross-fade into source's
+// frames after sourceStart until cutEnd, then the rest of source moved to
+// follow. False when progress refuses a frame.
+bool splice(const RaMotion& motion, int cutStart, int cutEnd, const RaMotion& source, int sourceStart,
+            const RaMapping& mapping, RaMotion& out, RagProgressFunc progress, RagAnim* anim, void* userData,
+            const RagEasing* easing);
+// Over the animation tree: the frames after cutStart up to sourceStart go,
+// later ones move back, those between cutStart and cutEnd cross-fade.
+bool cutWithCrossfade(RagAnim* anim, int cutStart, int cutEnd, int sourceStart, RagProgressFunc progress,
+                      void* userData, const RagEasing* easing, RtList<RagSpliceRecord>* records);
+
 struct RagBodyFilter {
     bool stopBelowRejected = false;
     bool anyDofs = false;
@@ -256,6 +319,50 @@ public:
     void setFrameOffset(int offset);
     int frame() const { return *currentFrame; }
     bool modelsValid(bool recursive) const;
+
+    // ---- motion smoothing ----
+    // destination := the motion, then the given passes of smoothing, each on
+    // the previous result. The bound motion is never changed.
+    bool smoothMotion(RaMotion& destination, const RagBody* body, bool recursive, int firstFrame, int lastFrame,
+                      int passes, RagProgressFunc progress, void* userData);
+    bool smoothMotionAll(RaMotion& destination, int firstFrame, int lastFrame, int passes,
+                         RagProgressFunc progress, void* userData);
+
+    // ---- motion editing ----
+    // The previous data frame is the angle reference with fromPrevious.
+    void setBodyPose(const RagBody* body, const RtCoordSystem& target, int frame, bool fromPrevious);
+    // New DOF matrix = M x old (post: old x M) over the data frames of
+    // [first, last].
+    void transformBodyMotion(const RagBody* body, const RtCoordSystem& M, int first, int last, bool fromPrevious);
+    void postTransformBodyMotion(const RagBody* body, const RtCoordSystem& M, int first, int last,
+                                 bool fromPrevious);
+    // M given in model coordinates.
+    void transformBodyMotionInModel(const RagBody* body, const RtCoordSystem& M, int first, int last,
+                                    bool fromPrevious);
+    void transformRootMotions(const RtCoordSystem& M, int first, int last, bool fromPrevious);
+    // Only the mapped roots whose map drives all six degrees of freedom.
+    void transformFreeRootMotions(const RtCoordSystem& M, int first, int last, bool fromPrevious);
+    // Down the tree, M taken into each child's coordinates and frames.
+    void transformTreeMotions(const RtCoordSystem& M, int first, int last);
+    // The mean DOF translation of the mapped roots; the origin without any.
+    RtPoint meanRootPosition(int frame) const;
+    // M about meanRootPosition (frame).
+    void transformRootsAbout(const RtCoordSystem& M, int first, int last, int frame);
+    // M about the origin of the body's mapped root at the frame, or about a pivot.
+    void rotateRootAboutBody(const RagBody* body, const RtCoordSystem& M, int first, int last, int frame);
+    void transformRootAboutPoint(const RagBody* body, const RtCoordSystem& M, const RtPoint& pivot, int first,
+                                 int last);
+
+    // The frame count of [first, last] played from the start to the end speed.
+    static int retimedLength(int first, int last, float startSpeed, float endSpeed);
+    // The bound motion's section re-timed into destination; false when the
+    // callback refuses a frame.
+    bool retimeSection(int first, int last, int newLength, RaMotion& destination, RagProgressFunc progress,
+                       float startSpeed, float endSpeed, void* userData);
+    bool retimeSectionWithCurve(int first, int last, int newLength, RaMotion& destination,
+                                const RtInterpCurve* curve, RagProgressFunc progress, void* userData);
+    bool retimeSectionScaled(int first, int last, RaMotion& destination, const RtInterpCurve* curve,
+                             RagProgressFunc progress, float factor, void* userData);
 
     // ---- slider groups ----
     void setUpSliders();
