@@ -383,6 +383,7 @@ public:
     void renderHiddenBodies(const RtCoordSystem* matrix, bool pushMatrix);
     void drawHiddenBodies(bool pushMatrix);
     void drawTreeWithoutDrawables(const RtCoordSystem* matrix, bool pushMatrix);
+    void drawShownChildren(void (RagAnim::*walk)(const RtCoordSystem*, bool));
     bool hasTransparencyInTree() const;
     void drawTransparentTree(const RtCoordSystem* matrix, bool pushMatrix);
     void drawTransparentTree(bool pushMatrix) { drawTransparentTree(&coordSystem, pushMatrix); }

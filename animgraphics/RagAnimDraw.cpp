@@ -358,13 +358,10 @@ void RagAnim::drawHiddenBodies(bool pushMatrix)
         RgGlPopMatrix();
 }
 
-void RagAnim::drawTreeWithoutDrawables(const RtCoordSystem* matrix, bool pushMatrix)
+// A child hung on a body draws under that body's posed matrix; the others
+// keep the matrix for the siblings after them.
+void RagAnim::drawShownChildren(void (RagAnim::*walk)(const RtCoordSystem*, bool))
 {
-    renderWithoutDrawables(matrix, true);
-    if (pushMatrix)
-        RgGlPushMatrix();
-    if (matrix)
-        RgGlMultMatrix(matrix->m);
     int n = static_cast<int>(children.size());
     for (int i = 0; i < n; ++i) {
         RagAnim* c = children[i];
@@ -373,12 +370,22 @@ void RagAnim::drawTreeWithoutDrawables(const RtCoordSystem* matrix, bool pushMat
         if (c->parentBody) {
             RgGlPushMatrix();
             RgGlMultMatrix(c->parentBody->posedGlobal.m);
-            c->drawTreeWithoutDrawables(&c->coordSystem, false);
+            (c->*walk)(&c->coordSystem, false);
             RgGlPopMatrix();
         } else {
-            c->drawTreeWithoutDrawables(&c->coordSystem, i + 1 < n);
+            (c->*walk)(&c->coordSystem, i + 1 < n);
         }
     }
+}
+
+void RagAnim::drawTreeWithoutDrawables(const RtCoordSystem* matrix, bool pushMatrix)
+{
+    renderWithoutDrawables(matrix, true);
+    if (pushMatrix)
+        RgGlPushMatrix();
+    if (matrix)
+        RgGlMultMatrix(matrix->m);
+    drawShownChildren(&RagAnim::drawTreeWithoutDrawables);
     if (pushMatrix)
         RgGlPopMatrix();
 }
@@ -405,20 +412,7 @@ void RagAnim::drawTransparentTree(const RtCoordSystem* matrix, bool pushMatrix)
     if (matrix)
         RgGlMultMatrix(matrix->m);
     drawListPushed(transparentDrawables);
-    int n = static_cast<int>(children.size());
-    for (int i = 0; i < n; ++i) {
-        RagAnim* c = children[i];
-        if (c->hidden)
-            continue;
-        if (c->parentBody) {
-            RgGlPushMatrix();
-            RgGlMultMatrix(c->parentBody->posedGlobal.m);
-            c->drawTransparentTree(&c->coordSystem, false);
-            RgGlPopMatrix();
-        } else {
-            c->drawTransparentTree(&c->coordSystem, i + 1 < n);
-        }
-    }
+    drawShownChildren(&RagAnim::drawTransparentTree);
     if (pushMatrix)
         RgGlPopMatrix();
 }
