@@ -9,18 +9,12 @@
 #include "model/RaPolygon.h"
 #include "model/RaVertex.h"
 
+using RagTest::expectNear;
 using RagTest::modelWithBodies;
 using RagTest::motionWithFrames;
 using RagTest::sixDofMap;
 
 namespace {
-
-void expectNear(const RtPoint& p, float x, float y, float z)
-{
-    EXPECT_NEAR(p.x, x, 1e-4f);
-    EXPECT_NEAR(p.y, y, 1e-4f);
-    EXPECT_NEAR(p.z, z, 1e-4f);
-}
 
 // One triangle spanning the box [0, 2] x [0, 4] x [0, 6].
 void addBoxTriangle(RagBody* b)

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "animgraphics/RagAnim.h"
 #include "animgraphics/RagBody.h"
 #include "animgraphics/RagModel.h"
@@ -55,6 +57,13 @@ inline std::unique_ptr<RaMotion> motionWithFrames(std::initializer_list<int> ids
     }
     m->setNumVars(numVars);
     return m;
+}
+
+inline void expectNear(const RtPoint& p, float x, float y, float z)
+{
+    EXPECT_NEAR(p.x, x, 1e-4f);
+    EXPECT_NEAR(p.y, y, 1e-4f);
+    EXPECT_NEAR(p.z, z, 1e-4f);
 }
 
 } // namespace RagTest

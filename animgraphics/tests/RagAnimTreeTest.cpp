@@ -7,18 +7,12 @@
 #include "animgraphics/tests/RagAnimTestSupport.h"
 #include "model/RaMotionGroup.h"
 
+using RagTest::expectNear;
 using RagTest::modelWithBodies;
 using RagTest::motionWithFrames;
 using RagTest::sixDofMap;
 
 namespace {
-
-void expectNear(const RtPoint& p, float x, float y, float z)
-{
-    EXPECT_NEAR(p.x, x, 1e-4f);
-    EXPECT_NEAR(p.y, y, 1e-4f);
-    EXPECT_NEAR(p.z, z, 1e-4f);
-}
 
 // Own data frames {3, 5, 9}; a child at offset 10 with {1, 2}.
 class FrameTree : public ::testing::Test {
