@@ -595,19 +595,18 @@ bool RagAnim::bakeFrames(int first, int last, RaMotion& output, const RagEasing*
     const RaMapping& mapping = mappingOrNone(mapping_);
     output.clear();
     output.setNumVars(source.numVars);
+    // Each data frame, then the missing frames after it that lie in
+    // [first, last], made from it and the next data frame.
     const int n = source.frames.count;
-    int i = 0;
-    while (i < n && source.frames[i]->id < first)
-        output.appendFrame(*source.frames[i++]);
-    // Missing frames up to last, last included when it is missing too.
-    while (i < n && source.frames[i]->id < last) {
-        const RaFrame& k = *source.frames[i++];
+    for (int i = 0; i < n; ++i) {
+        const RaFrame& k = *source.frames[i];
         output.appendFrame(k);
-        if (i == n)
-            break;
-        const RaFrame& next = *source.frames[i];
+        if (i + 1 == n || k.id >= last)
+            continue;
+        const RaFrame& next = *source.frames[i + 1];
         const int gap = next.id - k.id;
-        for (int64_t c = int64_t(k.id) + 1; c < next.id && c <= last; ++c) {
+        const int64_t end = std::min<int64_t>(int64_t(next.id) - 1, last);
+        for (int64_t c = std::max<int64_t>(int64_t(k.id) + 1, first); c <= end; ++c) {
             if (progress && !progress(this, &output, userData, int(c)))
                 return false;
             const float t = eased(easing, float(c - k.id) / float(gap), gap);
@@ -617,8 +616,6 @@ bool RagAnim::bakeFrames(int first, int last, RaMotion& output, const RagEasing*
             output.appendFrame(f);
         }
     }
-    while (i < n)
-        output.appendFrame(*source.frames[i++]);
     output.setNumVars(source.numVars);
     return true;
 }
