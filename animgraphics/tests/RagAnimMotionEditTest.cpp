@@ -751,16 +751,29 @@ TEST_F(RampEdit, AlignedCutAndOffsets)
     motion->findFrame(5)->setSysVar(3, 6.0f);
     const RaMotion moved(*motion);
     const bool xz[3] = {true, false, true};
-    RaMotionGroup group;
-    anim.snapshotMotions(group);
-    anim.offsetMotionsToMatch(group, 8, 9, 1, 5, xz, nullptr, model->body(1));
-    EXPECT_EQ(*motion, moved);
-    for (int id = 1; id <= 20; ++id) {
-        const bool shifted = id == 8 || id == 9;
-        const RaFrame& f = *group.motion->findFrame(id);
-        EXPECT_NEAR(f.sysVar(1), moved.findFrame(id)->sysVar(1) + (shifted ? 4.0f : 0.0f), 1e-3) << id;
-        EXPECT_NEAR(f.sysVar(2), moved.findFrame(id)->sysVar(2), 1e-3) << id;
-        EXPECT_NEAR(f.sysVar(3), moved.findFrame(id)->sysVar(3) + (shifted ? 6.0f : 0.0f), 1e-3) << id;
+    // From frame 1 to 5 body 1 moves by (4, 4, 6), body 2 by (8, 0, 0): the
+    // move of body 1 itself, or the mean of the character roots'.
+    struct Case {
+        const RagBody* body;
+        float dx, dz;
+    } cases[] = {{model->body(1), 4.0f, 6.0f}, {nullptr, 6.0f, 3.0f}};
+    for (const Case& c : cases) {
+        RaMotionGroup group;
+        anim.snapshotMotions(group);
+        anim.offsetMotionsToMatch(group, 8, 9, 1, 5, xz, nullptr, c.body);
+        EXPECT_EQ(*motion, moved);
+        for (int id = 1; id <= 20; ++id) {
+            const bool shifted = id == 8 || id == 9;
+            const RaFrame& f = *group.motion->findFrame(id);
+            const RaFrame& old = *moved.findFrame(id);
+            // Both roots move by the same amount.
+            for (int v : {1, 7})
+                EXPECT_NEAR(f.sysVar(v), old.sysVar(v) + (shifted ? c.dx : 0.0f), 1e-3) << id;
+            for (int v : {2, 8})
+                EXPECT_NEAR(f.sysVar(v), old.sysVar(v), 1e-3) << id;
+            for (int v : {3, 9})
+                EXPECT_NEAR(f.sysVar(v), old.sysVar(v) + (shifted ? c.dz : 0.0f), 1e-3) << id;
+        }
     }
 }
 
