@@ -225,6 +225,8 @@ public:
     static const uint8_t BoneColorTable[8][3];
 
     RagAnim();
+    // Builds no frame index for the motion: frame queries, and so every
+    // motion edit, find no frame until setMotion or rebuildFrameIndex runs.
     RagAnim(RagModel* model, RaMapping* mapping, RaMotion* motion, void* userData);
     RagAnim(const RagAnim& other);
     RagAnim& operator=(const RagAnim&) = delete;
