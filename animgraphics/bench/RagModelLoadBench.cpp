@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -73,6 +74,34 @@ std::string gridModelText(int n)
     return out.str();
 }
 
+// The floor for the reader: the same text split into tokens and every
+// number converted, with nothing built.
+void BM_BareParseV2Model(benchmark::State& state)
+{
+    const std::string text = gridModelText(int(state.range(0)));
+    for (auto _ : state) {
+        double sum = 0;
+        const char* p = text.c_str();
+        while (*p) {
+            while (*p == ' ' || *p == '\n' || *p == '\t' || *p == '\r')
+                ++p;
+            if (!*p)
+                break;
+            char* end = nullptr;
+            const double v = std::strtod(p, &end);
+            if (end != p) {
+                sum += v;
+                p = end;
+            } else {
+                while (*p && *p != ' ' && *p != '\n' && *p != '\t' && *p != '\r')
+                    ++p;
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetComplexityN(state.range(0));
+}
+
 void BM_LoadV2Model(benchmark::State& state)
 {
     const std::string text = gridModelText(int(state.range(0)));
@@ -91,6 +120,8 @@ void BM_LoadV2Model(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_LoadV2Model)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(
+    benchmark::oN);
+BENCHMARK(BM_BareParseV2Model)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(
     benchmark::oN);
 
 // Bodies 1..20 in a chain, each turned and moved by six variables.
