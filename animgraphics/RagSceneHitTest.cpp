@@ -1,6 +1,7 @@
 // Geometric hit testing of the scene tree on the CPU: every body is taken to
 // normalised device coordinates, cut at the near plane and clipped to the
 // rectangle; what remains is reported piece by piece.
+#include <algorithm>
 #include <cfloat>
 #include <cstring>
 #include <utility>
@@ -95,7 +96,7 @@ private:
     bool cullFlag = false;
     RtCoordSystem toClip, fromClip;
     RtPoint nearPoint, nearNormal;
-    std::vector<RtPoint> projected, bodyPoints, meshPoints;
+    std::vector<RtPoint> projected, bodyPoints, meshPoints, polyPoints;
     RtDArray<RtPoint> input, clipped;
 };
 
@@ -123,22 +124,34 @@ void TreeTest::setUp(RagAnim* a, RagBody* b, const RtCoordSystem& M)
 
 bool TreeTest::rectOverlaps(const RtPoint* p, int n) const
 {
-    bool geXmin = false, leXmax = false, geYmin = false, leYmax = false;
-    for (int i = 0; i < n; ++i) {
-        geXmin = geXmin || p[i].x >= query.xmin;
-        leXmax = leXmax || p[i].x <= query.xmax;
-        geYmin = geYmin || p[i].y >= query.ymin;
-        leYmax = leYmax || p[i].y <= query.ymax;
+    float xmin = p[0].x, xmax = p[0].x, ymin = p[0].y, ymax = p[0].y;
+    for (int i = 1; i < n; ++i) {
+        xmin = std::min(xmin, p[i].x);
+        xmax = std::max(xmax, p[i].x);
+        ymin = std::min(ymin, p[i].y);
+        ymax = std::max(ymax, p[i].y);
     }
-    return geXmin && leXmax && geYmin && leYmax;
+    return xmax >= query.xmin && xmin <= query.xmax && ymax >= query.ymin && ymin <= query.ymax;
 }
 
 void TreeTest::clipToRect(RtDArray<RtPoint>& out, const RtPoint* points, int n)
 {
-    out.freeAll();
-    // Every point on the far side of one edge: nothing can remain.
-    if (n <= 0 || !rectOverlaps(points, n))
+    // Every point beyond one edge: nothing can remain.
+    if (n <= 0 || !rectOverlaps(points, n)) {
+        out.freeAll();
         return;
+    }
+    bool inside = true;
+    for (int i = 0; i < n && inside; ++i)
+        inside = points[i].x >= query.xmin && points[i].x <= query.xmax && points[i].y >= query.ymin &&
+                 points[i].y <= query.ymax;
+    if (inside) {
+        // The clip would give the points back unchanged, in their order.
+        out.resizeStorage(n);
+        std::memcpy(static_cast<void*>(out.data), points, sizeof(RtPoint) * n);
+        return;
+    }
+    out.freeAll();
     input.resizeStorage(n);
     std::memcpy(static_cast<void*>(input.data), points, sizeof(RtPoint) * n);
     RtClipPolygonToRect(out, input, query.xmin, query.xmax, query.ymin, query.ymax);
@@ -179,14 +192,17 @@ bool TreeTest::polygonClip(const RtPoint* points, RagVertex* const* corners, int
         points = projected.data();
         n = static_cast<int>(projected.size());
     }
+    // Most polygons lie beside the rectangle; that test is the cheaper one.
+    if (n <= 0 || !rectOverlaps(points, n))
+        return false;
     if (cull) {
         if (n < 3)
             return false;
         float area = 0.0f;
         for (int i = 0; i < n; ++i) {
             const RtPoint& a = points[i];
-            const RtPoint& b = points[(i + 1) % n];
-            const RtPoint& c = points[(i + 2) % n];
+            const RtPoint& b = points[i + 1 < n ? i + 1 : i + 1 - n];
+            const RtPoint& c = points[i + 2 < n ? i + 2 : i + 2 - n];
             area += (a.x - b.x) * (c.y - b.y) - (a.y - b.y) * (c.x - b.x);
         }
         if (area > 0.0f)
@@ -226,29 +242,33 @@ bool TreeTest::quadClip(RtDArray<RtPoint>& out, const RtPoint* corners, int n)
 
 void TreeTest::reportPiece(Rag_BodyElement* element, int index, const float normal[3])
 {
-    RtPoint mean;
-    for (int i = 0; i < clipped.count; ++i) {
-        mean.x += clipped[i].x;
-        mean.y += clipped[i].y;
-        mean.z += clipped[i].z;
+    float mx = 0.0f, my = 0.0f, mz = 0.0f;
+    const RtPoint* p = clipped.data;
+    const int n = clipped.count;
+    for (int i = 0; i < n; ++i) {
+        mx += p[i].x;
+        my += p[i].y;
+        mz += p[i].z;
     }
-    const float r = 1.0f / static_cast<float>(clipped.count);
-    mean.x *= r;
-    mean.y *= r;
-    mean.z *= r;
-    RtPoint point;
-    RtTransformPoint(point, mean, fromClip);
+    const float r = 1.0f / static_cast<float>(n);
+    mx *= r;
+    my *= r;
+    mz *= r;
+    // Back into body coordinates.
+    const float* m = fromClip.m;
+    const float iw = 1.0f / (mx * m[3] + my * m[7] + mz * m[11] + m[15]);
     RagScene::HitFaceData_t hit;
     hit.anim = anim;
     hit.body = body;
     hit.element = element;
     hit.elementIndex = index;
-    for (int k = 0; k < 3; ++k)
-        hit.normal[k] = normal[k];
-    hit.point[0] = point.x;
-    hit.point[1] = point.y;
-    hit.point[2] = point.z;
-    hit.depth = mean.z;
+    hit.normal[0] = normal[0];
+    hit.normal[1] = normal[1];
+    hit.normal[2] = normal[2];
+    hit.point[0] = (mx * m[0] + my * m[4] + mz * m[8] + m[12]) * iw;
+    hit.point[1] = (mx * m[1] + my * m[5] + mz * m[9] + m[13]) * iw;
+    hit.point[2] = (mx * m[2] + my * m[6] + mz * m[10] + m[14]) * iw;
+    hit.depth = mz;
     hit.polygon = &clipped;
     query.faceHit(hit, query.data, fromClip, hit.depth, hit.normal);
 }
@@ -338,13 +358,9 @@ void TreeTest::testElements()
         case Rag_BodyElement::TexturedPolygon: {
             RagPolygon* poly = static_cast<RagPolygon*>(e);
             const int n = poly->vertexCount;
-            RtPoint local[8];
-            std::vector<RtPoint> many;
-            RtPoint* points = local;
-            if (n > 8) {
-                many.resize(n);
-                points = many.data();
-            }
+            if (static_cast<int>(polyPoints.size()) < n)
+                polyPoints.resize(n);
+            RtPoint* points = polyPoints.data();
             for (int k = 0; k < n; ++k)
                 project(points[k], *poly->vertices[k], m);
             if (polygonClip(points, poly->vertices, n, cull)) {
