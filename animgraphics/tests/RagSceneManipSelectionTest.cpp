@@ -390,3 +390,33 @@ TEST_F(RagSceneManipSelection, ASurfacePickGivesThePointAndNormalOfTheNearestFac
     click(RagSceneManip::LeftButton, RagSceneManip::CtrlMask, 3, 3);
     EXPECT_EQ(RagTest::countOf(scene.log, "surfacePointPicked"), 0);
 }
+
+TEST_F(RagSceneManipSelection, TheMarkerLineIsDrawnInTheScene)
+{
+    scene.markerBuilder.start = centres[3];
+    scene.markerBuilder.end = RtPoint(centres[3].x * -1, centres[3].y * -1, centres[3].z * -1);
+    scene.markerBuilder.ready = false;
+    scene.addDrawable(&scene.markerBuilder);
+    scene.drawNow();
+    // A point of the line between body 3 and the centre, over the background.
+    const RtPoint mid = windowOf(scaled(centres[3], 0.5f));
+    bool white = false;
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy)
+            white = white || (RgTest::readPixel(int(std::lround(mid.x)) + dx, int(std::lround(mid.y)) + dy) &
+                              0xFFFFFF) == 0xFFFFFF;
+    EXPECT_TRUE(white);
+    EXPECT_TRUE(scene.markerAttached());
+
+    // A copy keeps the line and the name; an assigned one stays detached.
+    RagSceneManip_MarkerBuilder copy(scene.markerBuilder);
+    EXPECT_EQ(copy.name, RtStr("Marker Builder"));
+    EXPECT_FALSE(copy.ready);
+    RagSceneManip_MarkerBuilder assigned;
+    assigned = scene.markerBuilder;
+    EXPECT_EQ(assigned.ownerAnim, nullptr);
+    EXPECT_EQ(assigned.ownerBodyId, -1);
+    EXPECT_FLOAT_EQ(assigned.start.x, centres[3].x);
+    scene.removeMarker();
+    EXPECT_FALSE(scene.markerAttached());
+}
