@@ -22,6 +22,14 @@
 #include "viewer/tests/CamerasTestSupport.h"
 #include "viewer/tests/FakeView3D.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VIEW3D_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VIEW3D_TEST_SANITIZED 1
+#endif
+#endif
+
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -471,6 +479,41 @@ TEST_F(View3DImplTest, DrawsTheCamerasThroughTheFrontEnd)
             magenta += (p & 0xff) > 200 && ((p >> 8) & 0xff) < 40 && ((p >> 16) & 0xff) > 200;
         }
     EXPECT_EQ(magenta, 0);
+}
+
+// A 1000-camera setup: the document's rebuild and the first frame take
+// well under a second on llvmpipe.
+TEST_F(View3DImplTest, ThousandCamerasDrawTheirFirstFrameInUnderASecond)
+{
+    std::vector<Camera*> list;
+    for (int i = 0; i < 1000; ++i) {
+        Camera* c = NewTopCamera(i + 1, nullptr);
+        c->setTranslation(RtPoint(float(i % 40) * 20 - 400, float(i / 40) * 20 - 250, 500));
+        list.push_back(c);
+    }
+    setCameras(list);
+    core().selection = RtDArray<int>({1, 500, 1000});
+    scene().setCenter(0, 0, 0);
+    scene().setSize(1000, 1000, 6000);
+
+    const auto start = std::chrono::steady_clock::now();
+    core().rebuildCameraBodies();
+    core().cameras.updateGlyphAnimation(scene());
+    core().updateReferenceLinks();
+    core().mainDrawable->selectedCameraIds = core().selection;
+    core().drawNow();
+    scene().beginGL();
+    const uint32_t pixel = RgTest::readPixel(0, 0);  // waits for the frame
+    scene().endGL();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    (void)pixel;
+    EXPECT_NE(scene().model()->body(1000), nullptr);
+    EXPECT_EQ(SelectedSceneIds(scene()).size(), 3u);
+    RecordProperty("seconds", std::to_string(seconds));
+#ifndef VIEW3D_TEST_SANITIZED
+    EXPECT_LT(seconds, 1.0);
+#endif
 }
 
 }  // namespace
