@@ -391,6 +391,45 @@ TEST_F(View3DImplTest, ClientObjectsReachTheCore)
     EXPECT_EQ(core().manipulationMode, 1);
 }
 
+TEST_F(View3DImplTest, ListsCamerasByIdAndName)
+{
+    const struct {
+        int id;
+        const char* name;
+        const char* text;
+    } cases[] = {{3, nullptr, "Camera 3"}, {3, "left", "Camera 3 (left)"}, {12, "50% off", "Camera 12 (50% off)"}};
+    for (const auto& k : cases) {
+        std::unique_ptr<Camera> camera(NewTopCamera(k.id, k.name));
+        EXPECT_EQ(FakeText(CameraItemText(*camera)), k.text);
+    }
+}
+
+// The document's lattice drawable counts the document's cameras: "top"
+// alone sees the default lattice, drawn in the colours of one camera.
+TEST_F(View3DImplTest, LatticeDrawableCountsTheDocumentsCameras)
+{
+    setCameras({NewTopCamera(1, "top")});
+    showCameras();
+    scene().axes.hidden = true;
+    scene().floor.drawSurface = false;
+    scene().floor.drawGrid = false;
+    scene().setSize(400, 400, 3600);
+    auto latticePixels = [this]() {
+        core().drawNow();
+        int n = 0;
+        for (int y = 0; y < scene().area.height; ++y)
+            for (int x = 0; x < scene().area.width; ++x) {
+                uint32_t p = RgTest::readPixel(x, y) & 0xffffff;
+                n += p == 0xa90055 || p == 0xcc0033;  // (85, 0, 169), (51, 0, 204)
+            }
+        return n;
+    };
+    EXPECT_EQ(latticePixels(), 0);
+    scene().addDrawable(&core().latticeDrawable);
+    EXPECT_GT(latticePixels(), 1000);
+    scene().removeDrawable(&core().latticeDrawable);
+}
+
 // Either side of the property link may go first; the other is left with
 // a null pointer, never a dangling one.
 TEST(View3DImplLinkTest, PropertyLinkEndsWithEitherSide)
