@@ -169,6 +169,13 @@ TEST_F(View3DImplTest, StartsEmptyWithTheSceneViewSetUp)
     FakeCameraPropertyWidgets& fields = c.widgets_.propertiesForm.fields;
     EXPECT_EQ(fields.observer, &c.propertyObserver);
     EXPECT_EQ(c.propertyObserver.widgets, &fields);
+
+    // Once realized the scene builds its GL objects inside its bracket.
+    const int madeCurrent = s.area.makeCurrentCalls;
+    View3D& facade = view;
+    facade.afterRealize();
+    EXPECT_GT(s.area.makeCurrentCalls, madeCurrent);
+    EXPECT_EQ(s.glDepth, 0);
 }
 
 TEST_F(View3DImplTest, TitleFollowsTheCalibrationPath)
