@@ -288,3 +288,188 @@ TEST_F(CameraScene, PictureShowsGlyphsIdsAxesAndReferenceLinks)
     EXPECT_FLOAT_EQ(drawn[2].y, spareEye.y);
     EXPECT_FLOAT_EQ(drawn[2].z, spareEye.z);
 }
+
+// Without reference cameras nothing magenta is drawn, whatever the links
+// say.
+TEST_F(CameraScene, NoReferenceCamerasNoLinesOrLabels)
+{
+    addCamera(cameras, 1, "top", RtPoint(0, 0, 0), RtPoint(0, 0, 60));
+    addCamera(reference, 1, "top", RtPoint(0, 0, 0), RtPoint(-55, 20, 70));
+    addCamera(reference, 2, "spare", RtPoint(0, -45, 0), RtPoint(-10, 75, 20));
+    main->connections.append(CameraConnection{0, 0});
+    main->referenceLabels.append(RtStr());
+    main->referenceLabels.append(RtStr("2 (spare)"));
+    rebuild();
+    look(RtPoint(140, 110, 260), RtPoint(5, 5, 30), 0.45f);
+    render();
+    int magenta = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            magenta += (RgTest::readPixel(x, y) & 0xFFFFFF) == Magenta;
+    EXPECT_EQ(magenta, 0);
+    EXPECT_EQ(texts(), std::vector<std::string>{"1"});
+}
+
+namespace {
+
+// An orthographic view in which window x and y are (scene x + 4000) / 12.5
+// and (scene y + 3000) / 12.5.
+class MainDrawableFeedback : public CameraScene
+{
+protected:
+    void wideView()
+    {
+        RgGlSetMatrixMode(1);
+        RgGlLoadIdentity();
+        RgGlOrtho(-4000, 4000, -3000, 3000, -10000, 10000);
+        RgGlSetMatrixMode(0);
+        RgGlLoadIdentity();
+    }
+    static void expectWindowPoint(const RgTest::FeedbackVertex& v, const RtPoint& p)
+    {
+        EXPECT_NEAR(v.x, (p.x + 4000) * 0.08f, 0.01f);
+        EXPECT_NEAR(v.y, (p.y + 3000) * 0.08f, 0.01f);
+    }
+    std::vector<RgTest::FeedbackItem> drawMain()
+    {
+        drawn.clear();
+        return RgTest::feedback([this] { main->draw(false); });
+    }
+    static std::vector<RgTest::FeedbackItem> whiteLines(const std::vector<RgTest::FeedbackItem>& items)
+    {
+        std::vector<RgTest::FeedbackItem> out;
+        for (const RgTest::FeedbackItem& i : RgTest::itemsOf(items, GL_LINE_TOKEN))
+            if (i.vertices[0].colour[0] == 1 && i.vertices[0].colour[1] == 1 && i.vertices[0].colour[2] == 1)
+                out.push_back(i);
+        return out;
+    }
+};
+
+} // namespace
+
+// A selected camera shows its frustum edges run out to 100 times their
+// length; a camera of zero coefficients shows nothing, selected or not, and
+// selected ids without a camera are passed over.
+TEST_F(MainDrawableFeedback, SelectedCamerasShowTheirFrustumEdgesFarOut)
+{
+    addCamera(cameras, 1, "top", RtPoint(20, -10, 30), RtPoint(30, 40, 500));
+    main->selectedCameraIds.append(1);
+    wideView();
+    const std::vector<RgTest::FeedbackItem> alone = drawMain();
+    EXPECT_EQ(texts(), std::vector<std::string>{"1"});
+    const std::vector<RgTest::FeedbackItem> lines = whiteLines(alone);
+    ASSERT_EQ(lines.size(), 4u);
+    const RtCameraFrustum f = *cameras[0]->worldFrustum();
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_EQ(lines[k].vertices.size(), 2u);
+        expectWindowPoint(lines[k].vertices[0], f.eye);
+        expectWindowPoint(lines[k].vertices[1], f.eye + (f.corner[k] - f.eye) * 100.0f);
+    }
+
+    RhCalibrationData calibration;
+    calibration.setCameraCount(1);
+    Cameras zero;
+    zero.setFromCalibration(calibration);
+    zero[0]->id = 2;
+    cameras.append(zero[0]);
+    main->selectedCameraIds.append(2);
+    main->selectedCameraIds.append(9);
+    const std::vector<RgTest::FeedbackItem> withZero = drawMain();
+    EXPECT_EQ(texts(), std::vector<std::string>{"1"});
+    ASSERT_EQ(withZero.size(), alone.size());
+    for (size_t i = 0; i < alone.size(); ++i)
+        EXPECT_EQ(withZero[i].token, alone[i].token) << i;
+
+    main->selectedCameraIds.resize(0);
+    EXPECT_TRUE(whiteLines(drawMain()).empty());
+}
+
+// Known points are drawn once all three coordinates are given, with their
+// number; a white line joins exactly two selected complete points.
+TEST_F(MainDrawableFeedback, KnownPointsWithAllCoordinatesAreDrawnAndTwoSelectedAreJoined)
+{
+    RhCalibParams known;
+    known.pointCount = 4;
+    const RtPoint p1(-50, 20, 0), p3(60, -30, 10), p4(0, 80, -20);
+    auto add = [&known](int id, const RtPoint& p, bool withZ) {
+        known.params.append(new RhCalibXParam(id, p.x));
+        known.params.append(new RhCalibYParam(id, p.y));
+        if (withZ)
+            known.params.append(new RhCalibZParam(id, p.z));
+    };
+    add(1, p1, true);
+    add(2, RtPoint(5, 5, 5), false);
+    add(3, p3, true);
+    add(4, p4, true);
+    add(7, RtPoint(1, 1, 1), true);  // beyond the point count
+    known.params.append(new RhCalibDistParam(1, 3, 100));
+    main->knownPoints = &known;
+
+    const uint32_t Plain = 0x00BF00, Selected = 0x00BFBF;
+    const struct {
+        std::vector<int> selected;
+        std::vector<uint32_t> colours;  // of the numbered points 1, 3, 4
+        bool line;
+    } cases[] = {
+        {{}, {Plain, Plain, Plain}, false},
+        {{1, 3}, {Selected, Selected, Plain}, true},
+        {{3, 1, 9}, {Selected, Selected, Plain}, true},
+        {{1, 2}, {Selected, Plain, Plain}, false},
+        {{1, 3, 4}, {Selected, Selected, Selected}, false},
+    };
+    RgGlSetMatrixMode(1);
+    RgGlLoadIdentity();
+    RgGlOrtho(-320, 320, -240, 240, -1000, 1000);
+    RgGlSetMatrixMode(0);
+    RgGlLoadIdentity();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.selected));
+        main->selectedKnownIds.resize(0);
+        for (int id : c.selected)
+            main->selectedKnownIds.append(id);
+        const std::vector<RgTest::FeedbackItem> items = drawMain();
+        EXPECT_EQ(texts(), (std::vector<std::string>{"1", "3", "4"}));
+        // Two cubes a point: the coloured one, then after the number the one
+        // for depth alone.
+        const std::vector<RgTest::FeedbackItem> polygons = RgTest::itemsOf(items, GL_POLYGON_TOKEN);
+        ASSERT_EQ(polygons.size() % 6, 0u);
+        const size_t perPoint = polygons.size() / 3;
+        const RtPoint centres[3] = {p1, p3, p4};
+        for (int k = 0; k < 3; ++k) {
+            float minX = 1e9f, maxX = -1e9f;
+            for (size_t i = k * perPoint; i < (k + 1) * perPoint; ++i) {
+                const RgTest::FeedbackVertex& v = polygons[i].vertices[0];
+                const uint32_t colour = uint32_t(std::lround(v.colour[0] * 255)) |
+                                        uint32_t(std::lround(v.colour[1] * 255)) << 8 |
+                                        uint32_t(std::lround(v.colour[2] * 255)) << 16;
+                if (i < k * perPoint + perPoint / 2) {
+                    EXPECT_EQ(colour, c.colours[k]) << k;
+                }
+                for (const RgTest::FeedbackVertex& w : polygons[i].vertices)
+                    minX = std::min(minX, w.x), maxX = std::max(maxX, w.x);
+            }
+            EXPECT_NEAR(minX, centres[k].x + 320 - 1, 1e-3f) << k;
+            EXPECT_NEAR(maxX, centres[k].x + 320 + 1, 1e-3f) << k;
+        }
+        const std::vector<RgTest::FeedbackItem> lines = whiteLines(items);
+        ASSERT_EQ(lines.size(), c.line ? 1u : 0u);
+        if (c.line) {
+            EXPECT_NEAR(lines[0].vertices[0].x, p1.x + 320, 1e-3f);
+            EXPECT_NEAR(lines[0].vertices[1].x, p3.x + 320, 1e-3f);
+        }
+    }
+    GLboolean depthWrites = GL_FALSE, colourWrites[4] = {GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE};
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+    glGetBooleanv(GL_COLOR_WRITEMASK, colourWrites);
+    EXPECT_TRUE(depthWrites && colourWrites[0] && colourWrites[1] && colourWrites[2] && colourWrites[3]);
+
+    // The number shows in front of its own cube.
+    main->selectedKnownIds.resize(0);
+    RgGlSetClearColor(Background);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    RgGlEnableDepthTest();
+    main->draw(false);
+    EXPECT_GT(countNear(p1, 1, 14, 1, 16, is(White)), 8);
+    main->knownPoints = nullptr;
+}
