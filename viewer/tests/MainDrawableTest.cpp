@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "base/RtFont.h"
 #include "base/RtStatus.h"
 #include "calib/RhCalibParams.h"
+#include "model/RaMapping.h"
 #include "graphics/RgFontLists.h"
 #include "graphics/RgGLConfig.h"
 #include "graphics/RgGl.h"
@@ -472,4 +474,23 @@ TEST_F(MainDrawableFeedback, KnownPointsWithAllCoordinatesAreDrawnAndTwoSelected
     main->draw(false);
     EXPECT_GT(countNear(p1, 1, 14, 1, 16, is(White)), 8);
     main->knownPoints = nullptr;
+}
+
+// A large setup is rebuilt and shown at once: the glyph model, its poses
+// and the first frame of a thousand cameras take well under a second.
+TEST_F(CameraScene, AThousandCamerasAreRebuiltAndDrawnWithinASecond)
+{
+    for (int i = 0; i < 1000; ++i)
+        addCamera(cameras, i + 1, "c", RtPoint(float(i % 30), float(i % 7) * 10, 0),
+                  RtPoint(float(i % 40) * 20 - 400, float(i / 40) * 20, 500));
+    look(RtPoint(0, 300, 2000), RtPoint(0, 200, 0), 0.45f);
+    const auto start = std::chrono::steady_clock::now();
+    rebuild();
+    render();
+    glFinish();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(scene.model()->bodyCount, 1000);
+    EXPECT_EQ(scene.mapping()->numSysVars, 6000);
+    EXPECT_EQ(drawn.size(), 1000u);
+    EXPECT_GT(countNear(RtPoint(0, 250, 500), -100, 100, -100, 100, bluish), 1000);
 }
