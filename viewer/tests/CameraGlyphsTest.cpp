@@ -229,3 +229,31 @@ TEST_F(CameraGlyphs, RebuildClearsASelectionOfGlyphsAndTheCurrentBodyFollowsIt)
     EXPECT_EQ(none.anim, nullptr);
     EXPECT_EQ(none.bodyId, 0);
 }
+
+// A camera id that no model body can have (the root's 0, a negative one, one
+// above the largest body id) gets no glyph body and no body map, rather than
+// replacing the root or sizing the mapping to the id; the variables still
+// follow the cameras' positions.
+TEST_F(CameraGlyphs, IdsNoBodyCanHaveGetNoGlyph)
+{
+    makeCameras(cameras, {1, 2, 4});
+    cameras[0]->id = -3;
+    cameras[1]->id = RaModel::MaxBodyId + 1;
+    BuildCameraModel(scene, cameras, scene, view, false, RtFColor(0, 0, 1));
+    cameras.updateGlyphAnimation(scene);
+
+    EXPECT_EQ(scene.model()->bodyCount, 1);
+    ASSERT_TRUE(scene.model()->body(4));
+    EXPECT_STREQ(scene.model()->body(4)->name().c_str(), "cam3");
+    EXPECT_STREQ(scene.model()->body(0)->name().c_str(), "ReferenceSystemZero");
+
+    const RaMapping& mapping = *scene.mapping();
+    EXPECT_EQ(mapping.bodyMaps.count, 1);
+    EXPECT_LE(mapping.bodyMapsById.count, 5);
+    EXPECT_EQ(mapping.numSysVars, 18);
+    ASSERT_TRUE(mapping.bodyMap(4));
+    EXPECT_EQ((*mapping.bodyMap(4))[0]->plainSysVarId(), 13);
+    RtCoordSystem m;
+    RaBodyMotionMatrix(m, *scene.motion()->frames[0], scene.bodyMap(4));
+    expectPoseNear(m, cameras[2]->pose);
+}
