@@ -26,7 +26,6 @@
 #include "graphics/tests/RgTestGlxArea.h"
 #include "viewer/CameraGlyphs.h"
 #include "viewer/Cameras.h"
-#include "viewer/VisibilityLatticeDrawable.h"
 #include "viewer/tests/CamerasTestSupport.h"
 
 namespace {
@@ -132,7 +131,12 @@ protected:
     }
     void TearDown() override
     {
-        scene.removeDrawable(&lattice);
+        // Lists of glyph bitmaps left behind read as leaks of Mesa's.
+        const auto lists = fontLists.find(RgTest::currentContext());
+        if (lists != fontLists.end()) {
+            glDeleteLists(lists->second, RtFont::GlyphCount);
+            fontLists.erase(lists);
+        }
         scene.removeDrawable(main);
         delete main;
         scene.removeChild(&referenceAnim);
@@ -235,7 +239,6 @@ protected:
     NoView view;
     OwnedCameras cameras, reference;
     MainDrawable* main = nullptr;
-    VisibilityLatticeDrawable lattice{&cameras};
 };
 
 } // namespace
