@@ -260,6 +260,7 @@ TEST_F(CameraScene, PictureShowsGlyphsIdsAxesAndReferenceLinks)
     rebuild();
     EXPECT_EQ(view.begins, 2);
     EXPECT_EQ(view.ends, 2);
+    EXPECT_FALSE(main->isPickable());
 
     look(RtPoint(140, 110, 260), RtPoint(5, 5, 30), 0.45f);
     render();
