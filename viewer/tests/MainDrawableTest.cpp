@@ -33,6 +33,13 @@ namespace {
 using ViewerTest::OwnedCameras;
 
 const uint32_t Background = 0x000000;
+
+// Seconds a second of a plain build takes in this build.
+#ifdef __SANITIZE_ADDRESS__
+const int TimeScale = 4;
+#else
+const int TimeScale = 1;
+#endif
 const uint32_t White = 0xFFFFFF, Red = 0x0000FF, Green = 0x00FF00, Magenta = 0xFF00FF;
 
 class TestScene : public RagScene
@@ -492,7 +499,7 @@ TEST_F(CameraScene, AThousandCamerasAreRebuiltAndDrawnWithinASecond)
     rebuild();
     render();
     glFinish();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(TimeScale));
     EXPECT_EQ(scene.model()->bodyCount, 1000);
     EXPECT_EQ(scene.mapping()->numSysVars, 6000);
     EXPECT_EQ(drawn.size(), 1000u);
