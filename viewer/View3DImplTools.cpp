@@ -42,6 +42,7 @@ void View3D::View3DImpl::aimAtCenter()
                 if (RagBody* body = static_cast<RagBody*>(root->child(i)))
                     bodies.append(body);
     scene.setRotationCenterToBodies(&scene, bodies);
+    bodies.deleteAll();
     scene.centerOnRotationCenter();
     scene.redraw();
 }
