@@ -109,9 +109,19 @@ void View3D::View3DImpl::setSelection(const RtDArray<int>& ids)
             if (!Contains(wanted, appliedSelection[i]))
                 if (RagBody* body = model->body(appliedSelection[i]))
                     scene.deselectBody(&scene, body);
-        for (int i = 0; i < wanted.count; ++i)
-            if (!Contains(appliedSelection, wanted[i]))
+        // Deselecting the current camera leaves the scene without a current
+        // body (only child animations are searched for a new one), and an
+        // adding select would then start the selection afresh: the bodies
+        // still selected are kept, and step 4 below makes one current.
+        for (int i = 0; i < wanted.count; ++i) {
+            if (Contains(appliedSelection, wanted[i]))
+                continue;
+            RagBody* body = model->body(wanted[i]);
+            if (body && scene.hasSelection() && !scene.currentBody())
+                scene.addToSelection(&scene, body);
+            else
                 scene.selectBody(&scene, wanted[i], 2);
+        }
     }
     appliedSelection = wanted;
 

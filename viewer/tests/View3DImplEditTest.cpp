@@ -304,6 +304,12 @@ TEST_F(View3DImplEditTest, SelectionIsSharedByListSceneAndFields)
     EXPECT_EQ(core().mainDrawable->selectedCameraIds.count, 2);
     EXPECT_TRUE(core().widgets_.propertiesForm.visible);
 
+    // The current camera leaves the selection while another one stays.
+    selectInList({2, 5});
+    EXPECT_EQ(sceneSelectedIds(), (Ints{2, 5}));
+    ASSERT_NE(scene().currentBody(), nullptr);
+    EXPECT_EQ(core().currentCameraId(), 5);
+
     selectInList({4});
     EXPECT_EQ(sceneSelectedIds(), (Ints{4}));
     EXPECT_EQ(FakeText(fields().texts[Field::TX]), "400.00");
