@@ -22,7 +22,8 @@ const int kColumns = 6;
 MotifVisibilityLatticeWindow::MotifVisibilityLatticeWindow()
     : enabledToggle(nullptr), minX(nullptr), maxX(nullptr), minY(nullptr), maxY(nullptr),
       minZ(nullptr), maxZ(nullptr), divsX(nullptr), divsY(nullptr), divsZ(nullptr),
-      pointSize(nullptr), minDistance(nullptr), maxDistance(nullptr), minVisibility(nullptr)
+      pointSize(nullptr), minDistance(nullptr), maxDistance(nullptr), minVisibility(nullptr),
+      reportingError(false)
 {
     setTitle("Visibility Lattice");
     setModality(0);
@@ -76,7 +77,9 @@ RtStr MotifVisibilityLatticeWindow::fieldText(int field)
 void MotifVisibilityLatticeWindow::showFieldError(int field, const RtStr& message)
 {
     Widget w = fieldWidget(field);
+    reportingError = true;
     RwShowError(w != nullptr ? w : dialogWidget, message.isNull() ? "" : message.c_str());
+    reportingError = false;
 }
 
 void MotifVisibilityLatticeWindow::runFileDialog(const RtStr& title, const RtStr& directory,
@@ -151,5 +154,9 @@ void MotifVisibilityLatticeWindow::toggleChanged(XtPointer, XtPointer)
 
 void MotifVisibilityLatticeWindow::textActivated(XtPointer field, XtPointer)
 {
+    // The error box takes the focus from the field it reports on; that loss
+    // must not report the same text again.
+    if (reportingError)
+        return;
     handleTextActivated(static_cast<int>(reinterpret_cast<intptr_t>(field)));
 }

@@ -36,6 +36,9 @@ public:
     // widgets exist.
     Widget fieldWidget(int field) const;
 
+    // The lattice's settings; the dialog's own stay RwDialogBase::settings.
+    using VisibilityLatticeWindow::settings;
+
     Widget enabledToggle;
     Widget minX, maxX, minY, maxY, minZ, maxZ;
     Widget divsX, divsY, divsZ;
@@ -43,6 +46,8 @@ public:
     RwFSDialog fileDialog;
 
 private:
+    bool reportingError;
+
     Widget createField(Widget parent, int field, Widget left, Widget above, Widget* text);
     void toggleChanged(XtPointer, XtPointer);
     void textActivated(XtPointer field, XtPointer);
