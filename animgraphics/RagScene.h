@@ -23,6 +23,8 @@
 #include "base/RtPoint.h"
 
 class RagScene;
+class RagVertex;
+class Rag_BodyElement;
 class RgGLConfig;
 
 typedef void (*RagSceneOverlayCallback)(RagScene* scene, void* data);
@@ -187,6 +189,46 @@ public:
     // through the bodies there. Both null without a hit.
     void pickNext(RagAnim*& anim, RagBody*& body, bool ignoreCurrent, RagSceneViewInterface* view, float x,
                   float y);
+
+    // ---- geometric hit testing ----
+    // One face hit of the geometric test: a polygon, a mesh triangle, a line
+    // segment, a bounding-box face or a bone polygon under the rectangle.
+    struct HitFaceData_t {
+        RagAnim* anim;
+        RagBody* body;
+        Rag_BodyElement* element;  // null for box faces and bone polygons
+        int32_t elementIndex;      // -1 for box faces and bone polygons
+        float normal[3];           // body coordinates; 0 for line segments
+        float point[3];            // body coordinates
+        float depth;               // normalised device z, -1 near to 1 far
+        // The clipped piece in normalised device coordinates, valid during
+        // the callback only; null for box faces and bone polygons.
+        RtDArray<RtPoint>* polygon;
+    };
+    struct HitVertexData_t {
+        RagAnim* anim;
+        RagBody* body;
+        RagVertex* vertex;
+        float depth;
+    };
+    // clipToBody undoes the body-to-clip matrix; depth and normal repeat the
+    // record's.
+    typedef void (*FaceHitCallback)(const HitFaceData_t& hit, void* data, const RtCoordSystem& clipToBody,
+                                    float depth, const float* normal);
+    typedef void (*VertexHitCallback)(const HitVertexData_t& hit, void* data, RagVertex* vertex, float depth);
+
+    // Every piece of the tree under the window rectangle (corners in any
+    // order, origin bottom left) of the view's scene, through the current GL
+    // matrices; the caller has the view's context current.
+    void hitTestRect(int32_t viewportXmin, int32_t viewportXmax, int32_t viewportYmin, int32_t viewportYmax,
+                     int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool includeHidden, FaceHitCallback faceHit,
+                     VertexHitCallback vertexHit, void* data, RagSceneViewInterface* view);
+    // The tree of anim against the rectangle in normalised device
+    // coordinates under viewMatrix (root to clip); root (anim when null)
+    // gives the placement.
+    void hitTestQuery(RagAnim* anim, int32_t pickableOnly, bool includeHidden, RtCoordSystem* viewMatrix,
+                      FaceHitCallback faceHit, VertexHitCallback vertexHit, float xmin, float ymin, float xmax,
+                      float ymax, void* data, RagAnim* root = nullptr);
 
     // ---- selection ----
     bool hasSelection() const { return selection.count > 0; }
