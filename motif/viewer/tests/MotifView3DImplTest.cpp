@@ -1,0 +1,418 @@
+#include <gtest/gtest.h>
+
+// Before the X headers, whose macros clash with names of the scene.
+#include "animgraphics/tests/RagTestSceneManip.h"
+#include "viewer/CameraGlyphs.h"
+#include "viewer/MainDrawable.h"
+#include "viewer/tests/FakeView3D.h"
+
+#include "motif/viewer/MotifView3DImpl.h"
+
+#include <X11/keysym.h>
+#include <Xm/Form.h>
+#include <Xm/MessageB.h>
+#include <Xm/Text.h>
+#include <Xm/RowColumn.h>
+#include <Xm/TextF.h>
+#include <Xm/ToggleB.h>
+#include <sys/stat.h>
+
+#include <memory>
+#include <string>
+
+#include "base/RtAppDirs.h"
+#include "base/RtDirHistLib.h"
+#include "base/RtStatus.h"
+#include "base/tests/RtTestSupport.h"
+#include "motif/widgets/RwBasics.h"
+#include "motif/widgets/RwShortCutManager.h"
+#include "motif/widgets/tests/RwTestApp.h"
+#include "viewer/MenuItemState.h"
+
+namespace {
+
+std::string acceleratorTextOf(Widget w)
+{
+    XmString text = nullptr;
+    XtVaGetValues(w, XmNacceleratorText, &text, nullptr);
+    if (text == nullptr)
+        return "";
+    char* plain = static_cast<char*>(XmStringUnparse(text, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT,
+                                                     nullptr, 0, XmOUTPUT_ALL));
+    std::string result = plain != nullptr ? plain : "";
+    XtFree(plain);
+    XmStringFree(text);
+    return result;
+}
+
+std::string acceleratorOf(Widget w)
+{
+    char* accelerator = nullptr;
+    XtVaGetValues(w, XmNaccelerator, &accelerator, nullptr);
+    return accelerator != nullptr ? accelerator : "";
+}
+
+// The implementation object with the hooks that the rest of the main window
+// answers: widgets are the fake front end's records, the scene view is the
+// test scene manipulator, the menu items are the real ones.
+class TestImpl : public MotifView3D::Impl, public View3D::View3DImpl::Widgets
+{
+public:
+    TestImpl()
+        : MotifView3D::Impl(nullptr), cameraList_(log), propertiesForm(log), tabs(log),
+          knownsList_(log), knownFields(log), floor(log)
+    {
+        SetUpSceneManip(scene, mainDrawable, &sceneManipController);
+        InitEmptyAnimation(scene);
+        InitEmptyAnimation(referenceAnim);
+        scene.addChild(&referenceAnim);
+        scene.setFrame(1);
+    }
+    ~TestImpl() override
+    {
+        scene.removeChild(&referenceAnim);
+        scene.removeDrawable(mainDrawable);
+        if (latticeShown)
+            scene.removeDrawable(&latticeDrawable);
+        FreeAnimationData(referenceAnim);
+        FreeAnimationData(scene);
+    }
+
+    void redrawScene() override { ++redraws; }
+    View3D::View3DImpl::Widgets& widgets() override { return *this; }
+    RgManipHandler* manipHandler() override { return scene.manipHandler(); }
+    bool floorDialogExists() override { return false; }
+    void createFloorDialog() override {}
+
+    void setUndoRedoItem(int which, const MenuItemState& state) override
+    {
+        Widget item = which == 0 ? menuWidgets.undo : which == 1 ? menuWidgets.redo : nullptr;
+        if (item == nullptr)
+            return;
+        RwSetLabel(item, state.text.c_str());
+        RwSetSensitive(item, state.enabled);
+    }
+    RagSceneManip& sceneManip() override { return scene; }
+    bool isSceneViewRealized() override { return true; }
+    CameraPropertiesForm& cameraPropertiesForm() override { return propertiesForm; }
+    CameraList& cameraList() override { return cameraList_; }
+    void setTitle(const RtStr& text) override { title = text; }
+    void setSaveCalibrationEnabled(bool) override {}
+    RuTabBox& tabBox() override { return tabs; }
+    KnownsList& knownsList() override { return knownsList_; }
+    const KnownsList& knownsList() const override { return knownsList_; }
+    KnownPropertyWidgets& knownPropertyWidgets() override { return knownFields; }
+    bool showStatus(RtStatus* status) override
+    {
+        const bool error = status->newestIsError();
+        status->clear();
+        return error;
+    }
+    void setRemoveReferenceEnabled(bool) override {}
+    void showError(const RtStr& message) override { log.add("showError " + FakeText(message)); }
+    void showInformation(const RtStr& message, int) override
+    {
+        log.add("showInformation " + FakeText(message));
+    }
+    VisibilityLatticeWindow& visibilityLatticeWindow() override { return latticeWindow; }
+    void createVisibilityLatticeWindow() override
+    {
+        latticeWindow.create(mainForm, "visibilityLatticeWindow");
+    }
+    bool isLocalManipulation() override
+    {
+        return menuWidgets.localManipulation != nullptr
+               && XmToggleButtonGetState(menuWidgets.localManipulation);
+    }
+    RaguFloorDialog& floorDialog() override { return floor; }
+
+    FakeCallLog log;
+    RagTestSceneManip scene;
+    FakeCameraList cameraList_;
+    FakeCameraPropertiesForm propertiesForm;
+    FakeTabBox tabs;
+    FakeKnownsList knownsList_;
+    FakeKnownPropertyWidgets knownFields;
+    FakeFloorDialog floor;
+    RtStr title;
+    int redraws = 0;
+};
+
+class MotifView3DImplTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.ok());
+        for (const char* d : {"home", "data"})
+            ASSERT_EQ(0, mkdir(tmp.file(d).c_str(), 0755));
+        setenv("HOME", tmp.file("home").c_str(), 1);
+        RtAppSetDataDir(RtStr(tmp.file("data").c_str()));
+        RtDirHistLib::instance().clear();
+        RtGlobalStatus.clear();
+
+        shell = RwTest::createShell("mainShell", 700, 400);
+        impl.reset(new TestImpl);
+        impl->mainForm = XmCreateForm(shell, const_cast<char*>("stagebox"), nullptr, 0);
+        impl->buildMenuBar(impl->mainForm);
+        RwArgList args;
+        args.attachToForm("LRB");
+        args.attachTo("T", impl->menuBar);
+        field = XmCreateTextField(impl->mainForm, const_cast<char*>("nameText"), args.args(),
+                                  args.count());
+        XtManageChild(field);
+        RwShortCutManager::watchTextField(field, 0);
+        popup = XmCreatePopupMenu(impl->mainForm, const_cast<char*>("popupMenu"), nullptr, 0);
+        impl->addPopupEntries(popup);
+        XtManageChild(impl->mainForm);
+        RwTest::show(shell);
+    }
+    void TearDown() override
+    {
+        XtDestroyWidget(shell);
+        RwTest::runUntilIdle();
+        impl.reset();
+    }
+
+    Widget item(const char* name) { return RwWidgetByName(impl->mainForm, name); }
+
+    // The pointer in the form's free area, where keys reach the shell.
+    void pointerOnForm() { RwTest::movePointer(impl->menuBar, 300, 5); }
+
+    RtTest::TempDir tmp{"motifview3dimpl"};
+    Widget shell = nullptr;
+    Widget field = nullptr;
+    Widget popup = nullptr;
+    std::unique_ptr<TestImpl> impl;
+};
+
+TEST_F(MotifView3DImplTest, MenusAreNamedAfterTheirLabels)
+{
+    for (const char* name :
+         {"fileCascade", "fileMenu", "editCascade", "viewCascade", "toolsCascade",
+          "optionsCascade", "optionsMenu", "hiddenCascade", "hiddenMenu", "helpCascade",
+          "openCalibrationButton", "openCalibParamsButton", "openReferenceCalibrationButton",
+          "removeReferenceCalibrationButton", "importCameraSetButton",
+          "exportCameraParamsButton", "saveCalibrationButton", "saveCalibrationAsButton",
+          "exitButton", "undoButton", "redoButton", "cutButton", "copyButton", "pasteButton",
+          "aimAtCenterButton", "aimAtSelectedButton", "visibilityLatticeButton",
+          "localManipulationToggle", "floorButton", "translateButton", "rotateButton",
+          "onVersionButton", "onChangesButton"})
+        EXPECT_NE(item(name), nullptr) << name;
+
+    Widget helpCascade = nullptr;
+    XtVaGetValues(impl->menuBar, XmNmenuHelpWidget, &helpCascade, nullptr);
+    EXPECT_EQ(helpCascade, item("helpCascade"));
+    EXPECT_FALSE(XtIsManaged(item("fileCascade")) == False);
+
+    // Hidden, but managed so that its accelerators stay installed.
+    Widget hidden = item("hiddenCascade");
+    Boolean mapped = True;
+    XtVaGetValues(hidden, XmNmappedWhenManaged, &mapped, nullptr);
+    EXPECT_FALSE(mapped);
+
+    WidgetList children = nullptr;
+    Cardinal count = 0;
+    XtVaGetValues(item("fileMenu"), XmNchildren, &children, XmNnumChildren, &count, nullptr);
+    ASSERT_EQ(count, 16u);
+    int separators = 0;
+    for (Cardinal i = 0; i < count; ++i)
+        separators += std::string(XtName(children[i])) == "separator";
+    EXPECT_EQ(separators, 4);
+
+    // The items the core changes later are recorded.
+    EXPECT_EQ(impl->menuWidgets.removeReference, item("removeReferenceCalibrationButton"));
+    EXPECT_EQ(impl->menuWidgets.saveCalibration, item("saveCalibrationButton"));
+    EXPECT_EQ(impl->menuWidgets.undo, item("undoButton"));
+    EXPECT_EQ(impl->menuWidgets.redo, item("redoButton"));
+    EXPECT_EQ(impl->menuWidgets.localManipulation, item("localManipulationToggle"));
+}
+
+TEST_F(MotifView3DImplTest, KeysMnemonicsAndAcceleratorTexts)
+{
+    struct Row {
+        const char* name;
+        const char* acceleratorText;
+        const char* accelerator;
+        KeySym mnemonic;
+    };
+    const Row rows[] = {
+        {"exitButton", "Ctrl+E", "Ctrl<Key>E", NoSymbol},
+        {"undoButton", "Ctrl+Z", "Ctrl<Key>Z", XK_U},
+        {"redoButton", "Ctrl+Shift+Z", "Ctrl Shift<Key>Z", XK_R},
+        {"cutButton", "Ctrl+X", "Ctrl<Key>X", XK_t},
+        {"copyButton", "Ctrl+C", "Ctrl<Key>C", XK_C},
+        {"pasteButton", "Ctrl+V", "Ctrl<Key>V", XK_P},
+        {"aimAtCenterButton", "", "", XK_C},
+        {"aimAtSelectedButton", "Ctrl+S", "Ctrl<Key>S", NoSymbol},
+        {"saveCalibrationButton", "", "", NoSymbol},
+        {"translateButton", "T", "", NoSymbol},
+        {"rotateButton", "R", "", NoSymbol},
+    };
+    // No text field has the focus, so no key is suppressed.
+    XtSetSensitive(field, False);
+    RwTest::runUntilIdle();
+    for (const Row& r : rows) {
+        Widget w = item(r.name);
+        ASSERT_NE(w, nullptr) << r.name;
+        EXPECT_EQ(acceleratorTextOf(w), r.acceleratorText) << r.name;
+        if (r.accelerator[0] != '\0') {
+            EXPECT_EQ(acceleratorOf(w), r.accelerator) << r.name;
+        }
+        KeySym mnemonic = NoSymbol;
+        XtVaGetValues(w, XmNmnemonic, &mnemonic, nullptr);
+        if (mnemonic == XK_VoidSymbol)
+            mnemonic = NoSymbol;
+        EXPECT_EQ(mnemonic, r.mnemonic) << r.name;
+    }
+    EXPECT_EQ(RwTest::labelText(item("undoButton")), "Undo");
+    EXPECT_EQ(RwTest::labelText(item("cutButton")), "Cut");
+
+    // Relabelled by the core, the item keeps its key.
+    impl->setUndoRedoItem(0, MenuItemState{RtStr("Undo Name Change"), true});
+    impl->setUndoRedoItem(7, MenuItemState{RtStr("ignored"), false});
+    EXPECT_EQ(RwTest::labelText(item("undoButton")), "Undo Name Change");
+    EXPECT_EQ(acceleratorTextOf(item("undoButton")), "Ctrl+Z");
+    EXPECT_EQ(RwTest::labelText(item("redoButton")), "Redo");
+
+    // The popup's entries show the keys but install none.
+    for (const char* name : {"translateBtn", "rotateBtn"}) {
+        Widget w = RwWidgetByName(popup, name);
+        ASSERT_NE(w, nullptr) << name;
+        EXPECT_EQ(acceleratorOf(w), "") << name;
+    }
+    EXPECT_EQ(acceleratorTextOf(RwWidgetByName(popup, "translateBtn")), "T");
+    EXPECT_EQ(acceleratorTextOf(RwWidgetByName(popup, "rotateBtn")), "R");
+    EXPECT_NE(RwWidgetByName(popup, "separator"), nullptr);
+}
+
+TEST_F(MotifView3DImplTest, HiddenKeysSwitchTheModeButNotWhileTyping)
+{
+    impl->manipulationMode = 0;
+    pointerOnForm();
+    XSetInputFocus(RwTest::display(), XtWindow(shell), RevertToParent, CurrentTime);
+    XmProcessTraversal(impl->menuBar, XmTRAVERSE_CURRENT);
+    RwTest::runUntilIdle();
+
+    // Keys typed into an editable field go into it.
+    RwTest::clickCentre(field);
+    RwTest::pressKey(XK_t);
+    RwTest::pressKey(XK_r);
+    RwTest::runUntilIdle();
+    char* text = XmTextFieldGetString(field);
+    EXPECT_STREQ(text, "tr");
+    XtFree(text);
+    EXPECT_EQ(impl->manipulationMode, 0);
+
+    // Elsewhere they reach the hidden menu.
+    XtSetSensitive(field, False);
+    RwTest::runUntilIdle();
+    RwTest::pressKey(XK_t);
+    RwTest::runUntilIdle();
+    EXPECT_EQ(impl->manipulationMode, 2);
+    RwTest::pressKey(XK_r);
+    RwTest::runUntilIdle();
+    EXPECT_EQ(impl->manipulationMode, 1);
+}
+
+TEST_F(MotifView3DImplTest, CtrlSAimsAndSavesNothing)
+{
+    const std::string target = tmp.file("saved.cal");
+    impl->calibrationPath = RtStr(target.c_str());
+    XtSetSensitive(field, False);
+    pointerOnForm();
+    RwTest::runUntilIdle();
+    RwTest::pressKey(XK_s, {XK_Control_L});
+    RwTest::runUntilIdle();
+    struct stat st;
+    EXPECT_NE(0, stat(target.c_str(), &st));
+    EXPECT_TRUE(impl->log.matching("showError").empty());
+}
+
+TEST_F(MotifView3DImplTest, LocalManipulationStartsOffAndReachesTheCore)
+{
+    Widget toggle = item("localManipulationToggle");
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_FALSE(XmToggleButtonGetState(toggle));
+    EXPECT_FALSE(impl->isLocalManipulation());
+    XmToggleButtonSetState(toggle, True, True);
+    EXPECT_TRUE(impl->localManipulation);
+    XmToggleButtonSetState(toggle, False, True);
+    EXPECT_FALSE(impl->localManipulation);
+}
+
+TEST_F(MotifView3DImplTest, FileKindsShareTheirDialogs)
+{
+    const char* name = nullptr;
+    struct Row {
+        int kind;
+        RwFSDialog* dialog;
+        const char* name;
+    };
+    const Row rows[] = {
+        {1, &impl->calibDialog, "calibDialog"},
+        {6, &impl->calibDialog, "calibDialog"},
+        {2, &impl->calibParamsDialog, "calibParamsDialog"},
+        {3, &impl->cameraSetDialog, "cameraSetDialog"},
+        {4, &impl->cameraParamsDialog, "cameraParamsDialog"},
+        {5, &impl->animDialog, "animDialog"},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(impl->fileDialogOf(r.kind, &name), r.dialog) << r.kind;
+        EXPECT_STREQ(name, r.name);
+    }
+    EXPECT_EQ(impl->fileDialogOf(0, &name), nullptr);
+    EXPECT_EQ(impl->fileDialogOf(7, &name), nullptr);
+}
+
+TEST_F(MotifView3DImplTest, OpenOfAMissingFileStaysThenCancelCallsNothing)
+{
+    int calls = 0;
+    auto callback = [](void* client, const RtStr&, RtStatus*) { ++*static_cast<int*>(client); };
+    const std::string missing = tmp.file("data") + "/missing.cal";
+    std::string boxText;
+    RwTest::whenShown(shell, "calibDialog", [&](Widget) {
+        RwFSDialog& dialog = impl->calibDialog;
+        XmTextFieldSetString(dialog.selectionText, const_cast<char*>(missing.c_str()));
+        RwTest::clickCentre(dialog.selectionText);
+        RwTest::tapKey(XK_Return);
+        RwTest::whenShown(shell, "errorMessageBox", [&](Widget box) {
+            boxText = RwTest::labelText(box);
+            RwTest::clickCentre(XmMessageBoxGetChild(box, XmDIALOG_OK_BUTTON));
+            RwTest::whenShown(shell, "calibDialog",
+                              [&](Widget) { RwTest::clickCentre(impl->calibDialog.cancelButton()); });
+        });
+    });
+    // The reference calibration takes the calibration's dialog.
+    impl->runFileDialog(View3D::View3DImpl::ReferenceCalibrationFile,
+                        View3D::View3DImpl::OpenAction, RtStr(missing.c_str()), &calls,
+                        callback);
+    EXPECT_EQ(boxText, "No such file.");
+    EXPECT_EQ(calls, 0);
+    ASSERT_FALSE(impl->calibDialog.isNull());
+    EXPECT_STREQ(XtName(impl->calibDialog.RwDialogBase::widget()), "calibDialog");
+    EXPECT_FALSE(impl->calibDialog.isShown());
+    EXPECT_TRUE(impl->calibParamsDialog.isNull());
+}
+
+TEST_F(MotifView3DImplTest, ChangesIsOneModelessDialog)
+{
+    impl->changesCommand();
+    RwTest::runUntilIdle();
+    Widget first = impl->changesDialog.widget();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(impl->changesDialog.isShown());
+    EXPECT_STREQ(XtName(first), "changesDialog");
+    EXPECT_EQ(XmTextGetInsertionPosition(impl->changesDialog.textWidget), 0);
+    EXPECT_NE(impl->changesDialog.text().c_str()[0], '\0');
+    EXPECT_STREQ(impl->changesDialog.title(), "Changes");
+    RwTest::clickCentre(impl->changesDialog.cancelButton());
+    EXPECT_FALSE(impl->changesDialog.isShown());
+
+    impl->showChangesDialog();
+    RwTest::runUntilIdle();
+    EXPECT_EQ(impl->changesDialog.widget(), first);
+    EXPECT_TRUE(impl->changesDialog.isShown());
+}
+
+}  // namespace
