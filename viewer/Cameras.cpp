@@ -4,12 +4,17 @@
 #include <sstream>
 #include <unordered_set>
 
+#include "animgraphics/RagAnim.h"
 #include "base/RtDataFileHeader.h"
 
 #include "base/RtStatus.h"
 #include "calib/RhCalFile.h"
 #include "calib/RhCameraParams.h"
 #include "calib/RhDlt.h"
+#include "model/RaBodyPose.h"
+#include "model/RaMapping.h"
+#include "model/RaModel.h"
+#include "model/RaMotion.h"
 #include "viewer/CameraParamsConversion.h"
 
 void Cameras::setFromDlt(const RhDlt_t& set)
@@ -236,4 +241,51 @@ RtDArray<Camera*> Cameras::insertCopies(int32_t position, const Cameras& source)
 RtDArray<Camera*> Cameras::appendCopies(const Cameras& source)
 {
     return insertCopies(count, source);
+}
+
+void Cameras::updateGlyphAnimation(RagAnim& anim) const
+{
+    RaMapping* mapping = anim.mapping();
+    RaMotion* motion = anim.motion();
+    if (!mapping || !motion)
+        return;
+    const int n = count;
+
+    mapping->clear();
+    for (int k = 0; k < n; ++k) {
+        const int id = data[k]->id;
+        // The model has no body for other ids, and the mapping would
+        // keep a slot for every id up to this one.
+        if (id < 1 || id > RaModel::MaxBodyId)
+            continue;
+        const int b = 1 + 6 * k;
+        RaUnlockedBodyMap* map = new RaUnlockedBodyMap;
+        map->bodyId = id;
+        map->appendTransform(1, b);
+        map->appendTransform(2, b + 1);
+        map->appendTransform(3, b + 2);
+        map->appendTransform(6, b + 3);
+        map->appendTransform(5, b + 4);
+        map->appendTransform(4, b + 5);
+        mapping->adoptBodyMap(map);
+    }
+    mapping->numSysVars = 6 * n;
+
+    RaFrame* frame = motion->frames.count > 0 ? motion->frames[0] : nullptr;
+    if (frame) {
+        frame->setNumVars(6 * n);
+        RaPoseFitOptions options;
+        options.report = false;
+        options.rotationTolerance = 0.1f;
+        options.translationTolerance = 0.1f;
+        for (int k = 0; k < n; ++k) {
+            const RaUnlockedBodyMap* map = mapping->bodyMap(data[k]->id);
+            if (map)
+                RaSetBodyPose(data[k]->pose, *frame, RaBodyMapRef(map, &mapping->filter), nullptr, options);
+        }
+    }
+
+    motion->setNumVars(6 * n);
+    anim.rebuildBodyData();
+    anim.setMapping(mapping);
 }

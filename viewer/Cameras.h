@@ -16,6 +16,7 @@
 #include "calib/RhCalibrationData.h"
 #include "viewer/Camera.h"
 
+class RagAnim;
 class RhDlt_t;
 
 class Cameras : public RtDArray<Camera*> {
@@ -56,6 +57,13 @@ public:
     // each, the cameras whose blocks would not read back.
     void readCameraSet(const char* path);
     void writeCameraSet(const char* path) const;
+
+    // Poses the camera glyphs of the animation at the cameras: a new mapping
+    // in which the camera at position k drives the body of its id by the
+    // variables 6k + 1 .. 6k + 6 (TX, TY, TZ, RZ, RY, RX), and the first
+    // frame of the motion set to the poses. The animation needs a mapping
+    // and a motion with a frame (InitEmptyAnimation).
+    void updateGlyphAnimation(RagAnim& anim) const;
 };
 
 #endif
