@@ -156,6 +156,19 @@ bool splice(const RaMotion& motion, int cutStart, int cutEnd, const RaMotion& so
 // later ones move back, those between cutStart and cutEnd cross-fade.
 bool cutWithCrossfade(RagAnim* anim, int cutStart, int cutEnd, int sourceStart, RagProgressFunc progress,
                       void* userData, const RagEasing* easing, RtList<RagSpliceRecord>* records);
+// In parallel down the trees of anim, target and source (child i of each):
+// target's motion := anim's up to cutStart, a cross-fade over length frames
+// into source's from sourceStart, then the rest of source's. A target
+// without a motion gets a new one, which the caller owns.
+bool transitionInto(RagAnim* anim, RagAnim* target, int cutStart, int length, RagAnim* source, int sourceStart,
+                    RagProgressFunc progress, void* userData, const RagEasing* easing,
+                    RtList<RagSpliceRecord>* records);
+// cutWithCrossfade on motions whose frames from sourceStart on were first
+// moved so that the position at sourceStart meets that at cutStart; the
+// result goes into the group and the tree keeps its motions.
+bool cutAndAlign(RagAnim* anim, RaMotionGroup& result, int cutStart, int cutEnd, int sourceStart, const bool* mask,
+                 RagProgressFunc progress, void* userData, const RagEasing* easing, const RagAnim* reference,
+                 const RagBody* body, RtList<RagSpliceRecord>* records);
 
 struct RagBodyFilter {
     bool stopBelowRejected = false;
@@ -212,6 +225,8 @@ public:
     static const uint8_t BoneColorTable[8][3];
 
     RagAnim();
+    // Builds no frame index for the motion: frame queries, and so every
+    // motion edit, find no frame until setMotion or rebuildFrameIndex runs.
     RagAnim(RagModel* model, RaMapping* mapping, RaMotion* motion, void* userData);
     RagAnim(const RagAnim& other);
     RagAnim& operator=(const RagAnim&) = delete;
@@ -352,6 +367,58 @@ public:
     void rotateRootAboutBody(const RagBody* body, const RtCoordSystem& M, int first, int last, int frame);
     void transformRootAboutPoint(const RagBody* body, const RtCoordSystem& M, const RtPoint& pivot, int first,
                                  int last);
+    // Moves the mapped roots of motion over [first, last] by the position at
+    // `to` minus that at `from`, both taken from the bound motion: the body's
+    // chain origin, or without a body the roots' mean. mask (x, y, z; null:
+    // all) says which axes move. motion must hold the bound motion's frame
+    // ids (a copy of it): the frame index is not rebuilt for it.
+    void moveRootsBetweenFrames(RaMotion& motion, int first, int last, int from, int to, const bool* mask,
+                                const RagBody* body);
+    // Per data frame the body's mapped root moves so that the body's local
+    // point lies on the model point.
+    void pinBodyPoint(const RagBody* body, const RtPoint& local, const RtPoint& world, int first, int last);
+    // M given in the body's coordinates at `frame`, applied to its mapped root.
+    void transformRootInBodyFrame(const RagBody* body, const RtCoordSystem& M, int frame, int first, int last);
+    // Moves the body's mapped root so that the body at `frame` lies where the
+    // reference body lies at the reference frame.
+    void alignBodyToBody(const RagBody* reference, int referenceFrame, const RagBody* body, int frame, int first,
+                         int last);
+
+    // Over the data frames strictly between from and to, this motion's record
+    // takes motion's pose of the body with the offset between the two
+    // motions blended from that at `from` to that at `to`. Nothing when a
+    // record at either end is missing or both offsets are none.
+    void blendBodyOffset(const RaMotion& motion, int from, int to, RaBodyMapRef map, int mode,
+                         const RagEasing* easing);
+    // blendBodyOffset for every body map whose body the model has.
+    void blendOffsets(const RaMotion& motion, int from, int to, int mode, const RagEasing* easing);
+    // motion over [first key, last key] takes, for each listed body, the
+    // offset from its own pose to this motion's splined between the keys, so
+    // that it matches this motion at the keys. keys ascend.
+    void splineOffsets(RaMotion& motion, const RtDArray<int>& keys, const RtDArray<RagBody*>& bodies, int mode);
+    // output's records strictly between first and last take this motion's
+    // values re-sampled along the easing: the body's (recursive: and its
+    // descendants'), or without a body whole frames. Records output lacks are
+    // passed over. False when progress refuses a frame.
+    bool easeFrames(RaMotion& output, const RagBody* body, bool recursive, int first, int last,
+                    const RagEasing* easing, RagProgressFunc progress, void* userData);
+    // output := this motion with every frame missing between first and last
+    // made by interpolating its neighbouring data frames.
+    bool bakeFrames(int first, int last, RaMotion& output, const RagEasing* easing, RagProgressFunc progress,
+                    void* userData);
+    bool bakeFramesLinear(int first, int last, RaMotion& output, RagProgressFunc progress, void* userData);
+
+    // The group tree takes a copy of every motion of the animation tree: one
+    // frame (empty without data there), or whole motions.
+    void snapshotFrame(RaMotionGroup& group, int frame) const;
+    void snapshotMotions(RaMotionGroup& group) const;
+    // result's motions (loaded into the tree for the work, the tree's own
+    // restored after) translated over [first, last] by the position at `to`
+    // minus that at `from`: the body's in the reference animation (null:
+    // this one), or without a body the mean centre of the tree's character
+    // roots. mask as for moveRootsBetweenFrames.
+    void offsetMotionsToMatch(RaMotionGroup& result, int first, int last, int from, int to, const bool* mask,
+                              const RagAnim* reference, const RagBody* body);
 
     // The frame count of [first, last] played from the start to the end speed.
     static int retimedLength(int first, int last, float startSpeed, float endSpeed);
@@ -361,6 +428,7 @@ public:
                        float startSpeed, float endSpeed, void* userData);
     bool retimeSectionWithCurve(int first, int last, int newLength, RaMotion& destination,
                                 const RtInterpCurve* curve, RagProgressFunc progress, void* userData);
+    // The section's span scaled by factor: 2 plays it over twice as many frames.
     bool retimeSectionScaled(int first, int last, RaMotion& destination, const RtInterpCurve* curve,
                              RagProgressFunc progress, float factor, void* userData);
 

@@ -27,6 +27,8 @@ class RaBodyObj;
 class RaBodyScaling;
 class RaBone;
 class RaFlexiblePolygon;
+class RaMapping;
+class RaMotion;
 class RgAlphaCountTable;
 class RgTexture2d;
 struct RagShadowData;
@@ -42,6 +44,7 @@ class RagTexturedTMesh;
 class RaMDVertices;
 struct RagBodyDrawContext;
 class RagBodyRebuildBatch;
+class RagEasing;
 class RagMaterial;
 class RagModel;
 class RagSliderGroup;
@@ -305,6 +308,15 @@ public:
     void applyInverseScaling(const RaBodyScaling& scaling);
     void applyFlexScaling(const RaBodyScaling& scaling, const RaBodyScaling& weighted);
     void applyInverseFlexScaling(const RaBodyScaling& scaling, const RaBodyScaling& weighted);
+
+    // Motion editing between key frames, for the body when the mapping maps
+    // it and, recursive, for every descendant that it maps: the values of the
+    // frames strictly between the keys interpolated between them, or every
+    // frame between the first and last key splined through the keys.
+    void interpolateBodyKeys(RaMotion& motion, const RaMapping& mapping, int keyA, int keyB, bool recursive,
+                             const RagEasing* easing) const;
+    void splineBodyKeys(RaMotion& motion, const RaMapping& mapping, const RtDArray<int>& keys,
+                        bool recursive) const;
 
     // Shadow-volume data anew from the polygons and triangle meshes.
     void buildShadowCache();

@@ -6,6 +6,8 @@
 
 #include "animgraphics/RagBody.h"
 #include "animgraphics/RagSceneManip.h"
+#include "base/RtEulerAngles.h"
+#include "graphics/RgDrawingArea.h"
 #include "graphics/RgGl.h"
 
 namespace {
@@ -233,4 +235,207 @@ void RagSceneManip::createGLObjectsInView()
     beginGL();
     createGLObjects();
     endGL();
+}
+
+void RagSceneManip::setViewOrientation(const RtRotMatrix& R, bool aboutCenter)
+{
+    const RtPoint pivot = aboutCenter ? rotationCenter() : eyeMatrix().translation();
+    RtPoint before;
+    RtTransformPoint(before, pivot, coordSystem);
+    const int order[3] = {3, 1, 2};
+    float angles[3];
+    RtRotMatrixToEuler(angles, order, R);
+    setSceneEulerAngles(angles[0], angles[1], angles[2]);
+    RtPoint after;
+    RtTransformPoint(after, pivot, coordSystem);
+    coordSystem.postTranslate(before - after);
+}
+
+void RagSceneManip::setViewPreset(int preset, bool aboutCenter)
+{
+    const float quarter = 1.5707964f;
+    RtCoordSystem m;
+    switch (preset) {
+    case 0: m.postRotateX(quarter); break;
+    case 1: m.postRotateX(-quarter); break;
+    case 2: break;
+    case 3: m.postRotateY(2 * quarter); break;
+    case 4: m.postRotateY(quarter); break;
+    case 5: m.postRotateY(-quarter); break;
+    default: return;
+    }
+    RtRotMatrix R;
+    m.getRotation(R);
+    setViewOrientation(R, aboutCenter);
+}
+
+void RagSceneManip::bodyCentersInScene(RtDArray<RtPoint>& out, const RtDArray<RagAnimBody_t>& pairs) const
+{
+    out.resize(0);
+    const RagAnim* matrixAnim = nullptr;
+    RtCoordSystem toScene;
+    for (int i = 0; i < pairs.count; ++i) {
+        RagAnim* anim = pairs[i].anim;
+        if (!anim || !pairs[i].body)
+            continue;
+        if (anim->hasActiveMotion() && !anim->hasDataAt(anim->frame()))
+            continue;
+        if (anim != matrixAnim) {
+            matrixFromDescendant(toScene, anim);
+            matrixAnim = anim;
+        }
+        RtPoint c, p;
+        anim->bodyCenter(c, pairs[i].body, anim->hasActiveMotion() ? anim->frame() : 0);
+        RtTransformPoint(p, c, toScene);
+        out.append(p);
+    }
+}
+
+int RagSceneManip::setRotationCenterToBodyCenters(const RtDArray<RagAnimBody_t>& pairs)
+{
+    RtDArray<RtPoint> centres;
+    bodyCentersInScene(centres, pairs);
+    if (centres.count == 0)
+        return 0;
+    RtPoint sum(0, 0, 0);
+    for (int i = 0; i < centres.count; ++i)
+        sum = sum + centres[i];
+    setRotationCenter(RtPoint(sum.x / centres.count, sum.y / centres.count, sum.z / centres.count));
+    return centres.count;
+}
+
+void RagSceneManip::fitToPoints(const RtArray<RtPoint>& points, bool setCenter)
+{
+    if (points.count == 0)
+        return;
+    RtPoint lo = points[0], hi = points[0];
+    for (int i = 1; i < points.count; ++i) {
+        lo = RtPoint(std::min(lo.x, points[i].x), std::min(lo.y, points[i].y), std::min(lo.z, points[i].z));
+        hi = RtPoint(std::max(hi.x, points[i].x), std::max(hi.y, points[i].y), std::max(hi.z, points[i].z));
+    }
+    const RtPoint boxCentre((lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2);
+    if (setCenter) {
+        setRotationCenter(boxCentre);
+        recenterOn(boxCentre);
+    }
+
+    RtCoordSystem modelView, projection;
+    beginGL();
+    readGLMatrices(modelView, projection);
+    endGL();
+    const float* P = projection.m;
+
+    if (orthoMode) {
+        // The box centre to the world origin, then the largest scale that
+        // keeps every point inside.
+        RtPoint c;
+        RtTransformPoint(c, boxCentre, coordSystem);
+        coordSystem.postTranslate(-c);
+        RtCoordSystem toClip, sceneToEye;
+        RtMultiplyCoordSystem(sceneToEye, coordSystem, modelView);
+        RtMultiplyCoordSystem(toClip, sceneToEye, projection);
+        float extent = 0;
+        for (int i = 0; i < points.count; ++i) {
+            RtPoint q;
+            RtTransformPoint(q, points[i], toClip);
+            extent = std::max(extent, std::max(std::fabs(q.x), std::fabs(q.y)));
+        }
+        if (extent > 0 && std::isfinite(extent))
+            scalingFactor /= extent;
+        applyViewConfig();
+        return;
+    }
+
+    // Side plane k of the view volume in eye coordinates: a . e + a3 >= 0
+    // inside. The scene moves by t along the eye's z (towards the viewer).
+    const float sides[4][4] = {
+        {P[0] + P[3], P[4] + P[7], P[8] + P[11], P[12] + P[15]},
+        {P[3] - P[0], P[7] - P[4], P[11] - P[8], P[15] - P[12]},
+        {P[1] + P[3], P[5] + P[7], P[9] + P[11], P[13] + P[15]},
+        {P[3] - P[1], P[7] - P[5], P[11] - P[9], P[15] - P[13]},
+    };
+    RtCoordSystem sceneToEye;
+    RtMultiplyCoordSystem(sceneToEye, coordSystem, modelView);
+    const float nearDistance = nearClip;
+    bool bounded = false;
+    float t = 0;
+    for (int i = 0; i < points.count; ++i) {
+        RtPoint e;
+        RtTransformPoint(e, points[i], sceneToEye);
+        float limit = -nearDistance - e.z;
+        for (const float* a : sides) {
+            if (a[2] >= 0)
+                continue;
+            const float f = a[0] * e.x + a[1] * e.y + a[2] * e.z + a[3];
+            limit = std::min(limit, f / -a[2]);
+        }
+        t = bounded ? std::min(t, limit) : limit;
+        bounded = true;
+    }
+    if (!bounded || !std::isfinite(t))
+        return;
+    // Eye z back into world coordinates.
+    RtCoordSystem eyeToWorld;
+    eyeToWorld.setInverse(modelView);
+    const float v[4] = {0, 0, t, 0};
+    float w[4];
+    RtTransformVec4(w, v, eyeToWorld);
+    coordSystem.postTranslate(w[0], w[1], w[2]);
+}
+
+void RagSceneManip::fitToBodies(const RtDArray<RagAnimBody_t>& pairs, bool setCenter)
+{
+    RtArray<RtPoint> corners;
+    currentBodyBoxCorners(corners, pairs);
+    if (corners.count > 0)
+        fitToPoints(corners, setCenter);
+}
+
+void RagSceneManip::fitToBodies(const RtList<RagAnimBody_t>& pairs, bool setCenter)
+{
+    RtDArray<RagAnimBody_t> array;
+    for (RtDLListNode* n = pairs.firstNode(); n; n = n->next)
+        if (!n->deleted)
+            array.append(*static_cast<const RagAnimBody_t*>(n->data));
+    fitToBodies(array, setCenter);
+}
+
+bool RagSceneManip::projectScenePoint(const RtPoint& point, RagSceneViewInterface* view, RtPoint& out)
+{
+    int x0, x1, y0, y1;
+    view->viewport(x0, x1, y0, y1);
+    RtCoordSystem modelView, projection;
+    view->beginGL();
+    readGLMatrices(modelView, projection);
+    view->endGL();
+    RtCoordSystem sceneMatrix;
+    view->scene()->getCoordSystem(sceneMatrix);
+    RtPoint world, eye;
+    RtTransformPoint(world, point, sceneMatrix);
+    RtTransformPoint(eye, world, modelView);
+    return projectToWindow(eye, projection, x1 - x0 + 1, y1 - y0 + 1, out);
+}
+
+bool RagSceneManip::projectScenePoint(const RtPoint& point, RgDrawingArea* area, RagAnim* scene, RtPoint& out)
+{
+    DrawingAreaSceneView view(area, scene);
+    return projectScenePoint(point, &view, out);
+}
+
+void DrawingAreaSceneView::viewport(int& xmin, int& xmax, int& ymin, int& ymax)
+{
+    xmin = 0;
+    xmax = area_->width - 1;
+    ymin = 0;
+    ymax = area_->height - 1;
+}
+
+void DrawingAreaSceneView::beginGL()
+{
+    area_->beginGL();
+}
+
+void DrawingAreaSceneView::endGL()
+{
+    area_->endGL();
 }

@@ -272,7 +272,8 @@ public:
     CameraPropertyWidgetsObserver propertyObserver;
 
 private:
-    void rebuildBodies(RagAnim& anim, const Cameras& source, const RtFColor& colour);
+    // The glyph model of the cameras into the animation.
+    void buildBodies(RagAnim& anim, const Cameras& source, const RtFColor& colour);
 };
 
 #endif

@@ -517,3 +517,32 @@ TEST_F(RagSceneHitTestRect, PixelsMapToTheViewThroughTheCurrentMatrices)
     EXPECT_TRUE(rect(100, 100, 100, 100, false).empty());
     EXPECT_EQ(rect(100, 100, 100, 100, true).size(), 1u);
 }
+
+TEST_F(RagSceneHitTest, BonePolygonsAreReportedWithoutElementOrPiece)
+{
+    body(1)->addBone(RagBone(RtPoint(0, -1, 0), RtPoint(0, 1, 0)));
+    anim.showBones = true;
+    std::vector<Hit> hits = centre();
+    // The prism's side faces towards and away from the eye: never culled.
+    ASSERT_GE(hits.size(), 2u);
+    for (const Hit& h : hits) {
+        EXPECT_EQ(h.data.body, body(1));
+        EXPECT_EQ(h.data.element, nullptr);
+        EXPECT_EQ(h.data.elementIndex, -1);
+        EXPECT_EQ(h.data.polygon, nullptr);
+        EXPECT_GT(h.data.depth, -1.0f);
+    }
+    anim.showBones = false;
+    EXPECT_TRUE(centre().empty());
+}
+
+TEST_F(RagSceneHitTest, ADegenerateBodyMatrixHitsNothingAndDoesNotFail)
+{
+    addSquare(body(1), 1, 0);
+    body(1)->scale_ = 0;
+    std::vector<Hit> hits = faces(-1, -1, 1, 1);
+    for (const Hit& h : hits)
+        EXPECT_EQ(h.data.body, body(1));
+    body(1)->scale_ = 1;
+    EXPECT_EQ(centre().size(), 1u);
+}

@@ -501,7 +501,8 @@ TEST(RagSceneManipFeedback, PlainGesturesKeepTheirRows)
     scene.wheel(false, 0, 10, 10);
     scene.click(2, 0, 10, 10);
     EXPECT_EQ(hooksOf(scene.log),
-              (Log{"wheelDown", "dolly -10 0", "middlePress", "middleClick 10 469", "middleReleased"}));
+              (Log{"wheelDown", "dolly -10 0", "middlePress", "middleClick 10 469", "beforePick", "selectionChanged",
+                   "middleReleased"}));
     scene.log.clear();
     // A middle press with left held reaches its hook.
     scene.press(1, 0, 10, 10);

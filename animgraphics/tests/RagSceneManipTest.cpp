@@ -1,9 +1,14 @@
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include <gtest/gtest.h>
 
+#include "animgraphics/RagBody.h"
+#include "animgraphics/RagModel.h"
+#include "animgraphics/tests/RagAnimTestSupport.h"
 #include "animgraphics/tests/RagTestSceneManip.h"
 
 namespace {
@@ -302,4 +307,121 @@ TEST(RagSceneManipNavigation, TheViewCameraIsTheInverseOfTheSceneView)
     const RtCoordSystem back = sceneMatrix(scene);
     for (int i = 0; i < 16; ++i)
         EXPECT_NEAR(back.m[i], m.m[i], 1e-3f) << i;
+}
+
+// ---- aiming and framing ----
+
+namespace {
+
+// A model whose bodies 1 and 2 have the boxes given (min x, max x, min y,
+// ...), in a child animation of the scene moved by offset.
+struct BoxScene {
+    explicit BoxScene(RagTestSceneManip& scene, const RtPoint& offset)
+    {
+        model = RagTest::modelWithBodies({1, 2});
+        const float boxes[2][6] = {{-2, 2, -1, 1, 0, 4}, {10, 14, 0, 2, -6, -2}};
+        for (int i = 0; i < 2; ++i) {
+            RagBody* b = model->body(i + 1);
+            for (int k = 0; k < 6; ++k)
+                b->box[k] = boxes[i][k];
+            b->boxValid = true;
+        }
+        anim.setModel(model.get());
+        RtCoordSystem m;
+        m.setTranslation(offset);
+        anim.setCoordSystem(m);
+        scene.addChild(&anim);
+    }
+    std::unique_ptr<RagModel> model;
+    RagAnim anim;
+};
+
+} // namespace
+
+TEST(RagSceneManipAim, RotationCentreOnBodies)
+{
+    RagTestSceneManip scene;
+    BoxScene boxes(scene, RtPoint(100, 0, 0));
+    bool found = false;
+    scene.setRotationCenterToBody(&boxes.anim, boxes.model->body(1), found);
+    EXPECT_TRUE(found);
+    RagTest::expectNear(scene.rotationCenter(), 100, 0, 2);
+
+    // Without a motion the mean is taken in the animation's own frame.
+    RtList<RagBody*> bodies;
+    bodies.append(boxes.model->body(1));
+    bodies.append(boxes.model->body(2));
+    scene.setRotationCenterToBodies(&boxes.anim, bodies);
+    RagTest::expectNear(scene.rotationCenter(), 6, 0.5f, -1);
+    RtList<RagBody*> none;
+    scene.setRotationCenterToBodies(&boxes.anim, none);
+    RagTest::expectNear(scene.rotationCenter(), 6, 0.5f, -1);
+    bodies.deleteAll();
+
+    RtDArray<RagAnimBody_t> pairs;
+    pairs.append(RagAnimBody_t{&boxes.anim, boxes.model->body(1)});
+    pairs.append(RagAnimBody_t{&boxes.anim, boxes.model->body(2)});
+    EXPECT_EQ(scene.setRotationCenterToBodyCenters(pairs), 2);
+    RagTest::expectNear(scene.rotationCenter(), 106, 0.5f, -1);
+    scene.removeChild(&boxes.anim);
+}
+
+TEST(RagSceneManipAim, FittingBringsEveryPointIntoTheView)
+{
+    for (int ortho : {0, 1}) {
+        RagTestSceneManip scene;
+        scene.orthoMode = ortho;
+        scene.applyViewConfig();
+        RtArray<RtPoint> points;
+        for (int i = 0; i < 8; ++i)
+            points.append(RtPoint(i & 1 ? 150 : 50, i & 2 ? 30 : -30, i & 4 ? -180 : -220));
+        scene.fitToPoints(points, true);
+        RagTest::expectNear(scene.rotationCenter(), 100, 0, -200);
+        RagSceneManipView view(&scene);
+        float margin = 1e9f;
+        for (int i = 0; i < points.count; ++i) {
+            RtPoint w;
+            ASSERT_TRUE(RagSceneManip::projectScenePoint(points[i], &view, w));
+            EXPECT_GE(w.x, -0.01f) << ortho;
+            EXPECT_LE(w.x, 640.01f) << ortho;
+            EXPECT_GE(w.y, -0.01f) << ortho;
+            EXPECT_LE(w.y, 480.01f) << ortho;
+            EXPECT_GT(w.z, -1) << ortho;
+            EXPECT_LT(w.z, 1) << ortho;
+            margin = std::min({margin, w.x, 640 - w.x, w.y, 480 - w.y});
+        }
+        // Tight: some point touches the border.
+        EXPECT_NEAR(margin, 0, 0.05f) << ortho;
+        // The box centre is in the middle of the view.
+        RtPoint c;
+        ASSERT_TRUE(RagSceneManip::projectScenePoint(scene.rotationCenter(), scene.drawingArea(), &scene, c));
+        EXPECT_NEAR(c.x, 320, 0.01f) << ortho;
+        EXPECT_NEAR(c.y, 240, 0.01f) << ortho;
+    }
+}
+
+TEST(RagSceneManipAim, PresetsTurnTheSceneAboutThePivot)
+{
+    const float q = Pi / 2;
+    for (int preset = 0; preset < 6; ++preset) {
+        RagTestSceneManip scene;
+        scene.setRotationCenter(RtPoint(5, -3, 8));
+        scene.rotateView(17, 9, false, true);
+        const RtPoint before = windowOf(scene, scene.rotationCenter());
+        scene.setViewPreset(preset, true);
+        RtCoordSystem turn;
+        switch (preset) {
+        case 0: turn.postRotateX(q); break;
+        case 1: turn.postRotateX(-q); break;
+        case 3: turn.postRotateY(Pi); break;
+        case 4: turn.postRotateY(q); break;
+        case 5: turn.postRotateY(-q); break;
+        default: break;
+        }
+        const RtCoordSystem m = sceneMatrix(scene);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(m(r, c), turn(r, c), 1e-5f) << preset << " " << r << c;
+        expectPointNear(windowOf(scene, scene.rotationCenter()), before, 1e-3f);
+    }
 }

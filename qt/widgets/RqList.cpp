@@ -1,6 +1,5 @@
 #include "qt/widgets/RqList.h"
 
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -11,13 +10,15 @@
 
 #include "qt/widgets/RqMessageBox.h"
 #include "qt/widgets/RqPatternDialog.h"
+#include "qt/widgets/RqText.h"
 #include "qt/widgets/RqWidgetHandle.h"
 
 namespace {
 
+// Untranslated text is Latin-1, as the texts read back from the list are.
 QString translated(const RtStr& text)
 {
-    return QCoreApplication::translate("RqList", text.isNull() ? "" : text.c_str());
+    return RqTranslate("RqList", text.isNull() ? "" : text.c_str());
 }
 
 RtStr latin1(const QString& text)

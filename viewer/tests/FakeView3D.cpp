@@ -268,8 +268,9 @@ void FakeKnownPropertyWidgets::showPage(int p)
 void FakeKnownPropertyWidgets::setFieldText(WhichTextField field, const RtStr& text)
 {
     log_.add("knownFields.setFieldText " + std::to_string(field) + " " + FakeText(text));
-    if (field >= 0 && field < 4)
-        texts[field] = text;
+    const int i = field;
+    if (i >= 0 && i < 4)
+        texts[i] = text;
 }
 
 FakeCameraPropertyWidgets::FakeCameraPropertyWidgets(FakeCallLog& log) : log_(log)

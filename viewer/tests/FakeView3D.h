@@ -141,7 +141,7 @@ private:
 // The fields report a user's edit to their observer the way the Motif
 // build does: each change of the text as kind 0, the end of the edit as
 // kind 1. Texts the core sets are not reported.
-class FakeCameraPropertyWidgets : public CameraPropertyWidgets {
+class FakeCameraPropertyWidgets final : public CameraPropertyWidgets {
 public:
     explicit FakeCameraPropertyWidgets(FakeCallLog& log);
     ~FakeCameraPropertyWidgets();

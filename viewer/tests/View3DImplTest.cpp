@@ -22,6 +22,14 @@
 #include "viewer/tests/CamerasTestSupport.h"
 #include "viewer/tests/FakeView3D.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VIEW3D_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VIEW3D_TEST_SANITIZED 1
+#endif
+#endif
+
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -161,6 +169,13 @@ TEST_F(View3DImplTest, StartsEmptyWithTheSceneViewSetUp)
     FakeCameraPropertyWidgets& fields = c.widgets_.propertiesForm.fields;
     EXPECT_EQ(fields.observer, &c.propertyObserver);
     EXPECT_EQ(c.propertyObserver.widgets, &fields);
+
+    // Once realized the scene builds its GL objects inside its bracket.
+    const int madeCurrent = s.area.makeCurrentCalls;
+    View3D& facade = view;
+    facade.afterRealize();
+    EXPECT_GT(s.area.makeCurrentCalls, madeCurrent);
+    EXPECT_EQ(s.glDepth, 0);
 }
 
 TEST_F(View3DImplTest, TitleFollowsTheCalibrationPath)
@@ -383,6 +398,45 @@ TEST_F(View3DImplTest, ClientObjectsReachTheCore)
     EXPECT_EQ(core().manipulationMode, 1);
 }
 
+TEST_F(View3DImplTest, ListsCamerasByIdAndName)
+{
+    const struct {
+        int id;
+        const char* name;
+        const char* text;
+    } cases[] = {{3, nullptr, "Camera 3"}, {3, "left", "Camera 3 (left)"}, {12, "50% off", "Camera 12 (50% off)"}};
+    for (const auto& k : cases) {
+        std::unique_ptr<Camera> camera(NewTopCamera(k.id, k.name));
+        EXPECT_EQ(FakeText(CameraItemText(*camera)), k.text);
+    }
+}
+
+// The document's lattice drawable counts the document's cameras: "top"
+// alone sees the default lattice, drawn in the colours of one camera.
+TEST_F(View3DImplTest, LatticeDrawableCountsTheDocumentsCameras)
+{
+    setCameras({NewTopCamera(1, "top")});
+    showCameras();
+    scene().axes.hidden = true;
+    scene().floor.drawSurface = false;
+    scene().floor.drawGrid = false;
+    scene().setSize(400, 400, 3600);
+    auto latticePixels = [this]() {
+        core().drawNow();
+        int n = 0;
+        for (int y = 0; y < scene().area.height; ++y)
+            for (int x = 0; x < scene().area.width; ++x) {
+                uint32_t p = RgTest::readPixel(x, y) & 0xffffff;
+                n += p == 0xa90055 || p == 0xcc0033;  // (85, 0, 169), (51, 0, 204)
+            }
+        return n;
+    };
+    EXPECT_EQ(latticePixels(), 0);
+    scene().addDrawable(&core().latticeDrawable);
+    EXPECT_GT(latticePixels(), 1000);
+    scene().removeDrawable(&core().latticeDrawable);
+}
+
 // Either side of the property link may go first; the other is left with
 // a null pointer, never a dangling one.
 TEST(View3DImplLinkTest, PropertyLinkEndsWithEitherSide)
@@ -471,6 +525,41 @@ TEST_F(View3DImplTest, DrawsTheCamerasThroughTheFrontEnd)
             magenta += (p & 0xff) > 200 && ((p >> 8) & 0xff) < 40 && ((p >> 16) & 0xff) > 200;
         }
     EXPECT_EQ(magenta, 0);
+}
+
+// A 1000-camera setup: the document's rebuild and the first frame take
+// well under a second on llvmpipe.
+TEST_F(View3DImplTest, ThousandCamerasDrawTheirFirstFrameInUnderASecond)
+{
+    std::vector<Camera*> list;
+    for (int i = 0; i < 1000; ++i) {
+        Camera* c = NewTopCamera(i + 1, nullptr);
+        c->setTranslation(RtPoint(float(i % 40) * 20 - 400, float(i / 40) * 20 - 250, 500));
+        list.push_back(c);
+    }
+    setCameras(list);
+    core().selection = RtDArray<int>({1, 500, 1000});
+    scene().setCenter(0, 0, 0);
+    scene().setSize(1000, 1000, 6000);
+
+    const auto start = std::chrono::steady_clock::now();
+    core().rebuildCameraBodies();
+    core().cameras.updateGlyphAnimation(scene());
+    core().updateReferenceLinks();
+    core().mainDrawable->selectedCameraIds = core().selection;
+    core().drawNow();
+    scene().beginGL();
+    const uint32_t pixel = RgTest::readPixel(0, 0);  // waits for the frame
+    scene().endGL();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    (void)pixel;
+    EXPECT_NE(scene().model()->body(1000), nullptr);
+    EXPECT_EQ(SelectedSceneIds(scene()).size(), 3u);
+    RecordProperty("seconds", std::to_string(seconds));
+#ifndef VIEW3D_TEST_SANITIZED
+    EXPECT_LT(seconds, 1.0);
+#endif
 }
 
 }  // namespace
