@@ -26,7 +26,6 @@
 #include "graphics/tests/RgTestGlxArea.h"
 #include "viewer/CameraGlyphs.h"
 #include "viewer/Cameras.h"
-#include "viewer/VisibilityLatticeDrawable.h"
 #include "viewer/tests/CamerasTestSupport.h"
 
 namespace {
@@ -34,6 +33,13 @@ namespace {
 using ViewerTest::OwnedCameras;
 
 const uint32_t Background = 0x000000;
+
+// Seconds a second of a plain build takes in this build.
+#ifdef __SANITIZE_ADDRESS__
+const int TimeScale = 4;
+#else
+const int TimeScale = 1;
+#endif
 const uint32_t White = 0xFFFFFF, Red = 0x0000FF, Green = 0x00FF00, Magenta = 0xFF00FF;
 
 class TestScene : public RagScene
@@ -132,7 +138,12 @@ protected:
     }
     void TearDown() override
     {
-        scene.removeDrawable(&lattice);
+        // Lists of glyph bitmaps left behind read as leaks of Mesa's.
+        const auto lists = fontLists.find(RgTest::currentContext());
+        if (lists != fontLists.end()) {
+            glDeleteLists(lists->second, RtFont::GlyphCount);
+            fontLists.erase(lists);
+        }
         scene.removeDrawable(main);
         delete main;
         scene.removeChild(&referenceAnim);
@@ -235,7 +246,6 @@ protected:
     NoView view;
     OwnedCameras cameras, reference;
     MainDrawable* main = nullptr;
-    VisibilityLatticeDrawable lattice{&cameras};
 };
 
 } // namespace
@@ -257,6 +267,7 @@ TEST_F(CameraScene, PictureShowsGlyphsIdsAxesAndReferenceLinks)
     rebuild();
     EXPECT_EQ(view.begins, 2);
     EXPECT_EQ(view.ends, 2);
+    EXPECT_FALSE(main->isPickable());
 
     look(RtPoint(140, 110, 260), RtPoint(5, 5, 30), 0.45f);
     render();
@@ -488,7 +499,7 @@ TEST_F(CameraScene, AThousandCamerasAreRebuiltAndDrawnWithinASecond)
     rebuild();
     render();
     glFinish();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(TimeScale));
     EXPECT_EQ(scene.model()->bodyCount, 1000);
     EXPECT_EQ(scene.mapping()->numSysVars, 6000);
     EXPECT_EQ(drawn.size(), 1000u);

@@ -29,7 +29,8 @@ struct Cube {
 
 // The polygons GL reports for what draw draws, each as the box of its
 // corners, in a view in which window x and y are the scene's x + 320 and
-// y + 240, the whole default box inside.
+// y + 240. Only for a few cubes: past some hundreds Mesa's feedback path
+// grows a buffer that LeakSanitizer cannot trace.
 std::vector<Cube> drawnPolygons(const std::function<void()>& draw)
 {
     RgGlSetMatrixMode(1);
@@ -94,13 +95,56 @@ uint32_t rgb(int r, int g, int b)
     return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16;
 }
 
-// Cubes by colour.
-std::map<uint32_t, int> colours(const std::vector<Cube>& cubes)
+// The cubes of the default lattice box by colour, as a user sees them from
+// the front (2 pixels a scene unit), one layer along z at a time between two
+// clip planes: each cube is a 20 x 20 pixel square about its grid point.
+// Pixels of any colour away from the squares count as a stray cube each.
+std::map<uint32_t, int> defaultLatticeCubes(VisibilityLatticeDrawable& drawable)
 {
-    std::map<uint32_t, int> out;
-    for (const Cube& c : cubes)
-        ++out[c.colour];
-    return out;
+    RgGlSetMatrixMode(1);
+    RgGlLoadIdentity();
+    RgGlOrtho(-160, 160, -60, 180, -1000, 1000);
+    RgGlSetMatrixMode(0);
+    RgGlLoadIdentity();
+    std::map<uint32_t, int> cubes;
+    std::vector<uint32_t> pixels(640 * 480);
+    for (int k = 0; k < 10; ++k) {
+        const double z = -100 + 200.0 / 9 * k;
+        const GLdouble above[4] = {0, 0, 1, -(z - 8)}, below[4] = {0, 0, -1, z + 8};
+        glClipPlane(GL_CLIP_PLANE0, above);
+        glClipPlane(GL_CLIP_PLANE1, below);
+        glEnable(GL_CLIP_PLANE0);
+        glEnable(GL_CLIP_PLANE1);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        drawable.draw(true);
+        glDisable(GL_CLIP_PLANE0);
+        glDisable(GL_CLIP_PLANE1);
+        glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+
+        std::vector<bool> onSquare(pixels.size(), false);
+        for (int i = 0; i < 10; ++i) {
+            for (int j = 0; j < 10; ++j) {
+                const int cx = int(std::lround(320 + 2 * (-100 + 200.0 / 9 * i)));
+                const int cy = int(std::lround(120 + 2 * (100.0 / 9 * j)));
+                const uint32_t colour = pixels[size_t(cy * 640 + cx)] & 0xFFFFFF;
+                bool whole = true;
+                for (int y = cy - 8; y <= cy + 8; ++y)
+                    for (int x = cx - 8; x <= cx + 8; ++x)
+                        whole = whole && (pixels[size_t(y * 640 + x)] & 0xFFFFFF) == colour;
+                for (int y = cy - 11; y <= cy + 11; ++y)
+                    for (int x = cx - 11; x <= cx + 11; ++x)
+                        onSquare[size_t(y * 640 + x)] = true;
+                EXPECT_TRUE(whole) << i << " " << j << " " << k;
+                if (colour != 0)
+                    ++cubes[colour];
+            }
+        }
+        for (size_t p = 0; p < pixels.size(); ++p)
+            if (!onSquare[p] && (pixels[p] & 0xFFFFFF) != 0)
+                ++cubes[pixels[p] & 0xFFFFFF];
+    }
+    return cubes;
 }
 
 void addCamera(Cameras& cameras, const RtPoint& angles, const RtPoint& at)
@@ -139,21 +183,11 @@ TEST_F(VisibilityLattice, DefaultLatticeIsAThousandCubesColouredByTheCamerasThat
     EXPECT_EQ(drawable.attachMode, int(RagDrawable::DefaultAttach));
     addTopAndSide(cameras);
 
-    std::vector<Cube> cubes = drawnCubes(drawable);
-    ASSERT_EQ(cubes.size(), 1000u);
-    EXPECT_EQ(colours(cubes), (std::map<uint32_t, int>{{rgb(85, 0, 169), 1000}}));
+    glEnable(GL_LIGHTING);
+    EXPECT_EQ(defaultLatticeCubes(drawable), (std::map<uint32_t, int>{{rgb(85, 0, 169), 1000}}));
     EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
-    // Cubes of edge 10 around the grid points, x outermost: the first at
-    // (-100, 0, -100), the 11th one step up in y, the 101st one step in x.
-    for (size_t c = 0; c < 1000; ++c) {
-        const float x = -100 + 200.0f / 9 * float(c / 100), y = 100.0f / 9 * float(c / 10 % 10);
-        ASSERT_NEAR(cubes[c].minX, x + 320 - 5, 1e-3f) << c;
-        ASSERT_NEAR(cubes[c].maxX, x + 320 + 5, 1e-3f) << c;
-        ASSERT_NEAR(cubes[c].minY, y + 240 - 5, 1e-3f) << c;
-        ASSERT_NEAR(cubes[c].maxY, y + 240 + 5, 1e-3f) << c;
-    }
 
-    // What the user sees from above the box, lit or not.
+    // What the user sees from above the box.
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     RgGlEnableDepthTest();
@@ -171,11 +205,11 @@ TEST_F(VisibilityLattice, DefaultLatticeIsAThousandCubesColouredByTheCamerasThat
     // "top" alone.
     delete cameras[1];
     cameras.resize(1);
-    EXPECT_EQ(colours(drawnCubes(drawable)), (std::map<uint32_t, int>{{rgb(51, 0, 204), 1000}}));
+    EXPECT_EQ(defaultLatticeCubes(drawable), (std::map<uint32_t, int>{{rgb(51, 0, 204), 1000}}));
 }
 
-// The settings are taken as they stand at each draw; the cube size follows
-// pointSize.
+// The settings are taken as they stand at each draw; the cubes are edge 10
+// by default and follow pointSize, the grid walked x outermost.
 TEST_F(VisibilityLattice, EachDrawUsesTheSettingsAndCamerasOfTheMoment)
 {
     struct Case {
@@ -207,15 +241,26 @@ TEST_F(VisibilityLattice, EachDrawUsesTheSettingsAndCamerasOfTheMoment)
         drawable.settings.minDistance = c.minDistance;
         drawable.settings.maxDistance = c.maxDistance;
         drawable.settings.minVisibility = c.minVisibility;
-        EXPECT_EQ(colours(drawnCubes(drawable)), c.expected);
+        EXPECT_EQ(defaultLatticeCubes(drawable), c.expected);
     }
 
     drawable.settings = VisibilityLatticeSettings();
+    drawable.settings.divsX = 2;
+    drawable.settings.divsY = 2;
+    drawable.settings.divsZ = 2;
+    std::vector<Cube> cubes = drawnCubes(drawable);
+    ASSERT_EQ(cubes.size(), 8u);
+    for (size_t c = 0; c < 8; ++c) {
+        const float x = c < 4 ? -100 : 100, y = c % 4 < 2 ? 0 : 100;
+        EXPECT_NEAR(cubes[c].minX, x + 320 - 5, 1e-3f) << c;
+        EXPECT_NEAR(cubes[c].maxX, x + 320 + 5, 1e-3f) << c;
+        EXPECT_NEAR(cubes[c].minY, y + 240 - 5, 1e-3f) << c;
+        EXPECT_NEAR(cubes[c].maxY, y + 240 + 5, 1e-3f) << c;
+    }
     drawable.settings.divsX = 1;
     drawable.settings.divsY = 1;
-    drawable.settings.divsZ = 2;
     drawable.settings.pointSize = 2.5f;
-    const std::vector<Cube> cubes = drawnCubes(drawable);
+    cubes = drawnCubes(drawable);
     ASSERT_EQ(cubes.size(), 2u);
     EXPECT_NEAR(cubes[0].minX, -100 + 320 - 2.5f, 1e-3f);
     EXPECT_NEAR(cubes[0].maxX, -100 + 320 + 2.5f, 1e-3f);
