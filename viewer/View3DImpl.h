@@ -264,7 +264,7 @@ public:
     bool manipulationMoved = false;
     // ---- end of the edit commands ----
 
-    // File commands; view, tools and help commands; known points
+    // ---- File commands; view, tools and help commands; known points ----
     // The directory, pattern, title and saving flag of a kind's dialog for
     // an action; null texts for a kind or action that is none.
     FileDialogSpec fileDialogSpec(int fileKind, int action) const;
@@ -331,7 +331,7 @@ public:
     void refreshKnownProperties();
     void updateKnownProperties();
     void knownsSelectionChanged();
-    // End of file commands
+    // ---- end of the file commands ----
 
     VisibilityLatticeDrawable latticeDrawable;
     VisibilityLatticeWindowClient latticeClient;
