@@ -14,6 +14,7 @@
 #include "base/RtStr.h"
 #include "viewer/CameraList.h"
 #include "viewer/CameraPropertyWidgets.h"
+#include "viewer/FileDialogSpec.h"
 #include "viewer/MenuItemState.h"
 #include "viewer/SceneManipController.h"
 #include "viewer/View3D.h"
@@ -262,6 +263,75 @@ public:
     RtStr manipulationUndoName;
     bool manipulationMoved = false;
     // ---- end of the edit commands ----
+
+    // ---- File commands; view, tools and help commands; known points ----
+    // The directory, pattern, title and saving flag of a kind's dialog for
+    // an action; null texts for a kind or action that is none.
+    FileDialogSpec fileDialogSpec(int fileKind, int action) const;
+    // What "Export Camera Set..." and "Export Camera Params..." propose.
+    RtStr defaultCameraSetPath() const;
+    RtStr defaultCameraParamsPath() const;
+
+    // The completions of the file dialogs. Readers record on the
+    // process-wide chain; a failed read changes nothing in the document.
+    void openCalibration(const RtStr& path, RtStatus* status);
+    void importCalibParams(const RtStr& path, RtStatus* status);
+    // Shows its own status.
+    void openReferenceCalibration(const RtStr& path, RtStatus* status);
+    void removeReferenceCalibration();
+    void importCalibration(const RtStr& path, RtStatus* status);
+    void importCameraSet(const RtStr& path, RtStatus* status);
+    void importCameraParams(const RtStr& path, RtStatus* status);
+    void exportCameraSet(const RtStr& path, RtStatus* status);
+    void exportCameraParams(const RtStr& path, RtStatus* status);
+    // To calibrationPath; shows its own status.
+    void saveCalibration();
+    void saveCalibrationAs(const RtStr& path, RtStatus* status);
+
+    // The File menu.
+    void openCalibrationCommand();
+    void openCalibParamsCommand();
+    void openReferenceCalibrationCommand();
+    void removeReferenceCalibrationCommand();
+    void importCalibrationCommand();
+    void importCameraSetCommand();
+    void importCameraParamsCommand();
+    void exportCameraSetCommand();
+    // Exactly one camera must be selected.
+    void exportCameraParamsCommand();
+    void saveCalibrationCommand();
+    void saveCalibrationAsCommand();
+    // Ends the process with status 0 at once.
+    void exitCommand();
+    // The camera list anew from cameras, with the selection.
+    void refreshCameraList();
+
+    // The View, Tools, Options and Help menus.
+    void aimAtCenter();
+    void aimAtSelected();
+    void showVisibilityLattice();
+    void showFloorDialog();
+    // The version banner, wrapped at 80 columns.
+    void showVersion();
+    void aimAtCenterCommand();
+    void aimAtSelectedCommand();
+    void visibilityLatticeCommand();
+    void floorCommand();
+    void versionCommand();
+    void changesCommand();
+
+    // Known points by their 1-based ids; false when not known.
+    bool knownPointCoordinate(int32_t pointId, int axis, float* value) const;
+    // Known only when all three coordinates are.
+    bool knownPointPosition(int32_t pointId, RtPoint* position) const;
+    // The measured distance of exactly (first, second), else the distance
+    // between their positions.
+    bool knownDistance(int32_t first, int32_t second, float* distance) const;
+    // The page and fields of the knowns list's selection.
+    void refreshKnownProperties();
+    void updateKnownProperties();
+    void knownsSelectionChanged();
+    // ---- end of the file commands ----
 
     VisibilityLatticeDrawable latticeDrawable;
     VisibilityLatticeWindowClient latticeClient;
