@@ -199,7 +199,7 @@ public:
     void updateHandles();
     void latticeChanged();
 
-    // Edit commands, selection, undo and the camera handles
+    // ---- Edit commands, selection, undo and the camera handles ----
     // The Options entries: a label, the command and whether it is a toggle.
     struct MenuItemSpec {
         RtStr label;
@@ -242,6 +242,9 @@ public:
 
     // Empties both undo stacks; the cameras as they are become the base.
     void clearUndoHistory();
+    // Before an undoable change: with no history, the cameras as they are
+    // become the base.
+    void takeUndoBase();
     // Records the cameras as they are now, after a change, as the step name.
     void pushUndoState(const RtStr& name);
     // 0 undo, 1 redo.
@@ -259,9 +262,9 @@ public:
 
     RtStr manipulationUndoName;
     bool manipulationMoved = false;
-    // End of edit commands
+    // ---- end of the edit commands ----
 
-    // File commands; view, tools and help commands; known points
+    // ---- File commands; view, tools and help commands; known points ----
     // The directory, pattern, title and saving flag of a kind's dialog for
     // an action; null texts for a kind or action that is none.
     FileDialogSpec fileDialogSpec(int fileKind, int action) const;
@@ -328,7 +331,7 @@ public:
     void refreshKnownProperties();
     void updateKnownProperties();
     void knownsSelectionChanged();
-    // End of file commands
+    // ---- end of the file commands ----
 
     VisibilityLatticeDrawable latticeDrawable;
     VisibilityLatticeWindowClient latticeClient;

@@ -3,8 +3,8 @@
 //
 // The history is a stack of whole camera states: a step lies between two
 // of them, and each step has a named command on commandStack. A state is
-// taken after each change, so the oldest one, the base, must be the
-// cameras as they were when the history was last emptied.
+// taken after each change; the oldest one, the base, is taken again before
+// the first change of an empty history.
 #include <algorithm>
 #include <cstdint>
 
@@ -191,8 +191,6 @@ void View3D::View3DImpl::removeCameras(const RtDArray<int>& ids)
 
     updateReferenceLinks();
     rebuildCameraBodies();
-    if (commandStack.count() == 0)
-        cameraStateUndo.reset();
 }
 
 void View3D::View3DImpl::addCameras(const Cameras& newCameras)
@@ -213,8 +211,6 @@ void View3D::View3DImpl::addCameras(const Cameras& newCameras)
     rebuildCameraBodies();
     cameras.updateGlyphAnimation(widgets().sceneManip());
     updateReferenceLinks();
-    if (commandStack.count() == 0)
-        cameraStateUndo.reset();
 
     setSelection(ids);
 }
@@ -294,8 +290,6 @@ void View3D::View3DImpl::moveCameras(int direction)
         cameras.updateGlyphAnimation(widgets().sceneManip());
         updateReferenceLinks();
     }
-    if (commandStack.count() == 0)
-        cameraStateUndo.reset();
 
     setSelection(kept);
     updateReferenceLinks();
@@ -347,9 +341,6 @@ void View3D::View3DImpl::applyPropertyField(int field)
         camera->extras.name = CameraNameFromText(text);
         widgets().cameraList().list().setItemText(IdData(camera->id), CameraItemText(*camera), true);
         updateReferenceLinks();
-        // Names are not undoable; without history the base takes the name.
-        if (commandStack.count() == 0)
-            cameraStateUndo.reset();
         redrawScene();
         return;
     }
@@ -357,6 +348,7 @@ void View3D::View3DImpl::applyPropertyField(int field)
     float value = 0.0f;
     if (!CameraPropertyValue(field, text, &value))
         return;
+    takeUndoBase();
     for (int i = 0; i < selection.count; ++i)
         if (Camera* camera = findCamera(selection[i]))
             ApplyCameraProperty(*camera, field, value);
@@ -376,6 +368,14 @@ void View3D::View3DImpl::clearUndoHistory()
     commandStack.clear();
     cameraStateUndo.reset();
     refreshEditMenu();
+}
+
+void View3D::View3DImpl::takeUndoBase()
+{
+    // Without history the cameras as they are before this change are the
+    // base, whatever changed them since the history was emptied.
+    if (commandStack.count() == 0)
+        cameraStateUndo.reset();
 }
 
 void View3D::View3DImpl::pushUndoState(const RtStr& name)

@@ -199,8 +199,6 @@ void View3D::View3DImpl::openCalibration(const RtStr& path, RtStatus* status)
         widgets().cameraList().list().addItems(texts, data);
     rebuildCameraBodies();
     cameras.updateGlyphAnimation(widgets().sceneManip());
-    // The new cameras are the base of the (empty) history.
-    cameraStateUndo.reset();
 
     const RtStr absolute = RtAbsolutePath(path);
     calibrationPath = absolute.isNull() ? path : absolute;

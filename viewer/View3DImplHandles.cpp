@@ -177,6 +177,7 @@ void View3D::View3DImpl::beginManipulation(const RtStr& name)
 {
     if (manipulationUndoPending)
         return;
+    takeUndoBase();
     manipulationUndoName = name;
     manipulationUndoPending = true;
     manipulationMoved = false;

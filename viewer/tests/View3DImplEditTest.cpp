@@ -150,6 +150,27 @@ TEST_F(View3DImplEditTest, NamesTheCurrentCameraWithoutAnUndoStep)
     EXPECT_EQ(FakeText(core().findCamera(3)->extras.name), "100%");
 }
 
+// A command may change the cameras after emptying the history (opening a
+// calibration does): the first edit's undo still goes back to them.
+TEST_F(View3DImplEditTest, HistoryStartsFromTheCamerasBeforeItsFirstStep)
+{
+    load({NewCamera(1, 0, 0), NewCamera(2, 50, 0)});
+    core().clearUndoHistory();
+    core().cameras.append(NewCamera(3, 70, 0));
+    core().findCamera(1)->setTranslation(RtPoint(-5, 0, 500));
+    core().rebuildCameraBodies();
+    core().cameras.updateGlyphAnimation(scene());
+    core().setSelection(RtDArray<int>({3, 1}));
+
+    fields().userEdit(Field::TX, "10", true);
+    EXPECT_NEAR(tx(3), 10.0f, 1e-3f);
+    core().undoCommand();
+    EXPECT_NEAR(tx(3), 70.0f, 1e-3f);
+    EXPECT_NEAR(tx(1), -5.0f, 1e-3f);
+    core().redoCommand();
+    EXPECT_NEAR(tx(1), 10.0f, 1e-3f);
+}
+
 TEST_F(View3DImplEditTest, CutCopyAndPaste)
 {
     loadFive();

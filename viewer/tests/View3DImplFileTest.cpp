@@ -200,10 +200,11 @@ TEST_F(View3DImplFileTest, AFileThatDoesNotOpenChangesNothing)
     RtTest::writeFile(file("other.txt"), "Something else\nv1.00\n");
     mkfifo(file("fifo.cal").c_str(), 0600);
 
-    for (const char* name : {"bad.cal", "other.txt", "fifo.cal", "missing.cal"}) {
+    for (const char* name : {"bad.cal", "other.txt", "fifo.cal", "missing.cal", ""}) {
         SCOPED_TRACE(name);
         RtGlobalStatus.clear();
-        core().openCalibration(file(name).c_str());
+        // "" stands for no name at all.
+        core().openCalibration(*name ? file(name).c_str() : nullptr);
         EXPECT_TRUE(RtGlobalStatus.newestIsError());
         EXPECT_EQ(cameraIds(), (Ints{1, 2}));
         EXPECT_EQ(listTexts(), (Strings{"Camera 1 (a)", "Camera 2 (b)"}));

@@ -9,6 +9,7 @@
 #include <Xm/TextF.h>
 #include <Xm/ToggleB.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,34 @@ TEST_F(RagwFloorDialogTest, ShowsTheFloorInWholeFeetAndTheNamedWidgets)
     EXPECT_STREQ(t, "Floor Preferences");
     XtFree(t);
     XmStringFree(title);
+}
+
+TEST_F(RagwFloorDialogTest, FloorValuesOutsideTheRangesStopAtTheEnds)
+{
+    open(makeFloor(240, 240));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        float width, depth, grid;
+        int feetWide, feetDeep, inches;
+    } cases[] = {
+        {nan, 1e30f, -5.0f, 1, 1000, 1},
+        {6.0f, 12.0f * 2000, 1e9f, 1, 1000, 250},
+        {-240.0f, 240.0f, nan, 1, 20, 1},
+    };
+    for (const auto& c : cases) {
+        RagFloor f = makeFloor(240, 240);
+        f.minA = 0;
+        f.maxA = c.width;
+        f.minB = 0;
+        f.maxB = c.depth;
+        f.gridSpacing = c.grid;
+        dialog.setFromFloor(f);
+        EXPECT_EQ(dialog.surfaceWidth(), c.feetWide) << c.width;
+        EXPECT_EQ(dialog.surfaceDepth(), c.feetDeep) << c.depth;
+        EXPECT_EQ(dialog.gridSpacing(), c.inches) << c.grid;
+        EXPECT_EQ(textOf(dialog.widthRow.text), std::to_string(c.feetWide));
+    }
+    EXPECT_EQ(applies, 0);
 }
 
 TEST_F(RagwFloorDialogTest, ABadWidthIsReplacedByTheScaleAndAppliesNothing)
