@@ -15,6 +15,8 @@
 #include "motif/widgets/RwCreateWidget.h"
 #include "motif/widgets/RwShortCutManager.h"
 #include "motif/widgets/RwWidgetName.h"
+#include "viewer/CameraGlyphs.h"
+#include "viewer/MainDrawable.h"
 #include "viewer/ViewerMenuTables.h"
 
 namespace {
@@ -63,14 +65,26 @@ void setMenuAccelerator(Widget item, const RtStr& key)
 }  // namespace
 
 MotifView3D::Impl::Impl(MotifView3D* view_)
-    : RwCallbackHandler<MotifView3D::Impl>(this), view(view_), mainForm(nullptr),
+    : RwCallbackHandler<MotifView3D::Impl>(this), view(view_), widgets_(view_), mainForm(nullptr),
       menuBar(nullptr), calibDialog("calibDialog"), calibParamsDialog("calibParamsDialog"),
       cameraSetDialog("cameraSetDialog"), cameraParamsDialog("cameraParamsDialog"),
-      animDialog("animDialog")
+      animDialog("animDialog"), cameraPropertiesForm(cameraPropertyWidgets), dialogsReady(false),
+      sceneBuilt_(false)
 {
 }
 
-MotifView3D::Impl::~Impl() = default;
+MotifView3D::Impl::~Impl()
+{
+    propertyObserver.unlink();
+    if (sceneBuilt_) {
+        sceneManip.removeChild(&referenceAnim);
+        sceneManip.removeDrawable(mainDrawable);
+        if (latticeShown)
+            sceneManip.removeDrawable(&latticeDrawable);
+        FreeAnimationData(referenceAnim);
+        FreeAnimationData(sceneManip);
+    }
+}
 
 XtPointer MotifView3D::Impl::registerCommand(Command command)
 {

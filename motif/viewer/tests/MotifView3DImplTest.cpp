@@ -1,15 +1,13 @@
 #include <gtest/gtest.h>
 
 // Before the X headers, whose macros clash with names of the scene.
-#include "animgraphics/tests/RagTestSceneManip.h"
-#include "viewer/CameraGlyphs.h"
-#include "viewer/MainDrawable.h"
-#include "viewer/tests/FakeView3D.h"
-
 #include "motif/viewer/MotifView3DImpl.h"
+
+#include "motif/viewer/MotifView3D.h"
 
 #include <X11/keysym.h>
 #include <Xm/Form.h>
+#include <Xm/List.h>
 #include <Xm/MessageB.h>
 #include <Xm/Text.h>
 #include <Xm/RowColumn.h>
@@ -52,92 +50,6 @@ std::string acceleratorOf(Widget w)
     return accelerator != nullptr ? accelerator : "";
 }
 
-// The implementation object with the hooks that the rest of the main window
-// answers: widgets are the fake front end's records, the scene view is the
-// test scene manipulator, the menu items are the real ones.
-class TestImpl : public MotifView3D::Impl, public View3D::View3DImpl::Widgets
-{
-public:
-    TestImpl()
-        : MotifView3D::Impl(nullptr), cameraList_(log), propertiesForm(log), tabs(log),
-          knownsList_(log), knownFields(log), floor(log)
-    {
-        SetUpSceneManip(scene, mainDrawable, &sceneManipController);
-        InitEmptyAnimation(scene);
-        InitEmptyAnimation(referenceAnim);
-        scene.addChild(&referenceAnim);
-        scene.setFrame(1);
-    }
-    ~TestImpl() override
-    {
-        scene.removeChild(&referenceAnim);
-        scene.removeDrawable(mainDrawable);
-        if (latticeShown)
-            scene.removeDrawable(&latticeDrawable);
-        FreeAnimationData(referenceAnim);
-        FreeAnimationData(scene);
-    }
-
-    void redrawScene() override { ++redraws; }
-    View3D::View3DImpl::Widgets& widgets() override { return *this; }
-    RgManipHandler* manipHandler() override { return scene.manipHandler(); }
-    bool floorDialogExists() override { return false; }
-    void createFloorDialog() override {}
-
-    void setUndoRedoItem(int which, const MenuItemState& state) override
-    {
-        Widget item = which == 0 ? menuWidgets.undo : which == 1 ? menuWidgets.redo : nullptr;
-        if (item == nullptr)
-            return;
-        RwSetLabel(item, state.text.c_str());
-        RwSetSensitive(item, state.enabled);
-    }
-    RagSceneManip& sceneManip() override { return scene; }
-    bool isSceneViewRealized() override { return true; }
-    CameraPropertiesForm& cameraPropertiesForm() override { return propertiesForm; }
-    CameraList& cameraList() override { return cameraList_; }
-    void setTitle(const RtStr& text) override { title = text; }
-    void setSaveCalibrationEnabled(bool) override {}
-    RuTabBox& tabBox() override { return tabs; }
-    KnownsList& knownsList() override { return knownsList_; }
-    const KnownsList& knownsList() const override { return knownsList_; }
-    KnownPropertyWidgets& knownPropertyWidgets() override { return knownFields; }
-    bool showStatus(RtStatus* status) override
-    {
-        const bool error = status->newestIsError();
-        status->clear();
-        return error;
-    }
-    void setRemoveReferenceEnabled(bool) override {}
-    void showError(const RtStr& message) override { log.add("showError " + FakeText(message)); }
-    void showInformation(const RtStr& message, int) override
-    {
-        log.add("showInformation " + FakeText(message));
-    }
-    VisibilityLatticeWindow& visibilityLatticeWindow() override { return latticeWindow; }
-    void createVisibilityLatticeWindow() override
-    {
-        latticeWindow.create(mainForm, "visibilityLatticeWindow");
-    }
-    bool isLocalManipulation() override
-    {
-        return menuWidgets.localManipulation != nullptr
-               && XmToggleButtonGetState(menuWidgets.localManipulation);
-    }
-    RaguFloorDialog& floorDialog() override { return floor; }
-
-    FakeCallLog log;
-    RagTestSceneManip scene;
-    FakeCameraList cameraList_;
-    FakeCameraPropertiesForm propertiesForm;
-    FakeTabBox tabs;
-    FakeKnownsList knownsList_;
-    FakeKnownPropertyWidgets knownFields;
-    FakeFloorDialog floor;
-    RtStr title;
-    int redraws = 0;
-};
-
 class MotifView3DImplTest : public ::testing::Test
 {
 protected:
@@ -151,39 +63,53 @@ protected:
         RtDirHistLib::instance().clear();
         RtGlobalStatus.clear();
 
-        shell = RwTest::createShell("mainShell", 700, 400);
-        impl.reset(new TestImpl);
-        impl->mainForm = XmCreateForm(shell, const_cast<char*>("stagebox"), nullptr, 0);
-        impl->buildMenuBar(impl->mainForm);
-        RwArgList args;
-        args.attachToForm("LRB");
-        args.attachTo("T", impl->menuBar);
-        field = XmCreateTextField(impl->mainForm, const_cast<char*>("nameText"), args.args(),
-                                  args.count());
-        XtManageChild(field);
-        RwShortCutManager::watchTextField(field, 0);
-        popup = XmCreatePopupMenu(impl->mainForm, const_cast<char*>("popupMenu"), nullptr, 0);
-        impl->addPopupEntries(popup);
-        XtManageChild(impl->mainForm);
+        shell = RwTest::createShell("mainShell", 1400, 900);
+        view.reset(new MotifView3D);
+        view->buildWidgets(shell, "stagebox");
+        view->prepareToRealize();
         RwTest::show(shell);
+        view->afterRealize();
+        impl().showPendingStatus();
+        RwTest::runUntilIdle();
     }
     void TearDown() override
     {
+        view.reset();
         XtDestroyWidget(shell);
         RwTest::runUntilIdle();
-        impl.reset();
+        RtGlobalStatus.clear();
     }
 
-    Widget item(const char* name) { return RwWidgetByName(impl->mainForm, name); }
+    MotifView3D::Impl& impl() { return static_cast<MotifView3D::Impl&>(view->impl()); }
+    Widget item(const char* name) { return RwWidgetByName(impl().mainForm, name); }
+    Widget nameField() { return impl().cameraPropertyWidgets.field(0); }
 
-    // The pointer in the form's free area, where keys reach the shell.
-    void pointerOnForm() { RwTest::movePointer(impl->menuBar, 300, 5); }
+    // The sample with its first camera selected, so the fields take text.
+    void openSample()
+    {
+        impl().openCalibration(STAGEMAP_SAMPLE);
+        ASSERT_FALSE(RtGlobalStatus.newestIsError());
+        RtGlobalStatus.clear();
+        ASSERT_GT(impl().cameras.count, 0);
+        RtDArray<int> first;
+        first.append(impl().cameras[0]->id);
+        impl().setSelection(first);
+        RwTest::runUntilIdle();
+    }
+
+    // Pointer and keyboard focus in the 3-D view, away from any text field.
+    void focusOnView()
+    {
+        Widget gl = impl().sceneManip.mainWidget();
+        RwTest::movePointer(gl, 40, 40);
+        XmProcessTraversal(gl, XmTRAVERSE_CURRENT);
+        XSetInputFocus(RwTest::display(), XtWindow(shell), RevertToParent, CurrentTime);
+        RwTest::runUntilIdle();
+    }
 
     RtTest::TempDir tmp{"motifview3dimpl"};
     Widget shell = nullptr;
-    Widget field = nullptr;
-    Widget popup = nullptr;
-    std::unique_ptr<TestImpl> impl;
+    std::unique_ptr<MotifView3D> view;
 };
 
 TEST_F(MotifView3DImplTest, MenusAreNamedAfterTheirLabels)
@@ -201,7 +127,7 @@ TEST_F(MotifView3DImplTest, MenusAreNamedAfterTheirLabels)
         EXPECT_NE(item(name), nullptr) << name;
 
     Widget helpCascade = nullptr;
-    XtVaGetValues(impl->menuBar, XmNmenuHelpWidget, &helpCascade, nullptr);
+    XtVaGetValues(impl().menuBar, XmNmenuHelpWidget, &helpCascade, nullptr);
     EXPECT_EQ(helpCascade, item("helpCascade"));
     EXPECT_FALSE(XtIsManaged(item("fileCascade")) == False);
 
@@ -221,11 +147,11 @@ TEST_F(MotifView3DImplTest, MenusAreNamedAfterTheirLabels)
     EXPECT_EQ(separators, 4);
 
     // The items the core changes later are recorded.
-    EXPECT_EQ(impl->menuWidgets.removeReference, item("removeReferenceCalibrationButton"));
-    EXPECT_EQ(impl->menuWidgets.saveCalibration, item("saveCalibrationButton"));
-    EXPECT_EQ(impl->menuWidgets.undo, item("undoButton"));
-    EXPECT_EQ(impl->menuWidgets.redo, item("redoButton"));
-    EXPECT_EQ(impl->menuWidgets.localManipulation, item("localManipulationToggle"));
+    EXPECT_EQ(impl().menuWidgets.removeReference, item("removeReferenceCalibrationButton"));
+    EXPECT_EQ(impl().menuWidgets.saveCalibration, item("saveCalibrationButton"));
+    EXPECT_EQ(impl().menuWidgets.undo, item("undoButton"));
+    EXPECT_EQ(impl().menuWidgets.redo, item("redoButton"));
+    EXPECT_EQ(impl().menuWidgets.localManipulation, item("localManipulationToggle"));
 }
 
 TEST_F(MotifView3DImplTest, KeysMnemonicsAndAcceleratorTexts)
@@ -250,8 +176,7 @@ TEST_F(MotifView3DImplTest, KeysMnemonicsAndAcceleratorTexts)
         {"rotateButton", "R", "", NoSymbol},
     };
     // No text field has the focus, so no key is suppressed.
-    XtSetSensitive(field, False);
-    RwTest::runUntilIdle();
+    focusOnView();
     for (const Row& r : rows) {
         Widget w = item(r.name);
         ASSERT_NE(w, nullptr) << r.name;
@@ -269,13 +194,15 @@ TEST_F(MotifView3DImplTest, KeysMnemonicsAndAcceleratorTexts)
     EXPECT_EQ(RwTest::labelText(item("cutButton")), "Cut");
 
     // Relabelled by the core, the item keeps its key.
-    impl->setUndoRedoItem(0, MenuItemState{RtStr("Undo Name Change"), true});
-    impl->setUndoRedoItem(7, MenuItemState{RtStr("ignored"), false});
+    impl().widgets().setUndoRedoItem(0, MenuItemState{RtStr("Undo Name Change"), true});
+    impl().widgets().setUndoRedoItem(7, MenuItemState{RtStr("ignored"), false});
     EXPECT_EQ(RwTest::labelText(item("undoButton")), "Undo Name Change");
     EXPECT_EQ(acceleratorTextOf(item("undoButton")), "Ctrl+Z");
     EXPECT_EQ(RwTest::labelText(item("redoButton")), "Redo");
 
     // The popup's entries show the keys but install none.
+    Widget popup = impl().sceneManip.popupMenu;
+    ASSERT_NE(popup, nullptr);
     for (const char* name : {"translateBtn", "rotateBtn"}) {
         Widget w = RwWidgetByName(popup, name);
         ASSERT_NE(w, nullptr) << name;
@@ -288,45 +215,42 @@ TEST_F(MotifView3DImplTest, KeysMnemonicsAndAcceleratorTexts)
 
 TEST_F(MotifView3DImplTest, HiddenKeysSwitchTheModeButNotWhileTyping)
 {
-    impl->manipulationMode = 0;
-    pointerOnForm();
-    XSetInputFocus(RwTest::display(), XtWindow(shell), RevertToParent, CurrentTime);
-    XmProcessTraversal(impl->menuBar, XmTRAVERSE_CURRENT);
-    RwTest::runUntilIdle();
+    openSample();
+    impl().manipulationMode = 0;
+    Widget name = nameField();
+    ASSERT_TRUE(XtIsSensitive(name));
+    XmTextFieldSetString(name, const_cast<char*>(""));
 
     // Keys typed into an editable field go into it.
-    RwTest::clickCentre(field);
+    RwTest::clickCentre(name);
     RwTest::pressKey(XK_t);
     RwTest::pressKey(XK_r);
     RwTest::runUntilIdle();
-    char* text = XmTextFieldGetString(field);
+    char* text = XmTextFieldGetString(name);
     EXPECT_STREQ(text, "tr");
     XtFree(text);
-    EXPECT_EQ(impl->manipulationMode, 0);
+    EXPECT_EQ(impl().manipulationMode, 0);
 
-    // Elsewhere they reach the hidden menu.
-    XtSetSensitive(field, False);
-    RwTest::runUntilIdle();
+    // Elsewhere they reach the unseen hidden menu.
+    focusOnView();
     RwTest::pressKey(XK_t);
     RwTest::runUntilIdle();
-    EXPECT_EQ(impl->manipulationMode, 2);
+    EXPECT_EQ(impl().manipulationMode, 2);
     RwTest::pressKey(XK_r);
     RwTest::runUntilIdle();
-    EXPECT_EQ(impl->manipulationMode, 1);
+    EXPECT_EQ(impl().manipulationMode, 1);
 }
 
 TEST_F(MotifView3DImplTest, CtrlSAimsAndSavesNothing)
 {
+    openSample();
     const std::string target = tmp.file("saved.cal");
-    impl->calibrationPath = RtStr(target.c_str());
-    XtSetSensitive(field, False);
-    pointerOnForm();
-    RwTest::runUntilIdle();
+    impl().calibrationPath = RtStr(target.c_str());
+    focusOnView();
     RwTest::pressKey(XK_s, {XK_Control_L});
     RwTest::runUntilIdle();
     struct stat st;
     EXPECT_NE(0, stat(target.c_str(), &st));
-    EXPECT_TRUE(impl->log.matching("showError").empty());
 }
 
 TEST_F(MotifView3DImplTest, LocalManipulationStartsOffAndReachesTheCore)
@@ -334,11 +258,32 @@ TEST_F(MotifView3DImplTest, LocalManipulationStartsOffAndReachesTheCore)
     Widget toggle = item("localManipulationToggle");
     ASSERT_NE(toggle, nullptr);
     EXPECT_FALSE(XmToggleButtonGetState(toggle));
-    EXPECT_FALSE(impl->isLocalManipulation());
+    EXPECT_FALSE(impl().widgets().isLocalManipulation());
     XmToggleButtonSetState(toggle, True, True);
-    EXPECT_TRUE(impl->localManipulation);
+    EXPECT_TRUE(impl().localManipulation);
     XmToggleButtonSetState(toggle, False, True);
-    EXPECT_FALSE(impl->localManipulation);
+    EXPECT_FALSE(impl().localManipulation);
+}
+
+TEST(MotifView3DUnbuilt, AnswersBeforeItsWidgetsExist)
+{
+    MotifView3D view;
+    MotifView3D::Impl& impl = static_cast<MotifView3D::Impl&>(view.impl());
+    EXPECT_FALSE(impl.widgets().isLocalManipulation());
+    EXPECT_FALSE(impl.widgets().isSceneViewRealized());
+    impl.redrawScene();
+    impl.widgets().setUndoRedoItem(0, MenuItemState{RtStr("Undo"), true});
+    impl.widgets().setSaveCalibrationEnabled(true);
+    EXPECT_FALSE(impl.floorDialogExists());
+}
+
+TEST_F(MotifView3DImplTest, WithoutACalibrationSavingAndRemovingAreOff)
+{
+    EXPECT_FALSE(XtIsSensitive(item("saveCalibrationButton")));
+    EXPECT_FALSE(XtIsSensitive(item("removeReferenceCalibrationButton")));
+    EXPECT_FALSE(impl().widgets().isLocalManipulation());
+    openSample();
+    EXPECT_TRUE(XtIsSensitive(item("saveCalibrationButton")));
 }
 
 TEST_F(MotifView3DImplTest, FileKindsShareTheirDialogs)
@@ -350,19 +295,19 @@ TEST_F(MotifView3DImplTest, FileKindsShareTheirDialogs)
         const char* name;
     };
     const Row rows[] = {
-        {1, &impl->calibDialog, "calibDialog"},
-        {6, &impl->calibDialog, "calibDialog"},
-        {2, &impl->calibParamsDialog, "calibParamsDialog"},
-        {3, &impl->cameraSetDialog, "cameraSetDialog"},
-        {4, &impl->cameraParamsDialog, "cameraParamsDialog"},
-        {5, &impl->animDialog, "animDialog"},
+        {1, &impl().calibDialog, "calibDialog"},
+        {6, &impl().calibDialog, "calibDialog"},
+        {2, &impl().calibParamsDialog, "calibParamsDialog"},
+        {3, &impl().cameraSetDialog, "cameraSetDialog"},
+        {4, &impl().cameraParamsDialog, "cameraParamsDialog"},
+        {5, &impl().animDialog, "animDialog"},
     };
     for (const Row& r : rows) {
-        EXPECT_EQ(impl->fileDialogOf(r.kind, &name), r.dialog) << r.kind;
+        EXPECT_EQ(impl().fileDialogOf(r.kind, &name), r.dialog) << r.kind;
         EXPECT_STREQ(name, r.name);
     }
-    EXPECT_EQ(impl->fileDialogOf(0, &name), nullptr);
-    EXPECT_EQ(impl->fileDialogOf(7, &name), nullptr);
+    EXPECT_EQ(impl().fileDialogOf(0, &name), nullptr);
+    EXPECT_EQ(impl().fileDialogOf(7, &name), nullptr);
 }
 
 TEST_F(MotifView3DImplTest, OpenOfAMissingFileStaysThenCancelCallsNothing)
@@ -372,7 +317,7 @@ TEST_F(MotifView3DImplTest, OpenOfAMissingFileStaysThenCancelCallsNothing)
     const std::string missing = tmp.file("data") + "/missing.cal";
     std::string boxText;
     RwTest::whenShown(shell, "calibDialog", [&](Widget) {
-        RwFSDialog& dialog = impl->calibDialog;
+        RwFSDialog& dialog = impl().calibDialog;
         XmTextFieldSetString(dialog.selectionText, const_cast<char*>(missing.c_str()));
         RwTest::clickCentre(dialog.selectionText);
         RwTest::tapKey(XK_Return);
@@ -380,39 +325,84 @@ TEST_F(MotifView3DImplTest, OpenOfAMissingFileStaysThenCancelCallsNothing)
             boxText = RwTest::labelText(box);
             RwTest::clickCentre(XmMessageBoxGetChild(box, XmDIALOG_OK_BUTTON));
             RwTest::whenShown(shell, "calibDialog",
-                              [&](Widget) { RwTest::clickCentre(impl->calibDialog.cancelButton()); });
+                              [&](Widget) { RwTest::clickCentre(impl().calibDialog.cancelButton()); });
         });
     });
     // The reference calibration takes the calibration's dialog.
-    impl->runFileDialog(View3D::View3DImpl::ReferenceCalibrationFile,
+    impl().runFileDialog(View3D::View3DImpl::ReferenceCalibrationFile,
                         View3D::View3DImpl::OpenAction, RtStr(missing.c_str()), &calls,
                         callback);
     EXPECT_EQ(boxText, "No such file.");
     EXPECT_EQ(calls, 0);
-    ASSERT_FALSE(impl->calibDialog.isNull());
-    EXPECT_STREQ(XtName(impl->calibDialog.RwDialogBase::widget()), "calibDialog");
-    EXPECT_FALSE(impl->calibDialog.isShown());
-    EXPECT_TRUE(impl->calibParamsDialog.isNull());
+    ASSERT_FALSE(impl().calibDialog.isNull());
+    EXPECT_STREQ(XtName(impl().calibDialog.RwDialogBase::widget()), "calibDialog");
+    EXPECT_FALSE(impl().calibDialog.isShown());
+    EXPECT_TRUE(impl().calibParamsDialog.isNull());
 }
 
 TEST_F(MotifView3DImplTest, ChangesIsOneModelessDialog)
 {
-    impl->changesCommand();
+    impl().changesCommand();
     RwTest::runUntilIdle();
-    Widget first = impl->changesDialog.widget();
+    Widget first = impl().changesDialog.widget();
     ASSERT_NE(first, nullptr);
-    EXPECT_TRUE(impl->changesDialog.isShown());
+    EXPECT_TRUE(impl().changesDialog.isShown());
     EXPECT_STREQ(XtName(first), "changesDialog");
-    EXPECT_EQ(XmTextGetInsertionPosition(impl->changesDialog.textWidget), 0);
-    EXPECT_NE(impl->changesDialog.text().c_str()[0], '\0');
-    EXPECT_STREQ(impl->changesDialog.title(), "Changes");
-    RwTest::clickCentre(impl->changesDialog.cancelButton());
-    EXPECT_FALSE(impl->changesDialog.isShown());
+    EXPECT_EQ(XmTextGetInsertionPosition(impl().changesDialog.textWidget), 0);
+    EXPECT_NE(impl().changesDialog.text().c_str()[0], '\0');
+    EXPECT_STREQ(impl().changesDialog.title(), "Changes");
+    RwTest::clickCentre(impl().changesDialog.cancelButton());
+    EXPECT_FALSE(impl().changesDialog.isShown());
 
-    impl->showChangesDialog();
+    impl().showChangesDialog();
     RwTest::runUntilIdle();
-    EXPECT_EQ(impl->changesDialog.widget(), first);
-    EXPECT_TRUE(impl->changesDialog.isShown());
+    EXPECT_EQ(impl().changesDialog.widget(), first);
+    EXPECT_TRUE(impl().changesDialog.isShown());
+}
+
+}  // namespace
+
+namespace {
+
+std::string textOf(Widget field)
+{
+    char* value = XmTextFieldGetString(field);
+    std::string text = value != nullptr ? value : "";
+    XtFree(value);
+    return text;
+}
+
+TEST_F(MotifView3DImplTest, ACameraChosenInTheListIsEditedAndUndone)
+{
+    impl().openCalibration(STAGEMAP_SAMPLE);
+    RtGlobalStatus.clear();
+    RwTest::runUntilIdle();
+    EXPECT_EQ(impl().tabBox.currentTabName(), RtStr("Cameras"));
+
+    RwTest::runFor(int(XtGetMultiClickTime(RwTest::display())) + 50);
+    Position x = 0, y = 0;
+    Dimension width = 0, height = 0;
+    Widget list = impl().cameraList.listWidget();
+    ASSERT_TRUE(XmListPosToBounds(list, 1, &x, &y, &width, &height));
+    RwTest::click(list, x + 5, y + height / 2);
+    RwTest::runUntilIdle();
+    EXPECT_EQ(textOf(nameField()), "north");
+
+    Widget tx = impl().cameraPropertyWidgets.field(CameraPropertyWidgets::TX);
+    const std::string before = textOf(tx);
+    XmTextFieldSetString(tx, const_cast<char*>(""));
+    RwTest::clickCentre(tx);
+    RwTest::pressKey(XK_1);
+    RwTest::pressKey(XK_0);
+    RwTest::pressKey(XK_0);
+    RwTest::tapKey(XK_Return);
+    RwTest::runUntilIdle();
+    EXPECT_EQ(std::stof(textOf(tx)), 100.0f);
+
+    focusOnView();
+    RwTest::pressKey(XK_z, {XK_Control_L});
+    RwTest::runUntilIdle();
+    EXPECT_EQ(textOf(tx), before);
 }
 
 }  // namespace
