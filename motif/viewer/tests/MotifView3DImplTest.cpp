@@ -390,11 +390,9 @@ TEST_F(MotifView3DImplTest, ACameraChosenInTheListIsEditedAndUndone)
 
     Widget tx = impl().cameraPropertyWidgets.field(CameraPropertyWidgets::TX);
     const std::string before = textOf(tx);
-    XmTextFieldSetString(tx, const_cast<char*>(""));
+    // One change of the text (as a paste makes it), then Return.
     RwTest::clickCentre(tx);
-    RwTest::pressKey(XK_1);
-    RwTest::pressKey(XK_0);
-    RwTest::pressKey(XK_0);
+    XmTextFieldSetString(tx, const_cast<char*>("100"));
     RwTest::tapKey(XK_Return);
     RwTest::runUntilIdle();
     EXPECT_EQ(std::stof(textOf(tx)), 100.0f);

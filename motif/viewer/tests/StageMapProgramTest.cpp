@@ -87,7 +87,8 @@ TEST_F(StageMapProgramTest, AFailedLoadPrintsTheErrorAndShowsNoWindow)
     const std::string missing = program.root() + "/missing.cal";
     ASSERT_TRUE(runToEnd({missing}));
     EXPECT_EQ(program.exitStatus(), 1);
-    EXPECT_EQ(program.errors().rfind("ERROR: ", 0), 0u) << program.errors();
+    EXPECT_NE(program.errors().find("ERROR: Cannot open calibration data file"), std::string::npos)
+        << program.errors();
     EXPECT_EQ(display.waitForWindowByClass("StageMap", 500), 0u);
 
     // The calib params are read first; the error still ends the start.
@@ -134,10 +135,13 @@ TEST_F(StageMapProgramTest, ABadReferenceShowsTheErrorOverTheWindow)
 TEST_F(StageMapProgramTest, AnApplicationDefaultsFileReplacesTheFallbacks)
 {
     ASSERT_TRUE(display.open()) << display.error();
-    // The text fields' fallback colour shows without a defaults file ...
+    // The lists' and the forms' fallback colours show without a defaults
+    // file ...
     Window window = startOnSample();
     ASSERT_NE(window, 0u) << program.errors();
-    EXPECT_GT(countColour(display.screenshot(window), 0xC19797), 100);
+    TestImage shot = display.screenshot(window);
+    EXPECT_GT(countColour(shot, 0x999999), 1000);
+    EXPECT_GT(countColour(shot, 0xC1C1C1), 1000);
     program.stop();
 
     // ... and none of the fallbacks with one.
@@ -147,7 +151,9 @@ TEST_F(StageMapProgramTest, AnApplicationDefaultsFileReplacesTheFallbacks)
     program.setEnv("XFILESEARCHPATH", dir + "/%N");
     window = startOnSample();
     ASSERT_NE(window, 0u) << program.errors();
-    EXPECT_EQ(countColour(display.screenshot(window), 0xC19797), 0);
+    shot = display.screenshot(window);
+    EXPECT_EQ(countColour(shot, 0x999999), 0);
+    EXPECT_EQ(countColour(shot, 0xC1C1C1), 0);
 }
 
 }  // namespace
