@@ -15,7 +15,9 @@
 #include <Xm/ToggleB.h>
 #include <sys/stat.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "base/RtAppDirs.h"
@@ -71,6 +73,8 @@ protected:
         view->afterRealize();
         impl().showPendingStatus();
         RwTest::runUntilIdle();
+        // The GL driver, now loaded, stays to the end of the process.
+        RtTest::keepLoadedLibraries();
     }
     void TearDown() override
     {
@@ -401,6 +405,49 @@ TEST_F(MotifView3DImplTest, ACameraChosenInTheListIsEditedAndUndone)
     RwTest::pressKey(XK_z, {XK_Control_L});
     RwTest::runUntilIdle();
     EXPECT_EQ(textOf(tx), before);
+}
+
+}  // namespace
+
+namespace {
+
+std::string contentsOf(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST_F(MotifView3DImplTest, SaveCalibrationAsWritesWhatTheCoreSaves)
+{
+    impl().openCalibration(STAGEMAP_SAMPLE);
+    RtGlobalStatus.clear();
+    RwTest::runUntilIdle();
+    const std::string target = tmp.file("data") + "/copy.cal";
+    // The core's own save of the cameras as loaded.
+    const std::string reference = tmp.file("data") + "/reference.cal";
+    impl().cameras.saveCalibration(reference.c_str());
+    ASSERT_FALSE(RtGlobalStatus.hasRecords());
+
+    RwTest::whenShown(shell, "calibDialog", [&](Widget) {
+        RwFSDialog& dialog = impl().calibDialog;
+        XmTextFieldSetString(dialog.selectionText, const_cast<char*>(target.c_str()));
+        RwTest::clickCentre(dialog.selectionText);
+        RwTest::tapKey(XK_Return);
+    });
+    RwTest::clickCentre(item("fileCascade"));
+    RwTest::runUntil([&] { return XtIsRealized(item("saveCalibrationAsButton"))
+                                  && RwTest::findManaged(shell, "fileMenu") != nullptr; });
+    RwTest::runFor(200);
+    RwTest::clickCentre(item("saveCalibrationAsButton"));
+    RwTest::runUntil([&] { return !impl().calibDialog.isNull() && !impl().calibDialog.isShown(); });
+    EXPECT_EQ(impl().calibrationPath, RtStr(target.c_str()));
+    EXPECT_TRUE(XtIsSensitive(item("saveCalibrationButton")));
+
+    const std::string saved = contentsOf(target);
+    EXPECT_FALSE(saved.empty());
+    EXPECT_EQ(saved, contentsOf(reference));
 }
 
 }  // namespace

@@ -109,7 +109,7 @@ TEST_F(StageMapProgramTest, TheSampleShowsItsPathAndCtrlEEndsIt)
     ASSERT_TRUE(display.movePointer(window, 5, 5));
     ASSERT_TRUE(display.key("ctrl+e"));
     ASSERT_TRUE(program.waitForExit(10000)) << program.errors();
-    EXPECT_EQ(program.exitStatus(), 0);
+    EXPECT_EQ(program.exitStatus(), 0) << program.errors();
 }
 
 TEST_F(StageMapProgramTest, TheWindowManagersCloseEndsIt)
@@ -119,7 +119,7 @@ TEST_F(StageMapProgramTest, TheWindowManagersCloseEndsIt)
     ASSERT_NE(window, 0u) << program.errors();
     ASSERT_TRUE(display.sendDeleteWindow(window));
     ASSERT_TRUE(program.waitForExit(10000)) << program.errors();
-    EXPECT_EQ(program.exitStatus(), 0);
+    EXPECT_EQ(program.exitStatus(), 0) << program.errors();
 }
 
 TEST_F(StageMapProgramTest, ABadReferenceShowsTheErrorOverTheWindow)
