@@ -337,6 +337,8 @@ public:
     bool drawBoundingBox;
     int32_t axesMode;  // 0 none, 1 axes, 2 labelled axes
     bool boxProxy, wireframe, flatShading, drawElements, drawBones, noDeform, bonesOnlyWhenPicking;
+    // 1: the geometric hit test goes to the elements without the box pre-test.
+    uint8_t pickMode = 0;
     uint32_t boxColor;  // 0xBBGGRR
     float axesSizePercent;
     float box[6];  // minX, maxX, minY, maxY, minZ, maxZ

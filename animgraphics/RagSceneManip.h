@@ -321,6 +321,27 @@ public:
     void viewCameraMatrix(RtCoordSystem& out) const;
     void setViewCameraMatrix(const RtCoordSystem& m);
     void createGLObjectsInView();
+    // The scene turned to the orientation R (axis order z, x, y) about the
+    // rotation centre or the eye, which keeps its place in the view.
+    void setViewOrientation(const RtRotMatrix& R, bool aboutCenter);
+    // Preset 0 turns by +90 degrees about x, 1 by -90 about x, 2 is the
+    // identity, 3 turns by 180 about y, 4 by +90 and 5 by -90 about y.
+    void setViewPreset(int preset, bool aboutCenter);
+    // The centres of the bodies at their animations' current frames, in
+    // scene coordinates; pairs whose animation lacks data there are left out.
+    void bodyCentersInScene(RtDArray<RtPoint>& out, const RtDArray<RagAnimBody_t>& pairs) const;
+    // The rotation centre becomes their mean; the number of centres found.
+    int setRotationCenterToBodyCenters(const RtDArray<RagAnimBody_t>& pairs);
+    // Moves (perspective) or scales (orthographic) the view so that every
+    // scene point fits into it; with setCenter the centre of their box
+    // becomes the rotation centre and the view is centred on it first.
+    void fitToPoints(const RtArray<RtPoint>& points, bool setCenter);
+    void fitToBodies(const RtDArray<RagAnimBody_t>& pairs, bool setCenter);
+    void fitToBodies(const RtList<RagAnimBody_t>& pairs, bool setCenter);
+    // Window position and depth of a scene point in the view; false when the
+    // projection fails.
+    static bool projectScenePoint(const RtPoint& point, RagSceneViewInterface* view, RtPoint& out);
+    static bool projectScenePoint(const RtPoint& point, RgDrawingArea* area, RagAnim* scene, RtPoint& out);
     RtPoint rotationCenter() const;
     void setRotationCenter(const RtPoint& p);
     // An eye point to window x, y and depth z through the projection; false
@@ -407,6 +428,21 @@ public:
 
 private:
     RagSceneManip* scene_;
+};
+
+// A drawing area as the view of a scene: the area's size and GL context.
+class DrawingAreaSceneView : public RagSceneViewInterface
+{
+public:
+    DrawingAreaSceneView(RgDrawingArea* area, RagAnim* scene) : area_(area), scene_(scene) {}
+    void viewport(int& xmin, int& xmax, int& ymin, int& ymax) override;
+    void beginGL() override;
+    void endGL() override;
+    RagAnim* scene() override { return scene_; }
+
+private:
+    RgDrawingArea* area_;
+    RagAnim* scene_;
 };
 
 #endif
