@@ -181,6 +181,17 @@ TEST_F(RagqSceneManipTest, ViewportIsTheWindow)
     EXPECT_TRUE(view->glWindow()->depthTest);
 }
 
+TEST_F(RagqSceneManipTest, DepthTestedBackgroundImagesAreDrawnWithTheScene)
+{
+    // White, near the eye, centred in the view.
+    std::vector<uint32_t> white(16 * 16, 0xFFFFFFFFu);
+    view->glWindow()->setBackgroundImage(white.data(), 16, 16, false, 0.0f);
+    ASSERT_TRUE(redrawn());
+    EXPECT_EQ(view->frame.pixel(160, 120), 0xFFFFFFFFu);
+    EXPECT_NE(view->frame.pixel(100, 60), 0xFFFFFFFFu);
+    view->glWindow()->removeBackgroundImage(white.data());
+}
+
 TEST_F(RagqSceneManipTest, PlainRightPressOpensTheModeMenuAndItsReleaseStillReachesTheScene)
 {
     const QPoint at(50, 60);
