@@ -61,8 +61,8 @@ inline void project(RtPoint& out, const RtPoint& p, const float* m)
     project(out, p.x, p.y, p.z, m);
 }
 
-// The per-body state of one test, with scratch storage reused from body to
-// body.
+// One test over an animation tree: the state of the body under test and
+// scratch storage reused from body to body.
 class TreeTest
 {
 public:

@@ -80,6 +80,7 @@ View3D::View3DImpl::View3DImpl()
       mainDrawable(nullptr), sceneManipController(this), propertyObserver(this)
 {
     MainDrawable::create(mainDrawable, &cameras, &referenceCameras);
+    cameraStateUndo.reset();
 }
 
 View3D::View3DImpl::~View3DImpl()
@@ -99,27 +100,24 @@ void View3D::View3DImpl::afterRealize()
 
 // ---- camera bodies ----
 
-void View3D::View3DImpl::rebuildBodies(RagAnim& anim, const Cameras& source, const RtFColor& colour)
+void View3D::View3DImpl::buildBodies(RagAnim& anim, const Cameras& source, const RtFColor& colour)
 {
     RagSceneManip& scene = widgets().sceneManip();
-    const SceneBody current = CurrentSceneBody(scene);
     RagSceneManipView view(&scene);
     BuildCameraModel(anim, source, scene, view, widgets().isSceneViewRealized(), colour);
-    restoreSceneSelection(current.anim, current.bodyId);
 }
 
 void View3D::View3DImpl::rebuildCameraBodies()
 {
-    rebuildBodies(widgets().sceneManip(), cameras, RtFColor(0, 0, 1));
+    const SceneBody current = CurrentSceneBody(widgets().sceneManip());
+    buildBodies(widgets().sceneManip(), cameras, RtFColor(0, 0, 1));
+    restoreSceneSelection(current.anim, current.bodyId);
 }
 
 void View3D::View3DImpl::rebuildReferenceBodies()
 {
-    RagSceneManip& scene = widgets().sceneManip();
-    const SceneBody current = CurrentSceneBody(scene);
-    RagSceneManipView view(&scene);
-    BuildCameraModel(referenceAnim, referenceCameras, scene, view, widgets().isSceneViewRealized(),
-                     RtFColor(1, 1, 1));
+    const SceneBody current = CurrentSceneBody(widgets().sceneManip());
+    buildBodies(referenceAnim, referenceCameras, RtFColor(1, 1, 1));
     referenceCameras.updateGlyphAnimation(referenceAnim);
     restoreSceneSelection(current.anim, current.bodyId);
 }

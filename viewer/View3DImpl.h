@@ -28,6 +28,7 @@ class MainDrawable;
 class RagSceneManip;
 class RaguFloorDialog;
 class RgManipHandler;
+class RgManipulator;
 class RuTabBox;
 
 class View3D::View3DImpl : public View3D::Impl, public ViewerState {
@@ -197,6 +198,71 @@ public:
     void updateHandles();
     void latticeChanged();
 
+    // ---- Edit commands, selection, undo and the camera handles ----
+    // The Options entries: a label, the command and whether it is a toggle.
+    struct MenuItemSpec {
+        RtStr label;
+        void (View3DImpl::*command)();
+        bool toggle;
+    };
+    // The menu items the core changes later, each null until the front end
+    // has built it.
+    template <class W>
+    struct BasicMenuWidgets {
+        W removeReference{};
+        W saveCalibration{};
+        W undo{};
+        W redo{};
+        W localManipulation{};
+    };
+
+    // The menu commands.
+    void undoCommand();
+    void redoCommand();
+    void cutCommand();
+    void copyCommand();
+    void pasteCommand();
+    void localManipulationCommand();
+    void translateModeCommand();
+    void rotateModeCommand();
+
+    // The list, the scene and the main drawable all show these ids.
+    void setSelection(const RtDArray<int>& ids);
+    // Out of the selection, the list and the scene, and deleted.
+    void removeCameras(const RtDArray<int>& ids);
+    // Copies appended and selected; the originals stay with the caller.
+    void addCameras(const Cameras& newCameras);
+    void cutCameras();
+    void copyCameras();
+    void pasteCameras();
+    // What the list's move arrows may offer (RuListBtns::MoveState answers):
+    // only directions in which every selected camera moves.
+    int cameraMoveState() const;
+
+    // Empties both undo stacks; the cameras as they are become the base.
+    void clearUndoHistory();
+    // Before an undoable change: with no history, the cameras as they are
+    // become the base.
+    void takeUndoBase();
+    // Records the cameras as they are now, after a change, as the step name.
+    void pushUndoState(const RtStr& name);
+    // 0 undo, 1 redo.
+    void undoRedo(int which);
+    void refreshEditMenu();
+    void refreshUndoRedoItem(int which);
+
+    // The camera of the scene's current body; 0 when there is none.
+    int32_t currentCameraId();
+    // A handle drag: begun by its first step, recorded as one undo step at
+    // the release when it moved a camera.
+    void beginManipulation(const RtStr& name);
+    void applyHandleMotion(RgManipulator& handle);
+    void endManipulation();
+
+    RtStr manipulationUndoName;
+    bool manipulationMoved = false;
+    // ---- end of the edit commands ----
+
     VisibilityLatticeDrawable latticeDrawable;
     VisibilityLatticeWindowClient latticeClient;
     bool latticeShown;
@@ -209,7 +275,8 @@ public:
     CameraPropertyWidgetsObserver propertyObserver;
 
 private:
-    void rebuildBodies(RagAnim& anim, const Cameras& source, const RtFColor& colour);
+    // The glyph model of the cameras into the animation.
+    void buildBodies(RagAnim& anim, const Cameras& source, const RtFColor& colour);
 };
 
 #endif

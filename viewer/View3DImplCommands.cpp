@@ -1,6 +1,6 @@
-// The commands the facade and the client objects reach. The file, edit,
-// handle and lattice commands are not built yet: until then each does
-// nothing, so that a front end can already be put together and tested.
+// The commands the facade and the client objects reach. The file and
+// lattice commands are not built yet: until then each does nothing, so that
+// a front end can already be put together and tested.
 #include "viewer/View3DImpl.h"
 
 void View3D::View3DImpl::importCalibParams(const char*) {}
@@ -8,17 +8,5 @@ void View3D::View3DImpl::importCalibParams(const char*) {}
 void View3D::View3DImpl::openCalibration(const char*) {}
 
 void View3D::View3DImpl::openReferenceCalibration(const char*) {}
-
-void View3D::View3DImpl::addCamera() {}
-
-void View3D::View3DImpl::moveCameras(int) {}
-
-void View3D::View3DImpl::listSelectionChanged() {}
-
-void View3D::View3DImpl::sceneSelectionChanged() {}
-
-void View3D::View3DImpl::applyPropertyField(int) {}
-
-void View3D::View3DImpl::updateHandles() {}
 
 void View3D::View3DImpl::latticeChanged() {}

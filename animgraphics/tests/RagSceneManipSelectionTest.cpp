@@ -389,6 +389,21 @@ TEST_F(RagSceneManipSelection, ASurfacePickGivesThePointAndNormalOfTheNearestFac
     scene.log.clear();
     click(RagSceneManip::LeftButton, RagSceneManip::CtrlMask, 3, 3);
     EXPECT_EQ(RagTest::countOf(scene.log, "surfacePointPicked"), 0);
+
+    // The tool modes: a plain click places a marker on the surface (mode 9),
+    // Shift extends.
+    scene.markerToolModes = true;
+    scene.setMouseMode(RagSceneManip::SurfacePointMode, false);
+    scene.log.clear();
+    click(RagSceneManip::LeftButton, RagSceneManip::ShiftMask, px(3), py(3));
+    std::string placed;
+    for (const std::string& e : scene.log)
+        if (e.rfind("markerPlaced", 0) == 0)
+            placed = e;
+    ASSERT_EQ(sscanf(placed.c_str(), "markerPlaced (%f %f %f)", &p.x, &p.y, &p.z), 3);
+    EXPECT_NEAR(dot(minus(p, centres[3]), axis), -8.0f, 0.1f);
+    EXPECT_NE(placed.find(" extend"), std::string::npos);
+    EXPECT_EQ(RagTest::countOf(scene.log, "surfacePointPicked"), 0);
 }
 
 TEST_F(RagSceneManipSelection, TheMarkerLineIsDrawnInTheScene)
