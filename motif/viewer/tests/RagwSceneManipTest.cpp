@@ -467,6 +467,19 @@ TEST(RagwSceneManip, RedrawRequestsMergeAndApplyViewConfigOnlySetsTheProjection)
     EXPECT_NE(RwTest::windowPixels(f.gl()), wide);
 }
 
+TEST(RagwSceneManip, DepthTestedBackgroundImagesAreDrawnWithTheScene)
+{
+    Fixture f;
+    // White, near the eye, centred in the view.
+    std::vector<uint32_t> white(16 * 16, 0xFFFFFFFFu);
+    f.view.main.setBackgroundImage(white.data(), 16, 16, false, 0.0f);
+    const int cx = f.view.main.width / 2, cy = f.view.main.height / 2;
+    EXPECT_EQ(RgwTest::glPixelAt(f.view, cx, cy), 0xFFFFFFul);
+    EXPECT_NE(RgwTest::pixelAt(f.gl(), cx - 30, cy - 30), 0xFFFFFFul);
+    f.view.main.removeBackgroundImage(white.data());
+    EXPECT_NE(RgwTest::glPixelAt(f.view, cx, cy), 0xFFFFFFul);
+}
+
 TEST(RagwSceneManip, CrossingsReportHeldKeysUnlessTheLeftButtonIsDown)
 {
     const struct {
