@@ -5,6 +5,8 @@
 #include <Xm/SeparatoG.h>
 #include <X11/Xutil.h>
 
+#include <cstdint>
+
 #include "animgraphics/RagMaterial.h"
 #include "graphics/RgGl.h"
 #include "motif/widgets/RwArgList.h"
@@ -156,6 +158,7 @@ void RagwSceneManip::crossing(XEvent* event, int pressed)
     if (!leftDown) {
         if (!navigationFeedback && (state & Mod1Mask) && altKeyChanged)
             altKeyChanged(owner, pressed, altKeyChangedData);
+        // The Alt callback may have started a left-button gesture.
         if (!leftDown && (state & ControlMask) && ctrlKeyChanged)
             ctrlKeyChanged(owner, pressed, ctrlKeyChangedData);
     }

@@ -344,20 +344,28 @@ TEST(RagwSceneManip, NavigationGesturesShowTheirCursorWhileTheyRun)
     const struct {
         bool feedback;
         unsigned button;
-        int shape;  // 0: the view's own cursor throughout
+        int shape;     // 0: the view's own cursor throughout
+        int ownShape;  // the view's own; 0 for none
     } cases[] = {
-        {true, 1, 50},
-        {true, 2, 52},
-        {true, 3, 120},
-        {false, 1, 0},
+        {true, 1, 50, 0},
+        {true, 2, 52, 0},
+        {true, 3, 120, 0},
+        {false, 1, 0, 0},
+        {true, 1, 50, 34},
     };
     for (const auto& c : cases) {
         const std::vector<unsigned long> shape = c.shape ? fontCursor(c.shape) : std::vector<unsigned long>();
+        const std::vector<unsigned long> ownShape = c.ownShape ? fontCursor(c.ownShape) : std::vector<unsigned long>();
         Fixture f(c.feedback);
+        if (c.ownShape)
+            f.view.setCursorShape(c.ownShape);
         RwTest::movePointer(f.gl(), 100, 100);
         RgwTest::runFor(20);
         const std::vector<unsigned long> own = cursorImage();
         ASSERT_FALSE(own.empty());
+        if (c.ownShape) {
+            EXPECT_EQ(own, ownShape);
+        }
         const RtCoordSystem before = f.view.coordSystem;
 
         holdKey(XK_Alt_L, true);
@@ -457,6 +465,19 @@ TEST(RagwSceneManip, RedrawRequestsMergeAndApplyViewConfigOnlySetsTheProjection)
     RgwTest::runUntil([&] { return !f.view.main.isRedrawPending(); });
     EXPECT_EQ(f.view.draws, 1);
     EXPECT_NE(RwTest::windowPixels(f.gl()), wide);
+}
+
+TEST(RagwSceneManip, DepthTestedBackgroundImagesAreDrawnWithTheScene)
+{
+    Fixture f;
+    // White, near the eye, centred in the view.
+    std::vector<uint32_t> white(16 * 16, 0xFFFFFFFFu);
+    f.view.main.setBackgroundImage(white.data(), 16, 16, false, 0.0f);
+    const int cx = f.view.main.width / 2, cy = f.view.main.height / 2;
+    EXPECT_EQ(RgwTest::glPixelAt(f.view, cx, cy), 0xFFFFFFul);
+    EXPECT_NE(RgwTest::pixelAt(f.gl(), cx - 30, cy - 30), 0xFFFFFFul);
+    f.view.main.removeBackgroundImage(white.data());
+    EXPECT_NE(RgwTest::glPixelAt(f.view, cx, cy), 0xFFFFFFul);
 }
 
 TEST(RagwSceneManip, CrossingsReportHeldKeysUnlessTheLeftButtonIsDown)
