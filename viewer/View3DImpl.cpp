@@ -80,6 +80,7 @@ View3D::View3DImpl::View3DImpl()
       mainDrawable(nullptr), sceneManipController(this), propertyObserver(this)
 {
     MainDrawable::create(mainDrawable, &cameras, &referenceCameras);
+    cameraStateUndo.reset();
 }
 
 View3D::View3DImpl::~View3DImpl()

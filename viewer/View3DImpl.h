@@ -14,6 +14,7 @@
 #include "base/RtStr.h"
 #include "viewer/CameraList.h"
 #include "viewer/CameraPropertyWidgets.h"
+#include "viewer/FileDialogSpec.h"
 #include "viewer/MenuItemState.h"
 #include "viewer/SceneManipController.h"
 #include "viewer/View3D.h"
@@ -28,6 +29,7 @@ class MainDrawable;
 class RagSceneManip;
 class RaguFloorDialog;
 class RgManipHandler;
+class RgManipulator;
 class RuTabBox;
 
 class View3D::View3DImpl : public View3D::Impl, public ViewerState {
@@ -196,6 +198,140 @@ public:
     void applyPropertyField(int field);
     void updateHandles();
     void latticeChanged();
+
+    // ---- Edit commands, selection, undo and the camera handles ----
+    // The Options entries: a label, the command and whether it is a toggle.
+    struct MenuItemSpec {
+        RtStr label;
+        void (View3DImpl::*command)();
+        bool toggle;
+    };
+    // The menu items the core changes later, each null until the front end
+    // has built it.
+    template <class W>
+    struct BasicMenuWidgets {
+        W removeReference{};
+        W saveCalibration{};
+        W undo{};
+        W redo{};
+        W localManipulation{};
+    };
+
+    // The menu commands.
+    void undoCommand();
+    void redoCommand();
+    void cutCommand();
+    void copyCommand();
+    void pasteCommand();
+    void localManipulationCommand();
+    void translateModeCommand();
+    void rotateModeCommand();
+
+    // The list, the scene and the main drawable all show these ids.
+    void setSelection(const RtDArray<int>& ids);
+    // Out of the selection, the list and the scene, and deleted.
+    void removeCameras(const RtDArray<int>& ids);
+    // Copies appended and selected; the originals stay with the caller.
+    void addCameras(const Cameras& newCameras);
+    void cutCameras();
+    void copyCameras();
+    void pasteCameras();
+    // What the list's move arrows may offer (RuListBtns::MoveState answers):
+    // only directions in which every selected camera moves.
+    int cameraMoveState() const;
+
+    // Empties both undo stacks; the cameras as they are become the base.
+    void clearUndoHistory();
+    // Before an undoable change: with no history, the cameras as they are
+    // become the base.
+    void takeUndoBase();
+    // Records the cameras as they are now, after a change, as the step name.
+    void pushUndoState(const RtStr& name);
+    // 0 undo, 1 redo.
+    void undoRedo(int which);
+    void refreshEditMenu();
+    void refreshUndoRedoItem(int which);
+
+    // The camera of the scene's current body; 0 when there is none.
+    int32_t currentCameraId();
+    // A handle drag: begun by its first step, recorded as one undo step at
+    // the release when it moved a camera.
+    void beginManipulation(const RtStr& name);
+    void applyHandleMotion(RgManipulator& handle);
+    void endManipulation();
+
+    RtStr manipulationUndoName;
+    bool manipulationMoved = false;
+    // ---- end of the edit commands ----
+
+    // ---- File commands; view, tools and help commands; known points ----
+    // The directory, pattern, title and saving flag of a kind's dialog for
+    // an action; null texts for a kind or action that is none.
+    FileDialogSpec fileDialogSpec(int fileKind, int action) const;
+    // What "Export Camera Set..." and "Export Camera Params..." propose.
+    RtStr defaultCameraSetPath() const;
+    RtStr defaultCameraParamsPath() const;
+
+    // The completions of the file dialogs. Readers record on the
+    // process-wide chain; a failed read changes nothing in the document.
+    void openCalibration(const RtStr& path, RtStatus* status);
+    void importCalibParams(const RtStr& path, RtStatus* status);
+    // Shows its own status.
+    void openReferenceCalibration(const RtStr& path, RtStatus* status);
+    void removeReferenceCalibration();
+    void importCalibration(const RtStr& path, RtStatus* status);
+    void importCameraSet(const RtStr& path, RtStatus* status);
+    void importCameraParams(const RtStr& path, RtStatus* status);
+    void exportCameraSet(const RtStr& path, RtStatus* status);
+    void exportCameraParams(const RtStr& path, RtStatus* status);
+    // To calibrationPath; shows its own status.
+    void saveCalibration();
+    void saveCalibrationAs(const RtStr& path, RtStatus* status);
+
+    // The File menu.
+    void openCalibrationCommand();
+    void openCalibParamsCommand();
+    void openReferenceCalibrationCommand();
+    void removeReferenceCalibrationCommand();
+    void importCalibrationCommand();
+    void importCameraSetCommand();
+    void importCameraParamsCommand();
+    void exportCameraSetCommand();
+    // Exactly one camera must be selected.
+    void exportCameraParamsCommand();
+    void saveCalibrationCommand();
+    void saveCalibrationAsCommand();
+    // Ends the process with status 0 at once.
+    void exitCommand();
+    // The camera list anew from cameras, with the selection.
+    void refreshCameraList();
+
+    // The View, Tools, Options and Help menus.
+    void aimAtCenter();
+    void aimAtSelected();
+    void showVisibilityLattice();
+    void showFloorDialog();
+    // The version banner, wrapped at 80 columns.
+    void showVersion();
+    void aimAtCenterCommand();
+    void aimAtSelectedCommand();
+    void visibilityLatticeCommand();
+    void floorCommand();
+    void versionCommand();
+    void changesCommand();
+
+    // Known points by their 1-based ids; false when not known.
+    bool knownPointCoordinate(int32_t pointId, int axis, float* value) const;
+    // Known only when all three coordinates are.
+    bool knownPointPosition(int32_t pointId, RtPoint* position) const;
+    // The measured distance of exactly (first, second), else the distance
+    // between their positions.
+    bool knownDistance(int32_t first, int32_t second, float* distance) const;
+    // The page and fields of the knowns list's selection.
+    void refreshKnownProperties();
+    void updateKnownProperties();
+    void knownsSelectionChanged();
+    // ---- end of the file commands ----
 
     VisibilityLatticeDrawable latticeDrawable;
     VisibilityLatticeWindowClient latticeClient;
