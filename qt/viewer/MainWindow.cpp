@@ -6,6 +6,7 @@
 #include <QShortcut>
 #include <QShowEvent>
 #include <QSplitter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "qt/viewer/QtMenuBuilder.h"
@@ -16,8 +17,10 @@
 
 void QtSceneManip::showEvent(QShowEvent*)
 {
-    // The 1024 x 768 minimum only sizes the first show.
-    setMinimumSize(0, 0);
+    // The 1024 x 768 minimum only sizes the first show. Dropped at once, the
+    // splitter would lay the first show out without it and hand the view
+    // less than the window was opened for.
+    QTimer::singleShot(0, this, [this] { setMinimumSize(0, 0); });
 }
 
 namespace {
