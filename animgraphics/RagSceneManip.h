@@ -15,6 +15,7 @@
 #ifndef RAG_SCENE_MANIP_H
 #define RAG_SCENE_MANIP_H
 
+#include <set>
 #include <cstdint>
 
 #include "animgraphics/RagAxes.h"
@@ -332,6 +333,9 @@ public:
     void bodyCentersInScene(RtDArray<RtPoint>& out, const RtDArray<RagAnimBody_t>& pairs) const;
     // The rotation centre becomes their mean; the number of centres found.
     int setRotationCenterToBodyCenters(const RtDArray<RagAnimBody_t>& pairs);
+    // The rotation centre becomes the mean box centre of the top-level
+    // bodies of anim's tree (named ones left out), when there is one.
+    void setRotationCenterToMeanBodyCenter(RagAnim* anim, bool recursive, const std::set<RtStr>* excludedNames);
     // Moves (perspective) or scales (orthographic) the view so that every
     // scene point fits into it; with setCenter the centre of their box
     // becomes the rotation centre and the view is centred on it first.

@@ -291,6 +291,14 @@ void RagSceneManip::bodyCentersInScene(RtDArray<RtPoint>& out, const RtDArray<Ra
     }
 }
 
+void RagSceneManip::setRotationCenterToMeanBodyCenter(RagAnim* anim, bool recursive,
+                                                      const std::set<RtStr>* excludedNames)
+{
+    RtPoint c;
+    if (anim && RagAnim::meanBodyCenter(this, c, anim, recursive, excludedNames))
+        setRotationCenter(c);
+}
+
 int RagSceneManip::setRotationCenterToBodyCenters(const RtDArray<RagAnimBody_t>& pairs)
 {
     RtDArray<RtPoint> centres;

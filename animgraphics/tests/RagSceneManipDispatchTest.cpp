@@ -19,6 +19,8 @@ const int LeftHeld = M::LeftHeld, MiddleHeld = M::MiddleHeld, RightHeld = M::Rig
 class RecordingScene : public RagTestSceneManip
 {
 public:
+    using RagTestSceneManip::RagTestSceneManip;
+
 #define RAG_PRESS_HOOK(name)                                                                                       \
     void name(int x, int y) override                                                                               \
     {                                                                                                              \
@@ -508,4 +510,36 @@ TEST(RagSceneManipFeedback, PlainGesturesKeepTheirRows)
     scene.press(1, 0, 10, 10);
     scene.press(2, LeftHeld, 10, 10);
     EXPECT_EQ(scene.only("middlePress"), Log{"middlePress"});
+}
+
+TEST(RagSceneManipDispatch, DeltasContinueAcrossViewsAndForwardedEventsUseTheOtherView)
+{
+    RecordingScene first;
+    RecordingScene second(320, 240);
+    first.mouseMode = second.mouseMode = M::NoMode;
+    first.press(1, 0, 100, 100);
+    // The other view's first motion continues from the last event of any view.
+    second.press(1, 0, 50, 60);
+    second.motion(LeftHeld, 53, 58);
+    EXPECT_EQ(second.only("leftDrag"), Log{"leftDrag 3 2"});
+    first.motion(LeftHeld, 103, 98);
+    EXPECT_EQ(first.only("leftDrag"), (Log{"leftDrag 50 200"}));
+    // A view whose buttons are all up starts the next drag afresh.
+    second.release(1, LeftHeld, 53, 58);
+    first.motion(LeftHeld, 105, 98);
+    EXPECT_EQ(first.only("leftDrag"), (Log{"leftDrag 50 200", "leftDrag 0 0"}));
+    first.release(1, LeftHeld, 105, 98);
+
+    // Through the forwarding forms y flips with the other view's height and
+    // the middle click picks there.
+    RagTest::recordCallbacks(first);
+    first.log.clear();
+    first.buttonPress(1, Shift, 10, 10, &second);
+    EXPECT_EQ(first.rectStartY, 229);
+    first.buttonRelease(1, Shift | LeftHeld, 10, 10, &second);
+    first.buttonPress(2, 0, 12, 20, &second);
+    first.pointerMotion(MiddleHeld, 14, 20, &second);
+    first.buttonRelease(2, MiddleHeld, 14, 20, &second);
+    EXPECT_EQ(hooksOf(first.log), (Log{"shiftLeftPress", "shiftLeftRelease", "middlePress", "middleDrag 2 0",
+                                       "middleClick 14 219", "beforePick", "selectionChanged", "middleReleased"}));
 }

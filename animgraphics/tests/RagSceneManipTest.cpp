@@ -1,3 +1,4 @@
+#include <set>
 #include <GL/gl.h>
 
 #include <algorithm>
@@ -363,6 +364,24 @@ TEST(RagSceneManipAim, RotationCentreOnBodies)
     pairs.append(RagAnimBody_t{&boxes.anim, boxes.model->body(2)});
     EXPECT_EQ(scene.setRotationCenterToBodyCenters(pairs), 2);
     RagTest::expectNear(scene.rotationCenter(), 106, 0.5f, -1);
+    scene.removeChild(&boxes.anim);
+}
+
+TEST(RagSceneManipAim, RotationCentreOnTheMeanOfTheTopLevelBodies)
+{
+    RagTestSceneManip scene;
+    BoxScene boxes(scene, RtPoint(100, 0, 0));
+    boxes.model->body(1)->name_ = RtStr("left");
+    boxes.model->body(2)->name_ = RtStr("right");
+    scene.setRotationCenterToMeanBodyCenter(&boxes.anim, false, nullptr);
+    RagTest::expectNear(scene.rotationCenter(), 106, 0.5f, -1);
+    std::set<RtStr> right{RtStr("right")};
+    scene.setRotationCenterToMeanBodyCenter(&boxes.anim, false, &right);
+    RagTest::expectNear(scene.rotationCenter(), 100, 0, 2);
+    // With every body left out the centre stays.
+    std::set<RtStr> both{RtStr("left"), RtStr("right")};
+    scene.setRotationCenterToMeanBodyCenter(&boxes.anim, false, &both);
+    RagTest::expectNear(scene.rotationCenter(), 100, 0, 2);
     scene.removeChild(&boxes.anim);
 }
 

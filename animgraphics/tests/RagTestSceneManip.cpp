@@ -133,23 +133,23 @@ void RagTestSceneManip::drawNow()
 
 void RagTestSceneManip::press(int button, int modifiers, int x, int y)
 {
+    buttonPress(button, modifiers, x, y);
     if (button == LeftButton && handlerAttached)
         handler.buttonPressEvent(&area, x, flipY(y), modifiers & (CtrlMask | ShiftMask));
-    buttonPress(button, modifiers, x, y);
 }
 
 void RagTestSceneManip::motion(int modifiers, int x, int y)
 {
+    pointerMotion(modifiers, x, y);
     if ((modifiers & LeftHeld) && handlerAttached)
         handler.motionEvent(&area, x, flipY(y));
-    pointerMotion(modifiers, x, y);
 }
 
 void RagTestSceneManip::release(int button, int modifiers, int x, int y)
 {
+    buttonRelease(button, modifiers, x, y);
     if (button == LeftButton && handlerAttached)
         handler.buttonReleaseEvent(&area);
-    buttonRelease(button, modifiers, x, y);
 }
 
 void RagTestSceneManip::drag(int button, int modifiers, int fromX, int fromY, int toX, int toY, int steps)

@@ -49,9 +49,10 @@ public:
     void drawNow();
 
     // Input as a front end delivers it: y counts down from the top, the
-    // modifier mask holds the buttons held before the event. Left-button
-    // presses, motions and releases reach the attached manipulator handler
-    // first, its state the Ctrl and Shift bits of the mask.
+    // modifier mask holds the buttons held before the event. Each event goes
+    // to the scene first; left-button presses, motions and releases then
+    // reach the attached manipulator handler (y from the bottom), the press
+    // with the Ctrl and Shift bits of the mask as its state.
     void press(int button, int modifiers, int x, int y);
     void motion(int modifiers, int x, int y);
     void release(int button, int modifiers, int x, int y);

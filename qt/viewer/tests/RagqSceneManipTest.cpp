@@ -76,6 +76,16 @@ public:
     int wheels = 0;
 };
 
+void noteAltKey(RagSceneManip*, int pressed, void* data)
+{
+    static_cast<std::vector<std::string>*>(data)->push_back("alt " + std::to_string(pressed));
+}
+
+void noteCtrlKey(RagSceneManip*, int pressed, void* data)
+{
+    static_cast<std::vector<std::string>*>(data)->push_back("ctrl " + std::to_string(pressed));
+}
+
 void countModeChange(RagSceneManip*, void* data)
 {
     ++*static_cast<int*>(data);
@@ -179,6 +189,17 @@ TEST_F(RagqSceneManipTest, ViewportIsTheWindow)
     EXPECT_EQ(y0, 0);
     EXPECT_EQ(y1, 239);
     EXPECT_TRUE(view->glWindow()->depthTest);
+}
+
+TEST_F(RagqSceneManipTest, DepthTestedBackgroundImagesAreDrawnWithTheScene)
+{
+    // White, near the eye, centred in the view.
+    std::vector<uint32_t> white(16 * 16, 0xFFFFFFFFu);
+    view->glWindow()->setBackgroundImage(white.data(), 16, 16, false, 0.0f);
+    ASSERT_TRUE(redrawn());
+    EXPECT_EQ(view->frame.pixel(160, 120), 0xFFFFFFFFu);
+    EXPECT_NE(view->frame.pixel(100, 60), 0xFFFFFFFFu);
+    view->glWindow()->removeBackgroundImage(white.data());
 }
 
 TEST_F(RagqSceneManipTest, PlainRightPressOpensTheModeMenuAndItsReleaseStillReachesTheScene)
@@ -383,6 +404,42 @@ TEST_F(RagqSceneManipTest, OrthographicDollyLoadsTheProjection)
     EXPECT_FALSE(samePixels(before, view->frame));
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(view->coordSystem.m[i], pose.m[i]) << i;
+}
+
+TEST_F(RagqSceneManipTest, CrossingsReportTheModifierKeysHeld)
+{
+    std::vector<std::string> calls;
+    view->altKeyChanged = noteAltKey;
+    view->altKeyChangedData = &calls;
+    view->ctrlKeyChanged = noteCtrlKey;
+    view->ctrlKeyChangedData = &calls;
+    const Qt::KeyboardModifiers alt = Qt::AltModifier, ctrl = Qt::ControlModifier;
+    const struct {
+        bool entering;
+        Qt::MouseButtons buttons;
+        Qt::KeyboardModifiers modifiers;
+        bool feedback;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {true, Qt::NoButton, alt, false, {"alt 1"}},
+        {true, Qt::LeftButton, alt, false, {}},
+        {true, Qt::NoButton, alt, true, {}},
+        {true, Qt::LeftButton, ctrl, false, {"ctrl 1"}},
+        {true, Qt::NoButton, alt | ctrl, false, {"alt 1", "ctrl 1"}},
+        {false, Qt::NoButton, alt | ctrl, false, {"alt 0", "ctrl 0"}},
+        {false, Qt::NoButton, alt | ctrl, true, {"ctrl 0"}},
+        {false, Qt::LeftButton, alt | ctrl, false, {}},
+        {false, Qt::NoButton, Qt::ShiftModifier, false, {}},
+    };
+    for (const auto& c : cases) {
+        calls.clear();
+        view->navigationFeedback = c.feedback;
+        if (c.entering)
+            view->entered(c.buttons, c.modifiers);
+        else
+            view->left(c.buttons, c.modifiers);
+        EXPECT_EQ(calls, c.calls) << c.entering << " " << int(c.buttons) << " " << int(c.modifiers);
+    }
 }
 
 TEST_F(RagqSceneManipTest, BackgroundManipulatorConnectsTheHandlerToThisView)
