@@ -1,6 +1,7 @@
 // stagemap-qt as a user meets it: started on a screen of its own, worked
 // with real pointer and keys from outside, judged by what it shows, writes
 // and returns.
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -47,6 +48,14 @@ protected:
     {
         ASSERT_TRUE(display.open()) << display.error();
         ASSERT_FALSE(program.root().empty()) << program.error();
+        // In a sanitizer build the program is checked for memory errors, not
+        // for leaks: deleting the application unloads Qt's platform plugin
+        // with Mesa, and libdbus keeps its globals, which leaves allocations
+        // in modules LSan can no longer name. The objects of the viewer are
+        // leak-checked in QtView3DTest.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        program.setEnv("ASAN_OPTIONS", std::string(asan ? asan : "") + (asan && *asan ? ":" : "") +
+                                           "detect_leaks=0");
         sample = program.root() + "/studio.cal";
         WriteAll(sample, ReadAll(SAMPLE_CAL));
         ASSERT_FALSE(ReadAll(sample).empty());
