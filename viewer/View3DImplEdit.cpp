@@ -53,6 +53,11 @@ int PositionOf(const Cameras& cameras, int id)
     return -1;
 }
 
+bool SameName(const RtStr& a, const RtStr& b)
+{
+    return a.isNull() ? b.isNull() : !b.isNull() && a == b;
+}
+
 // The list's move-control answers (RuListBtns::MoveState).
 enum { OnlyUp = 0, OnlyDown = 1, BothArrows = 2, ControlOff = 3 };
 
@@ -389,6 +394,9 @@ void View3D::View3DImpl::undoRedo(int which)
 {
     // A drag still under way is recorded first, so it can be undone too.
     endManipulation();
+    RtDArray<RtStr> names;
+    for (int i = 0; i < cameras.count; ++i)
+        names.append(cameras[i] ? cameras[i]->extras.name : RtStr());
     if (which == 0) {
         if (commandStack.position() > 0)
             commandStack.undo();
@@ -396,6 +404,17 @@ void View3D::View3DImpl::undoRedo(int which)
         if (commandStack.position() < commandStack.count())
             commandStack.redo();
     }
+    // The states carry the names, so a rename made between two steps goes
+    // back and forth with them: the list and the reference links follow.
+    bool renamed = false;
+    for (int i = 0; i < cameras.count && i < names.count; ++i) {
+        if (!cameras[i] || SameName(cameras[i]->extras.name, names[i]))
+            continue;
+        widgets().cameraList().list().setItemText(IdData(cameras[i]->id), CameraItemText(*cameras[i]), true);
+        renamed = true;
+    }
+    if (renamed)
+        updateReferenceLinks();
     rebuildCameraBodies();
     poseAllCameraBodies();
     updateHandles();

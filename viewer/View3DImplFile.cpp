@@ -237,6 +237,9 @@ void View3D::View3DImpl::importCalibParams(const RtStr& path, RtStatus* status)
         list.appendItem(text, IdData(k));
         list.updateButtons();
     }
+    // Nothing is selected in the new list; the fields must not go on
+    // showing the points of the old one.
+    refreshKnownProperties();
     widgets().tabBox().setCurrentTab("Knowns", true);
 }
 

@@ -702,13 +702,17 @@ void FakeView3DImpl::runFileDialog(int fileKind, int action, const RtStr& initia
 {
     log.add("runFileDialog " + std::to_string(fileKind) + " " + std::to_string(action) + " " +
             FakeText(initialPath));
+    // Set up from the core's FileDialogSpec of the kind and action, as a
+    // front end's dialog is.
+    const FileDialogSpec spec = fileDialogSpec(fileKind, action);
     FakeFSDialog& dialog = fileDialog(fileKind);
+    dialog.setTitle(spec.title);
+    dialog.setPattern(spec.pattern);
     if (initialPath.isNull())
-        dialog.setDirectory(RuFSDialogBase::defaultDirectory(), true);
+        dialog.setDirectory(spec.directory, true);
     else
         dialog.goToPath(initialPath, false);
-    const bool forSaving = action == SaveAsAction || action == ExportAction;
-    runScriptedDialog(dialog, forSaving, client, callback);
+    runScriptedDialog(dialog, spec.forSaving, client, callback);
 }
 
 void FakeView3DImpl::runScriptedDialog(FakeFSDialog& dialog, bool forSaving, void* client,

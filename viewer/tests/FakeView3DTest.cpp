@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/RtAppDirs.h"
 #include "base/tests/RtTestSupport.h"
 #include "viewer/tests/FakeView3D.h"
 
@@ -102,6 +103,38 @@ TEST_F(FakeView3DTest, FileDialogRefusesAndAsksAsAFrontEndMust)
             called.push_back(path(c));
         EXPECT_EQ(completion.paths, called);
         EXPECT_FALSE(front().fileDialog(V::CalibrationFile).isShown());
+    }
+}
+
+// The dialog shows the core's title and pattern for the kind and action and
+// starts in the kind's directory unless an initial path is given.
+TEST_F(FakeView3DTest, FileDialogIsSetUpFromTheCoresDialogSpec)
+{
+    typedef View3D::View3DImpl V;
+    const std::string existingDir = existing.substr(0, existing.rfind('/') + 1);
+    const struct {
+        int kind;
+        int action;
+        const char* initial;
+        const char* title;
+        const char* pattern;
+        std::string directory;
+    } cases[] = {
+        {V::CameraSetFile, V::ImportAction, nullptr, "Import Camera Set", "*.csf", FakeText(RtAppCalibDir())},
+        {V::CalibParamsFile, V::OpenAction, nullptr, "Open Calib Params", "*", FakeText(RtAppVolumeDir())},
+        {V::CameraParamsFile, V::ExportAction, nullptr, "Export Camera Params", "*.cpf",
+         FakeText(RtAppCalibDir())},
+        {V::CalibrationFile, V::SaveAsAction, existing.c_str(), "Save Calibration As", "*.cal", existingDir},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.title);
+        front().scriptedPaths.clear();
+        Completion completion;
+        front().runFileDialog(k.kind, k.action, RtStr(k.initial), &completion, Complete);
+        const FakeFSDialog& dialog = front().fileDialog(k.kind);
+        EXPECT_EQ(FakeText(dialog.title), k.title);
+        EXPECT_EQ(FakeText(dialog.pattern), k.pattern);
+        EXPECT_EQ(FakeText(dialog.directory()), k.directory);
     }
 }
 

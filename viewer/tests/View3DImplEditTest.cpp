@@ -150,6 +150,40 @@ TEST_F(View3DImplEditTest, NamesTheCurrentCameraWithoutAnUndoStep)
     EXPECT_EQ(FakeText(core().findCamera(3)->extras.name), "100%");
 }
 
+// The undo states hold the names: a rename between two steps goes back
+// with the earlier step, and the list and the reference links show it.
+TEST_F(View3DImplEditTest, ARenameBetweenStepsIsUndoneWithTheListAndLinks)
+{
+    load({NewCamera(1, 0, 0, "top"), NewCamera(3, 50, 0, "left")});
+    core().referenceCameras.append(NewCamera(1, 0, 10, "front"));
+    core().updateReferenceLinks();
+    selectInList({3});
+    fields().userEdit(Field::TX, "20", true);
+    fields().userEdit(Field::Name, "front", true);
+    fields().userEdit(Field::TY, "30", true);
+    EXPECT_EQ(core().mainDrawable->connections.count, 1);
+
+    const struct {
+        void (View3D::View3DImpl::*command)();
+        const char* name;
+        const char* item;
+        int connections;
+    } steps[] = {{&View3D::View3DImpl::undoCommand, "left", "Camera 3 (left)", 0},
+                 {&View3D::View3DImpl::undoCommand, "left", "Camera 3 (left)", 0},
+                 {&View3D::View3DImpl::redoCommand, "left", "Camera 3 (left)", 0},
+                 {&View3D::View3DImpl::redoCommand, "front", "Camera 3 (front)", 1}};
+    for (size_t k = 0; k < sizeof steps / sizeof steps[0]; ++k) {
+        SCOPED_TRACE(k);
+        (core().*steps[k].command)();
+        EXPECT_EQ(FakeText(core().findCamera(3)->extras.name), steps[k].name);
+        EXPECT_EQ(FakeText(list().itemText(Data(3))), steps[k].item);
+        EXPECT_EQ(FakeText(fields().texts[Field::Name]), steps[k].name);
+        EXPECT_EQ(core().mainDrawable->connections.count, steps[k].connections);
+        EXPECT_EQ(listSelectedIds(), (Ints{3}));
+    }
+    EXPECT_EQ(FakeText(list().itemText(Data(1))), "Camera 1 (top)");
+}
+
 // A command may change the cameras after emptying the history (opening a
 // calibration does): the first edit's undo still goes back to them.
 TEST_F(View3DImplEditTest, HistoryStartsFromTheCamerasBeforeItsFirstStep)

@@ -285,6 +285,16 @@ TEST_F(View3DImplFileTest, CalibParamsFillTheKnownsAndAFailedReadAdoptsNothing)
     EXPECT_EQ(core().mainDrawable->knownPoints, &core().knownPoints);
     EXPECT_EQ(Text(core().calibParamsPath), file("knowns.txt"));
 
+    // Another file: the fields leave the points selected in the old list.
+    FakeKnownPropertyWidgets& fields = core().widgets_.knownFields;
+    for (int id : {1, 2})
+        core().widgets_.knownsList_.items.items[id - 1].selected = true;
+    core().knownsSelectionChanged();
+    ASSERT_EQ(Text(fields.texts[KnownPropertyWidgets::Distance]), "100");
+    choose(&Impl::openCalibParamsCommand, file("knowns.txt"));
+    EXPECT_EQ(fields.page, KnownPropertyWidgets::EmptyPage);
+    EXPECT_EQ(core().mainDrawable->selectedKnownIds.count, 0);
+
     // An error after some entries: nothing of the file is taken.
     core().mainDrawable->selectedKnownIds = RtDArray<int>({2});
     RtTest::writeFile(file("broken.txt"), "2\nx 1 5\nd 1 2 1\nq\n");
