@@ -125,6 +125,27 @@ protected:
         return true;
     }
 
+    // The whole text of the field at that place in the window selected.
+    bool selectAll(Window window, const TestRect& field)
+    {
+        return display.click(window, field.x + 10, field.y + field.height / 2) && display.key("ctrl+slash");
+    }
+    // The field's text as a drag over it selects it; waits at most 5 s for
+    // the expected text when one is given.
+    std::string fieldText(Window window, const TestRect& field, const std::string& expected = "")
+    {
+        std::string text;
+        const long long end = TestNowMs() + 5000;
+        do {
+            const int y = field.y + field.height / 2;
+            if (display.drag(window, field.x + 2, y, field.x + field.width - 2, y) &&
+                display.primarySelection(text) && (expected.empty() || text == expected))
+                break;
+            TestSleepMs(100);
+        } while (TestNowMs() < end);
+        return text;
+    }
+
     TestProgram program;
     TestDisplay display;
 };
@@ -306,28 +327,13 @@ TEST_F(StageMapProgramTest, ACameraChosenInTheListIsEditedAndUndone)
     const std::vector<TestRect> fields = textFieldsIn(shot, form);
     ASSERT_GE(fields.size(), 4u);
     const TestRect name = fields[0], tx = fields[1];
-    // A drag over the whole text selects it; the selection then holds it.
-    ASSERT_TRUE(display.drag(window, name.x + 2, name.y + name.height / 2, name.x + name.width - 2,
-                             name.y + name.height / 2));
-    std::string selection;
-    const long long end = TestNowMs() + 5000;
-    while (!(display.primarySelection(selection) && selection == "north") && TestNowMs() < end)
-        TestSleepMs(100);
-    EXPECT_EQ(selection, "north") << display.error();
+    EXPECT_EQ(fieldText(window, name, "north"), "north");
 
     ASSERT_GT(shot.countColor(kGlyphBlue, 60, north), 20);
-    ASSERT_TRUE(display.drag(window, tx.x + 2, tx.y + tx.height / 2, tx.x + tx.width - 2, tx.y + tx.height / 2));
+    ASSERT_TRUE(selectAll(window, tx));
     ASSERT_TRUE(display.type("100\n"));
     // Return shows the value as applied.
-    std::string applied;
-    const long long end2 = TestNowMs() + 5000;
-    while (TestNowMs() < end2) {
-        TestSleepMs(100);
-        if (display.drag(window, tx.x + 2, tx.y + tx.height / 2, tx.x + tx.width - 2, tx.y + tx.height / 2)
-            && display.primarySelection(applied) && applied == "100.00")
-            break;
-    }
-    EXPECT_EQ(applied, "100.00");
+    EXPECT_EQ(fieldText(window, tx, "100.00"), "100.00");
     shot = display.screenshot(window);
     EXPECT_LT(shot.countColor(kGlyphBlue, 60, north), 5);
 
@@ -401,8 +407,7 @@ TEST_F(StageMapProgramTest, SaveCalibrationAsWritesWhatTheCoreSaves)
         ASSERT_GE(fields.size(), 2u);
         const TestRect selection = fields.back();
         // The whole path selected, so that the typing replaces it.
-        ASSERT_TRUE(display.click(dialog, selection.x + 10, selection.y + selection.height / 2));
-        ASSERT_TRUE(display.key("ctrl+slash"));
+        ASSERT_TRUE(selectAll(dialog, selection));
         ASSERT_TRUE(display.type(target + "\n"));
         ASSERT_NE(display.waitForWindowByName("StageMap - " + target, 10000), 0u) << program.errors() << name;
         EXPECT_EQ(contentsOf(target), contentsOf(reference)) << name;
