@@ -1,5 +1,6 @@
 // The program stagemap as a user starts it: command lines, start-up loads,
-// the main window on the test server and the ways to end it.
+// the main window on the test server, what its view shows of the sample,
+// an edit and its undo, Save Calibration As and the ways to end it.
 #include <gtest/gtest.h>
 
 #include <cmath>
