@@ -12,7 +12,7 @@
 # building; STAGEMAP_SHOT=path saves the screenshot there instead.
 set -e
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-sample="$ROOT/tools/trajbake/sample/studio.cal"
+sample="$ROOT/motif/viewer/sample/stage.cal"
 program=${STAGEMAP_PROGRAM:-}
 if [ -z "$program" ]; then
   "$ROOT/scripts/install-deps.sh"

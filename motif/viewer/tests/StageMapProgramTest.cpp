@@ -1,11 +1,22 @@
 // The program stagemap as a user starts it: command lines, start-up loads,
-// the main window on the test server and the ways to end it.
+// the main window on the test server, what its view shows of the sample,
+// an edit and its undo, Save Calibration As and the ways to end it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "animgraphics/RagSceneManip.h"
+#include "animgraphics/tests/RagTestSceneManip.h"
+#include "base/RtStatus.h"
+#include "base/tests/RtTestSupport.h"
+#include "viewer/Cameras.h"
+#include "viewer/MainDrawable.h"
+#include "viewer/tests/FakeView3D.h"
 #include "viewer/tests/TestDisplay.h"
 #include "viewer/tests/TestProgram.h"
 
@@ -24,10 +35,56 @@ int countColour(const TestImage& image, uint32_t rgb)
     return n;
 }
 
+std::string contentsOf(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+const uint32_t kBlack = 0x000000;
+const uint32_t kWhite = 0xFFFFFF;
+const uint32_t kGlyphBlue = 0x0000FF;
+
+// The 3-D view in a shot of the main window: the largest black area.
+TestRect sceneViewIn(const TestImage& shot)
+{
+    TestBlob largest{{0, 0, 0, 0}, 0};
+    for (const TestBlob& blob : shot.colorBlobs(kBlack, 0))
+        if (blob.pixels > largest.pixels)
+            largest = blob;
+    return largest.box;
+}
+
+// Where each camera's eye of the calibration lands in a view of that size,
+// as the viewer core sets up a new view: window pixels, y from the top.
+std::vector<TestRect> projectedEyes(const std::string& calibration, int width, int height)
+{
+    std::vector<TestRect> points;
+    FakeView3D view(width, height);
+    FakeView3DImpl& core = view.fake();
+    core.openCalibration(calibration.c_str());
+    core.drawNow();
+    for (int i = 0; i < core.cameras.count; ++i) {
+        const RtNullable<RtPoint> eye = CameraEye(core.cameras, i);
+        RtPoint w;
+        if (!eye || !RagSceneManip::projectScenePoint(*eye, &core.scene->area, core.scene.get(), w))
+            continue;
+        points.push_back({int(std::lround(w.x)), core.scene->flipY(int(std::lround(w.y))), 0, 0});
+    }
+    RtGlobalStatus.clear();
+    return points;
+}
+
 class StageMapProgramTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_FALSE(program.root().empty()) << program.error(); }
+    void SetUp() override
+    {
+        ASSERT_FALSE(program.root().empty()) << program.error();
+        RtTest::keepLoadedLibraries();
+    }
 
     // Runs to the end; false when it is still running after timeoutMs.
     bool runToEnd(const std::vector<std::string>& args, int timeoutMs = 20000)
@@ -47,10 +104,47 @@ protected:
     // The main window of the running program with the sample.
     Window startOnSample(const std::vector<std::string>& before = {})
     {
+        return startOn(kSample, before);
+    }
+    Window startOn(const std::string& calibration, const std::vector<std::string>& before = {})
+    {
         std::vector<std::string> args = before;
-        args.push_back(kSample);
+        args.push_back(calibration);
         EXPECT_TRUE(program.start(kProgram, args)) << program.error();
-        return display.waitForWindowByName("StageMap - " + kSample, 30000);
+        return display.waitForWindowByName("StageMap - " + calibration, 30000);
+    }
+
+    // Waits at most 5 s until the shot of the window passes the check.
+    bool shotBecomes(Window window, const std::function<bool(const TestImage&)>& check)
+    {
+        const long long end = TestNowMs() + 5000;
+        while (!check(display.screenshot(window))) {
+            if (TestNowMs() >= end)
+                return false;
+            TestSleepMs(100);
+        }
+        return true;
+    }
+
+    // The whole text of the field at that place in the window selected.
+    bool selectAll(Window window, const TestRect& field)
+    {
+        return display.click(window, field.x + 10, field.y + field.height / 2) && display.key("ctrl+slash");
+    }
+    // The field's text as a drag over it selects it; waits at most 5 s for
+    // the expected text when one is given.
+    std::string fieldText(Window window, const TestRect& field, const std::string& expected = "")
+    {
+        std::string text;
+        const long long end = TestNowMs() + 5000;
+        do {
+            const int y = field.y + field.height / 2;
+            if (display.drag(window, field.x + 2, y, field.x + field.width - 2, y) &&
+                display.primarySelection(text) && (expected.empty() || text == expected))
+                break;
+            TestSleepMs(100);
+        } while (TestNowMs() < end);
+        return text;
     }
 
     TestProgram program;
@@ -154,6 +248,173 @@ TEST_F(StageMapProgramTest, AnApplicationDefaultsFileReplacesTheFallbacks)
     shot = display.screenshot(window);
     EXPECT_EQ(countColour(shot, 0x999999), 0);
     EXPECT_EQ(countColour(shot, 0xC1C1C1), 0);
+}
+
+TEST_F(StageMapProgramTest, EachCameraShowsItsGlyphAndIdWhereItsEyeProjects)
+{
+    ASSERT_TRUE(display.open()) << display.error();
+    const Window window = startOnSample();
+    ASSERT_NE(window, 0u) << program.errors();
+    const TestImage shot = display.screenshot(window);
+    std::string error;
+    EXPECT_TRUE(shot.savePng(STAGEMAP_SHOT, &error)) << error;
+    const TestRect view = sceneViewIn(shot);
+    ASSERT_GT(view.width, 200);
+    ASSERT_GT(view.height, 200);
+
+    const std::vector<TestRect> eyes = projectedEyes(kSample, view.width, view.height);
+    ASSERT_EQ(eyes.size(), 3u);
+    for (const TestRect& eye : eyes) {
+        const int x = view.x + eye.x, y = view.y + eye.y;
+        ASSERT_TRUE(x > view.x && x < view.x + view.width && y > view.y && y < view.y + view.height)
+            << x << "," << y;
+        // The id is drawn from the eye up and to the right; the glyph's
+        // faces meet at the eye.
+        EXPECT_GT(shot.countColor(kWhite, 40, {x - 2, y - 14, 14, 16}), 4) << x << "," << y;
+        EXPECT_GT(shot.countColor(kGlyphBlue, 60, {x - 12, y - 12, 24, 24}), 20) << x << "," << y;
+    }
+}
+
+// The camera list in a shot of the main window: the largest area of the
+// lists' background.
+TestRect cameraListIn(const TestImage& shot)
+{
+    TestBlob largest{{0, 0, 0, 0}, 0};
+    for (const TestBlob& blob : shot.colorBlobs(0x999999, 0))
+        if (blob.pixels > largest.pixels)
+            largest = blob;
+    return largest.box;
+}
+
+// The text fields in that part of a shot, row by row: areas of the
+// fields' background.
+std::vector<TestRect> textFieldsIn(const TestImage& shot, const TestRect& region)
+{
+    std::vector<TestRect> fields;
+    for (const TestBlob& blob : shot.colorBlobs(0xC19797, 0, region))
+        if (blob.box.width > 20 && blob.box.height > 10)
+            fields.push_back(blob.box);
+    return fields;
+}
+
+TEST_F(StageMapProgramTest, ACameraChosenInTheListIsEditedAndUndone)
+{
+    ASSERT_TRUE(display.open()) << display.error();
+    const Window window = startOnSample();
+    ASSERT_NE(window, 0u) << program.errors();
+    ASSERT_TRUE(display.focus(window));
+    TestImage shot = display.screenshot(window);
+    const TestRect view = sceneViewIn(shot);
+    const TestRect list = cameraListIn(shot);
+    const std::vector<TestRect> eyes = projectedEyes(kSample, view.width, view.height);
+    ASSERT_EQ(eyes.size(), 3u);
+    const TestRect north = {view.x + eyes[0].x - 12, view.y + eyes[0].y - 12, 24, 24};
+    const int whiteBefore = shot.countColor(kWhite, 40, view);
+
+    // The first item's text is the list's first black.
+    const std::vector<TestBlob> text = shot.colorBlobs(kBlack, 0, list);
+    ASSERT_FALSE(text.empty());
+    ASSERT_TRUE(display.click(window, text[0].box.x + 4, text[0].box.y + text[0].box.height / 2));
+    // Its four lines run far out from the eye, across the view.
+    EXPECT_TRUE(shotBecomes(window, [&](const TestImage& image) {
+        shot = image;
+        return image.countColor(kWhite, 40, view) > whiteBefore + 400;
+    }));
+    TestSleepMs(300);
+    shot = display.screenshot(window);
+    const TestImage selected = shot.crop(view);
+
+    const TestRect form = {0, list.y + list.height, view.x, shot.height() - list.y - list.height};
+    const std::vector<TestRect> fields = textFieldsIn(shot, form);
+    ASSERT_GE(fields.size(), 4u);
+    const TestRect name = fields[0], tx = fields[1];
+    EXPECT_EQ(fieldText(window, name, "north"), "north");
+
+    ASSERT_GT(shot.countColor(kGlyphBlue, 60, north), 20);
+    ASSERT_TRUE(selectAll(window, tx));
+    ASSERT_TRUE(display.type("100\n"));
+    // Return shows the value as applied.
+    EXPECT_EQ(fieldText(window, tx, "100.00"), "100.00");
+    shot = display.screenshot(window);
+    EXPECT_LT(shot.countColor(kGlyphBlue, 60, north), 5);
+
+    // Each change of the text was applied as a step of its own: 1, 10, 100.
+    for (int i = 0; i < 3; ++i) {
+        const TestImage before = shot.crop(view);
+        ASSERT_TRUE(display.key("ctrl+z"));
+        EXPECT_TRUE(shotBecomes(window, [&](const TestImage& image) {
+            shot = image;
+            return image.crop(view) != before;
+        })) << i;
+        TestSleepMs(200);
+        shot = display.screenshot(window);
+    }
+    EXPECT_TRUE(shotBecomes(window, [&](const TestImage& image) { return image.crop(view) == selected; }));
+}
+
+// The middle rows of the runs of rows that hold black pixels in the region.
+std::vector<int> textRowsIn(const TestImage& shot, const TestRect& region)
+{
+    std::vector<int> rows;
+    int start = -1;
+    for (int y = region.y; y <= region.y + region.height; ++y) {
+        const bool black = y < region.y + region.height && shot.countColor(kBlack, 0, {region.x, y, region.width, 1}) > 0;
+        if (black && start < 0)
+            start = y;
+        if (!black && start >= 0) {
+            rows.push_back((start + y - 1) / 2);
+            start = -1;
+        }
+    }
+    return rows;
+}
+
+TEST_F(StageMapProgramTest, SaveCalibrationAsWritesWhatTheCoreSaves)
+{
+    ASSERT_TRUE(display.open()) << display.error();
+    // The core's own save of the sample's cameras.
+    const std::string reference = program.root() + "/reference.cal";
+    {
+        Cameras cameras;
+        cameras.loadCalibration(kSample.c_str());
+        cameras.saveCalibration(reference.c_str());
+        ASSERT_FALSE(RtGlobalStatus.hasRecords());
+        for (int i = 0; i < cameras.count; ++i)
+            delete cameras[i];
+    }
+    ASSERT_FALSE(contentsOf(reference).empty());
+    EXPECT_EQ(contentsOf(reference), contentsOf(kSample));
+
+    // Saved as, then started on the copy and saved as again.
+    std::string source = kSample;
+    for (const char* name : {"copy.cal", "again.cal"}) {
+        const std::string target = program.root() + "/" + name;
+        const Window window = startOn(source);
+        ASSERT_NE(window, 0u) << program.errors();
+        ASSERT_TRUE(display.focus(window));
+        const TestRect list = cameraListIn(display.screenshot(window));
+        ASSERT_TRUE(display.click(window, 20, 15));
+        TestSleepMs(300);
+        // The posted menu covers the empty list: its items are the rows of
+        // black text there; the second last is Save Calibration As.
+        const std::vector<int> rows = textRowsIn(display.screenshot(window), {list.x, 30, 150, list.y + list.height - 30});
+        ASSERT_GE(rows.size(), 4u);
+        ASSERT_TRUE(display.click(window, list.x + 30, rows[rows.size() - 2]));
+        const Window dialog = display.waitForWindowByName("Save Calibration As", 10000);
+        ASSERT_NE(dialog, 0u);
+        ASSERT_TRUE(display.focus(dialog));
+        const TestImage shot = display.screenshot(dialog);
+        const std::vector<TestRect> fields = textFieldsIn(shot, shot.bounds());
+        ASSERT_GE(fields.size(), 2u);
+        const TestRect selection = fields.back();
+        // The whole path selected, so that the typing replaces it.
+        ASSERT_TRUE(selectAll(dialog, selection));
+        ASSERT_TRUE(display.type(target + "\n"));
+        ASSERT_NE(display.waitForWindowByName("StageMap - " + target, 10000), 0u) << program.errors() << name;
+        EXPECT_EQ(contentsOf(target), contentsOf(reference)) << name;
+        program.stop();
+        source = target;
+    }
 }
 
 }  // namespace
