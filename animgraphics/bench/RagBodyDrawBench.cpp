@@ -20,6 +20,7 @@
 #include "animgraphics/RagBodyRenderElement.h"
 #include "animgraphics/RagMaterial.h"
 #include "animgraphics/RagVertex.h"
+#include "animgraphics/bench/RagBenchHeightField.h"
 #include "graphics/RgGl.h"
 #include "graphics/tests/RgTestGlxArea.h"
 
@@ -39,40 +40,7 @@ struct Scene {
     std::unique_ptr<RagBody> body(int n) const
     {
         std::unique_ptr<RagBody> b(new RagBody);
-        const int columns = int(std::sqrt(n / 2.0));
-        const int rows = (n / 2 + columns - 1) / columns;
-        RtDArray<RagVertex*>& vs = b->vertices;
-        vs.resizeFill((columns + 1) * (rows + 1), nullptr);
-        for (int r = 0; r <= rows; ++r)
-            for (int c = 0; c <= columns; ++c) {
-                RagVertex* v = new RagVertex;
-                v->x = 8.0f * c / columns - 4;
-                v->y = 6.0f * r / rows - 3;
-                v->z = 0.3f * std::sin(0.7f * c) * std::cos(0.5f * r);
-                v->normal = RtPoint(0, 0, 1);
-                vs[r * (columns + 1) + c] = v;
-            }
-        const int half = rows / 2;
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < columns; ++c) {
-                RagVertex* a = vs[r * (columns + 1) + c];
-                RagVertex* bb = vs[r * (columns + 1) + c + 1];
-                RagVertex* d = vs[(r + 1) * (columns + 1) + c];
-                RagVertex* e = vs[(r + 1) * (columns + 1) + c + 1];
-                RagVertex* const corners[2][3] = {{a, bb, e}, {a, e, d}};
-                for (const auto& t : corners) {
-                    RtDArray<RagVertex*> list;
-                    list.resizeStorage(3);
-                    for (int k = 0; k < 3; ++k)
-                        list[k] = t[k];
-                    RagPolygon* p = new RagPolygon;
-                    p->setVertices(list);
-                    p->computeNormal();
-                    p->material = materials[r < half ? 0 : 1].get();
-                    b->addElement(p);
-                }
-            }
-        b->trimElementStorage();
+        RagBenchAddHeightField(b.get(), n, materials[0].get(), materials[1].get());
         return b;
     }
 

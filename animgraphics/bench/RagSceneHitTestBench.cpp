@@ -19,6 +19,7 @@
 #include "animgraphics/RagModel.h"
 #include "animgraphics/RagScene.h"
 #include "animgraphics/RagVertex.h"
+#include "animgraphics/bench/RagBenchHeightField.h"
 
 namespace {
 
@@ -34,37 +35,7 @@ struct Setup {
         model.createRootBody();
         model.addChildBody(model.body(0), 1);
         RagBody* b = model.body(1);
-        const int columns = int(std::sqrt(triangles / 2.0));
-        const int rows = (triangles / 2 + columns - 1) / columns;
-        RtDArray<RagVertex*>& vs = b->vertices;
-        vs.resizeFill((columns + 1) * (rows + 1), nullptr);
-        for (int r = 0; r <= rows; ++r)
-            for (int c = 0; c <= columns; ++c) {
-                RagVertex* v = new RagVertex;
-                v->x = 8.0f * c / columns - 4;
-                v->y = 6.0f * r / rows - 3;
-                v->z = 0.3f * std::sin(0.7f * c) * std::cos(0.5f * r);
-                vs[r * (columns + 1) + c] = v;
-            }
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < columns; ++c) {
-                RagVertex* a = vs[r * (columns + 1) + c];
-                RagVertex* bb = vs[r * (columns + 1) + c + 1];
-                RagVertex* d = vs[(r + 1) * (columns + 1) + c];
-                RagVertex* e = vs[(r + 1) * (columns + 1) + c + 1];
-                RagVertex* const corners[2][3] = {{a, bb, e}, {a, e, d}};
-                for (const auto& t : corners) {
-                    RtDArray<RagVertex*> list;
-                    list.resizeStorage(3);
-                    for (int k = 0; k < 3; ++k)
-                        list[k] = t[k];
-                    RagPolygon* p = new RagPolygon;
-                    p->setVertices(list);
-                    p->computeNormal();
-                    b->addElement(p);
-                }
-            }
-        b->trimElementStorage();
+        RagBenchAddHeightField(b, triangles);
         b->computeBoundingBox();
         anim.setModel(&model);
         scene.addChild(&anim);

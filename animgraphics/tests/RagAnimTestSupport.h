@@ -15,6 +15,7 @@
 #include "model/RaFrame.h"
 #include "model/RaMapping.h"
 #include "model/RaMotion.h"
+#include "model/RaPolygon.h"
 
 namespace RagTest {
 
@@ -57,6 +58,35 @@ inline std::unique_ptr<RaMotion> motionWithFrames(std::initializer_list<int> ids
     }
     m->setNumVars(numVars);
     return m;
+}
+
+// A model polygon through the points in order.
+inline RaPolygon polygon(std::initializer_list<RtPoint> points)
+{
+    RtDArray<RaVertex> vs;
+    for (const RtPoint& p : points)
+        vs.append(RaVertex(p));
+    RaPolygon poly;
+    poly.setVertices(vs);
+    return poly;
+}
+
+// Six outward-facing quads whose corners the body welds, so the box is one
+// closed part; the body is rebuilt for drawing.
+inline void addBox(RagBody* body, const RtPoint& lo, const RtPoint& hi, RagMaterial* material)
+{
+    RtDArray<RagSliderGroup*> groups;
+    auto c = [&](int x, int y, int z) { return RtPoint(x ? hi.x : lo.x, y ? hi.y : lo.y, z ? hi.z : lo.z); };
+    body->addPolygon(polygon({c(0, 0, 0), c(0, 0, 1), c(0, 1, 1), c(0, 1, 0)}), material, groups);
+    body->addPolygon(polygon({c(1, 0, 0), c(1, 1, 0), c(1, 1, 1), c(1, 0, 1)}), material, groups);
+    body->addPolygon(polygon({c(0, 0, 0), c(1, 0, 0), c(1, 0, 1), c(0, 0, 1)}), material, groups);
+    body->addPolygon(polygon({c(0, 1, 0), c(0, 1, 1), c(1, 1, 1), c(1, 1, 0)}), material, groups);
+    body->addPolygon(polygon({c(0, 0, 0), c(0, 1, 0), c(1, 1, 0), c(1, 0, 0)}), material, groups);
+    body->addPolygon(polygon({c(0, 0, 1), c(1, 0, 1), c(1, 1, 1), c(0, 1, 1)}), material, groups);
+    body->flushVertexTree();
+    body->computeNormals();
+    body->rebuild();
+    body->computeBoundingBox();
 }
 
 inline void expectNear(const RtPoint& p, float x, float y, float z)

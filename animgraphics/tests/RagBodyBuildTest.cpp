@@ -12,6 +12,7 @@
 #include "animgraphics/RagSliderGroup.h"
 #include "animgraphics/RagTexturedPolygon.h"
 #include "animgraphics/RagVertex.h"
+#include "animgraphics/tests/RagAnimTestSupport.h"
 #include "graphics/RgImageFile.h"
 #include "graphics/RgTexture.h"
 #include "model/RaFlexiblePolygon.h"
@@ -299,19 +300,11 @@ TEST_F(BodyData, MainMaterialAndGroupingByMaterial)
 
 TEST(RagBodyV1, ElementsShareVerticesByPositionAndFlushInPositionOrder)
 {
-    auto modelPolygon = [](std::initializer_list<RtPoint> points) {
-        RtDArray<RaVertex> vs;
-        for (const RtPoint& p : points)
-            vs.append(RaVertex(p));
-        RaPolygon polygon;
-        polygon.setVertices(vs);
-        return polygon;
-    };
     RagMaterial m;
     RtDArray<RagSliderGroup*> noGroups;
     RagBody b;
-    RagPolygon* first = b.addPolygon(modelPolygon({RtPoint(0, 0, 1), RtPoint(1, 0, 0), RtPoint(0, 1, 0)}), &m, noGroups);
-    RagPolygon* second = b.addPolygon(modelPolygon({RtPoint(1, 0, 0), RtPoint(2, 0, 0), RtPoint(2, 1, 0)}), &m, noGroups);
+    RagPolygon* first = b.addPolygon(RagTest::polygon({RtPoint(0, 0, 1), RtPoint(1, 0, 0), RtPoint(0, 1, 0)}), &m, noGroups);
+    RagPolygon* second = b.addPolygon(RagTest::polygon({RtPoint(1, 0, 0), RtPoint(2, 0, 0), RtPoint(2, 1, 0)}), &m, noGroups);
 
     RaFlexiblePolygon flexible;
     for (int mode : {-1, 0, -1}) {

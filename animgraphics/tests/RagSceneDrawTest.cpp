@@ -15,6 +15,7 @@
 #include "animgraphics/RagMaterial.h"
 #include "animgraphics/RagModel.h"
 #include "animgraphics/tests/RagAnimTestSupport.h"
+#include "animgraphics/tests/RagElementTestSupport.h"
 #include "base/RtTimedEvent.h"
 #include "graphics/RgGLConfig.h"
 #include "graphics/RgGl.h"
@@ -39,42 +40,6 @@ public:
     bool ortho = false;
     int draws = 0;
 };
-
-RaPolygon quad(const RtPoint& a, const RtPoint& b, const RtPoint& c, const RtPoint& d)
-{
-    RtDArray<RaVertex> vs;
-    for (const RtPoint* p : {&a, &b, &c, &d})
-        vs.append(RaVertex(*p));
-    RaPolygon poly;
-    poly.setVertices(vs);
-    return poly;
-}
-
-// Six outward-facing quads whose corners the body welds, so the box is one
-// closed part.
-void addBox(RagBody* body, const RtPoint& lo, const RtPoint& hi, RagMaterial* material)
-{
-    RtDArray<RagSliderGroup*> groups;
-    auto c = [&](int x, int y, int z) { return RtPoint(x ? hi.x : lo.x, y ? hi.y : lo.y, z ? hi.z : lo.z); };
-    body->addPolygon(quad(c(0, 0, 0), c(0, 0, 1), c(0, 1, 1), c(0, 1, 0)), material, groups);
-    body->addPolygon(quad(c(1, 0, 0), c(1, 1, 0), c(1, 1, 1), c(1, 0, 1)), material, groups);
-    body->addPolygon(quad(c(0, 0, 0), c(1, 0, 0), c(1, 0, 1), c(0, 0, 1)), material, groups);
-    body->addPolygon(quad(c(0, 1, 0), c(0, 1, 1), c(1, 1, 1), c(1, 1, 0)), material, groups);
-    body->addPolygon(quad(c(0, 0, 0), c(0, 1, 0), c(1, 1, 0), c(1, 0, 0)), material, groups);
-    body->addPolygon(quad(c(0, 0, 1), c(1, 0, 1), c(1, 1, 1), c(0, 1, 1)), material, groups);
-    body->flushVertexTree();
-    body->computeNormals();
-    body->rebuild();
-    body->computeBoundingBox();
-}
-
-RagMaterial* flatMaterial(uint32_t colour)
-{
-    RagMaterial* m = new RagMaterial;
-    m->lit = false;
-    m->unlitColour = colour;
-    return m;
-}
 
 RagMaterial* whiteLitMaterial()
 {
@@ -200,11 +165,11 @@ protected:
     // floor.
     void addTwoBoxes()
     {
-        red.reset(flatMaterial(Red));
-        blue.reset(flatMaterial(Blue));
+        red.reset(RagTest::flatMaterial(Red));
+        blue.reset(RagTest::flatMaterial(Blue));
         model = RagTest::modelWithBodies({1, 2});
-        addBox(model->body(1), RtPoint(-150, 0, -30), RtPoint(-90, 60, 30), red.get());
-        addBox(model->body(2), RtPoint(90, 0, -30), RtPoint(150, 60, 30), blue.get());
+        RagTest::addBox(model->body(1), RtPoint(-150, 0, -30), RtPoint(-90, 60, 30), red.get());
+        RagTest::addBox(model->body(2), RtPoint(90, 0, -30), RtPoint(150, 60, 30), blue.get());
         anim.setModel(model.get());
         scene.addChild(&anim);
         scene.createGLObjects();
@@ -411,14 +376,14 @@ protected:
         model = RagTest::modelWithBodies({1, 2});
         RtDArray<RagSliderGroup*> groups;
         RagBody* plate = model->body(1);
-        plate->addPolygon(quad(RtPoint(-200, 0, -200), RtPoint(-200, 0, 200), RtPoint(200, 0, 200),
-                               RtPoint(200, 0, -200)),
+        plate->addPolygon(RagTest::polygon({RtPoint(-200, 0, -200), RtPoint(-200, 0, 200),
+                                            RtPoint(200, 0, 200), RtPoint(200, 0, -200)}),
                           white.get(), groups);
         plate->flushVertexTree();
         plate->computeNormals();
         plate->rebuild();
         plate->computeBoundingBox();
-        addBox(model->body(2), RtPoint(-40, 60, -40), RtPoint(40, 120, 40), white.get());
+        RagTest::addBox(model->body(2), RtPoint(-40, 60, -40), RtPoint(40, 120, 40), white.get());
         white->createGLObjects();
         anim.setModel(model.get());
         scene.addChild(&anim);
@@ -513,11 +478,11 @@ protected:
     void SetUp() override
     {
         RagSceneDraw::SetUp();
-        red.reset(flatMaterial(Red));
-        blue.reset(flatMaterial(Blue));
+        red.reset(RagTest::flatMaterial(Red));
+        blue.reset(RagTest::flatMaterial(Blue));
         model = RagTest::modelWithBodies({1, 2});
-        addBox(model->body(1), RtPoint(-20, 180, 330), RtPoint(20, 220, 370), red.get());
-        addBox(model->body(2), RtPoint(-20, 60, 120), RtPoint(20, 100, 160), blue.get());
+        RagTest::addBox(model->body(1), RtPoint(-20, 180, 330), RtPoint(20, 220, 370), red.get());
+        RagTest::addBox(model->body(2), RtPoint(-20, 60, 120), RtPoint(20, 100, 160), blue.get());
         anim.setModel(model.get());
         scene.addChild(&anim);
         scene.createGLObjects();

@@ -26,16 +26,6 @@ public:
     void toolkitDraw(RgGLConfig*, RagSceneOverlayCallback, void*) override {}
 };
 
-RaPolygon polygon(std::initializer_list<RtPoint> points)
-{
-    RtDArray<RaVertex> vs;
-    for (const RtPoint& p : points)
-        vs.append(RaVertex(p));
-    RaPolygon poly;
-    poly.setVertices(vs);
-    return poly;
-}
-
 void finish(RagBody* body)
 {
     body->flushVertexTree();
@@ -46,7 +36,7 @@ void finish(RagBody* body)
 void addPolygon(RagBody* body, std::initializer_list<RtPoint> points)
 {
     RtDArray<RagSliderGroup*> groups;
-    body->addPolygon(polygon(points), nullptr, groups);
+    body->addPolygon(RagTest::polygon(points), nullptr, groups);
     finish(body);
 }
 
@@ -405,7 +395,7 @@ TEST(RagBodyFaceIterator, PolygonsOneByOneAndStripsTriangleByTriangle)
         mesh.swapFlags.append(swaps[i]);
     }
     RtDArray<RagSliderGroup*> groups;
-    b->addPolygon(polygon({RtPoint(0, 0, 5), RtPoint(1, 0, 5), RtPoint(1, 1, 5), RtPoint(0, 1, 5)}), nullptr,
+    b->addPolygon(RagTest::polygon({RtPoint(0, 0, 5), RtPoint(1, 0, 5), RtPoint(1, 1, 5), RtPoint(0, 1, 5)}), nullptr,
                   groups);
     b->addTMesh(mesh, nullptr, groups);
     finish(b);

@@ -13,6 +13,7 @@
 #include "animgraphics/RagMaterial.h"
 #include "animgraphics/RagModel.h"
 #include "animgraphics/tests/RagAnimTestSupport.h"
+#include "animgraphics/tests/RagElementTestSupport.h"
 #include "animgraphics/tests/RagTestSceneManip.h"
 #include "model/RaPolygon.h"
 
@@ -20,40 +21,11 @@ namespace {
 
 const uint32_t Red = 0x0000FF, Blue = 0xFF0000, Green = 0x00FF00, Cyan = 0xFFFF00;
 
-RagMaterial* flatMaterial(uint32_t colour)
-{
-    RagMaterial* m = new RagMaterial;
-    m->lit = false;
-    m->unlitColour = colour;
-    return m;
-}
-
-RaPolygon quad(const RtPoint& a, const RtPoint& b, const RtPoint& c, const RtPoint& d)
-{
-    RtDArray<RaVertex> vs;
-    for (const RtPoint* p : {&a, &b, &c, &d})
-        vs.append(RaVertex(*p));
-    RaPolygon poly;
-    poly.setVertices(vs);
-    return poly;
-}
-
 // A cube of half-size h about c with outward-facing sides.
 void addCube(RagBody* body, const RtPoint& c, float h, RagMaterial* material)
 {
-    RtDArray<RagSliderGroup*> groups;
-    const RtPoint lo(c.x - h, c.y - h, c.z - h), hi(c.x + h, c.y + h, c.z + h);
-    auto p = [&](int x, int y, int z) { return RtPoint(x ? hi.x : lo.x, y ? hi.y : lo.y, z ? hi.z : lo.z); };
-    body->addPolygon(quad(p(0, 0, 0), p(0, 0, 1), p(0, 1, 1), p(0, 1, 0)), material, groups);
-    body->addPolygon(quad(p(1, 0, 0), p(1, 1, 0), p(1, 1, 1), p(1, 0, 1)), material, groups);
-    body->addPolygon(quad(p(0, 0, 0), p(1, 0, 0), p(1, 0, 1), p(0, 0, 1)), material, groups);
-    body->addPolygon(quad(p(0, 1, 0), p(0, 1, 1), p(1, 1, 1), p(1, 1, 0)), material, groups);
-    body->addPolygon(quad(p(0, 0, 0), p(0, 1, 0), p(1, 1, 0), p(1, 0, 0)), material, groups);
-    body->addPolygon(quad(p(0, 0, 1), p(1, 0, 1), p(1, 1, 1), p(0, 1, 1)), material, groups);
-    body->flushVertexTree();
-    body->computeNormals();
-    body->rebuild();
-    body->computeBoundingBox();
+    RagTest::addBox(body, RtPoint(c.x - h, c.y - h, c.z - h), RtPoint(c.x + h, c.y + h, c.z + h),
+                    material);
 }
 
 RtPoint minus(const RtPoint& a, const RtPoint& b) { return RtPoint(a.x - b.x, a.y - b.y, a.z - b.z); }
@@ -69,9 +41,9 @@ class RagSceneManipSelection : public ::testing::Test
 protected:
     void SetUp() override
     {
-        red.reset(flatMaterial(Red));
-        blue.reset(flatMaterial(Blue));
-        green.reset(flatMaterial(Green));
+        red.reset(RagTest::flatMaterial(Red));
+        blue.reset(RagTest::flatMaterial(Blue));
+        green.reset(RagTest::flatMaterial(Green));
         RtPoint nearPoint, farPoint;
         scene.beginGL();
         scene.unprojectNdc(nearPoint, farPoint, 0, 0);

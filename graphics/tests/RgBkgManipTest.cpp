@@ -7,19 +7,9 @@
 
 #include "graphics/RgDrawingArea.h"
 #include "graphics/RgManipHandler.h"
+#include "graphics/tests/RgTestStubArea.h"
 
 namespace {
-
-// Routing needs no GL: the area is only passed through.
-class StubArea : public RgDrawingArea
-{
-public:
-    bool isRealized() override { return true; }
-    bool hasSavedContext() override { return false; }
-    void saveCurrentContext() override {}
-    void makeCurrent() override {}
-    void restoreSavedContext() override {}
-};
 
 // A real handle under the pointer at a fixed depth.
 class Handle : public RgManipulator
@@ -50,7 +40,7 @@ void note(const char* what, RgBkgManip*, RgDrawingArea* area, int x, int y, void
 
 TEST(RgBkgManip, APressAnywhereGoesToTheCallbacksWithItsPoints)
 {
-    StubArea area;
+    RgTestStubArea area;
     RgManipHandler handler;
     RgBkgManip bkg;
     EXPECT_EQ(bkg.pressX, -1);
@@ -86,7 +76,7 @@ TEST(RgBkgManip, APressAnywhereGoesToTheCallbacksWithItsPoints)
 
 TEST(RgBkgManip, AnyRealHandleUnderThePointerWins)
 {
-    StubArea area;
+    RgTestStubArea area;
     RgManipHandler handler;
     RgBkgManip bkg;
     Handle farHandle(0.99f), missing(2.0f);

@@ -9,19 +9,9 @@
 
 #include "graphics/RgDrawingArea.h"
 #include "graphics/RgManipulator.h"
+#include "graphics/tests/RgTestStubArea.h"
 
 namespace {
-
-// Routing needs no GL: the area is only passed through.
-class StubArea : public RgDrawingArea
-{
-public:
-    bool isRealized() override { return true; }
-    bool hasSavedContext() override { return false; }
-    void saveCurrentContext() override {}
-    void makeCurrent() override {}
-    void restoreSavedContext() override {}
-};
 
 // Reports a fixed depth and logs what it is asked, "name:call".
 class ScriptedManip : public RgManipulator
@@ -70,7 +60,7 @@ void countChange(RgManipHandler*, void* data) { ++*static_cast<int*>(data); }
 class ManipHandler : public ::testing::Test
 {
 protected:
-    StubArea area;
+    RgTestStubArea area;
     std::vector<std::string> log;
     CountingHandler handler;
     int changes = 0;

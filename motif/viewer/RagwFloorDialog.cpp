@@ -76,24 +76,6 @@ Widget createFrame(Widget parent, const char* name, const char* titleName, const
     return frame;
 }
 
-Widget createToggle(Widget parent, const char* name)
-{
-    RwArgList args;
-    args.add(XmNlabelString, reinterpret_cast<XtArgVal>(args.addXmString("Display")));
-    args.add(XmNhighlightThickness, RwHighlightThickness());
-    args.add(XmNset, True);
-    args.attachToForm("LT");
-    return RwCreateManagedWidget(XmCreateToggleButton, parent, name, args);
-}
-
-void setupColorButton(RgwColorBtn& button, const char* chooserTitle)
-{
-    button.setButtonLabel("Color...");
-    button.setChooserTitle(chooserTitle);
-    button.swatchKind = 0;
-    button.chooserButtons = 4;
-}
-
 void colorChanged(RgwColorBtn*, void* dialog)
 {
     static_cast<RagwFloorDialog*>(dialog)->apply();
@@ -124,6 +106,49 @@ int scaleValue(Widget scale, int fallback)
     int value = fallback;
     XmScaleGetValue(scale, &value);
     return value;
+}
+
+// A text at the right of the form and a scale of [min, max] filling the rest.
+void createTextAndScale(Widget form, const char* textName, const char* scaleName,
+                        const char* title, int min, int max, int step, Widget* text,
+                        Widget* scale)
+{
+    RwArgList textArgs;
+    textArgs.add(XmNcolumns, 7);
+    textArgs.add(XmNshadowThickness, RwShadowThickness());
+    textArgs.add(XmNhighlightThickness, RwHighlightThickness());
+    textArgs.add(XmNeditMode, XmSINGLE_LINE_EDIT);
+    textArgs.attachToForm("RT");
+    *text = RwCreateManagedWidget(XmCreateText, form, textName, textArgs);
+    RwSetTextEditable(*text, true);
+
+    RwArgList scaleArgs;
+    scaleArgs.add(XmNtitleString, reinterpret_cast<XtArgVal>(scaleArgs.addXmString(title)));
+    scaleArgs.add(XmNshadowThickness, RwShadowThickness());
+    scaleArgs.add(XmNhighlightThickness, RwHighlightThickness());
+    scaleArgs.add(XmNorientation, XmHORIZONTAL);
+    scaleArgs.add(XmNminimum, min);
+    scaleArgs.add(XmNmaximum, max);
+    scaleArgs.add(XmNscaleMultiple, step);
+    scaleArgs.add(XmNvalue, min);
+    scaleArgs.attachToForm("L");
+    scaleArgs.attachTo("R", *text, 5);
+    scaleArgs.attachToForm("TB");
+    *scale = RwCreateManagedWidget(XmCreateScale, form, scaleName, scaleArgs);
+}
+
+// A valid text moves the scale; an invalid one is rewritten from it.
+bool takeScaleText(Widget text, Widget scale, int min, int max)
+{
+    if (text == nullptr)
+        return false;
+    int value = 0;
+    if (parseWhole(RwTextGetString(text), min, max, &value)) {
+        XmScaleSetValue(scale, value);
+        return true;
+    }
+    setTextInt(text, scaleValue(scale, min));
+    return false;
 }
 
 }  // namespace
@@ -196,6 +221,30 @@ bool RagwFloorDialog::isCreated() const
     return dialogWidget != nullptr;
 }
 
+Widget RagwFloorDialog::createDisplayRow(Widget form, const char* toggleName, RgwColorBtn& button,
+                                         const char* buttonName, const char* chooserTitle)
+{
+    RwArgList toggleArgs;
+    toggleArgs.add(XmNlabelString, reinterpret_cast<XtArgVal>(toggleArgs.addXmString("Display")));
+    toggleArgs.add(XmNhighlightThickness, RwHighlightThickness());
+    toggleArgs.add(XmNset, True);
+    toggleArgs.attachToForm("LT");
+    Widget toggle = RwCreateManagedWidget(XmCreateToggleButton, form, toggleName, toggleArgs);
+    addCallback(toggle, XmNvalueChangedCallback, &RagwFloorDialog::toggleChanged, nullptr);
+
+    button.setButtonLabel("Color...");
+    button.setChooserTitle(chooserTitle);
+    button.swatchKind = 0;
+    button.chooserButtons = 4;
+    RwArgList buttonArgs;
+    buttonArgs.attachToForm("RT");
+    button.create(form, buttonName, buttonArgs);
+    button.changeCallback = colorChanged;
+    button.userData = this;
+    button.manage();
+    return toggle;
+}
+
 Widget RagwFloorDialog::createSizeRow(Widget parent, Widget above, SizeRow& row, const char* title)
 {
     RwArgList formArgs;
@@ -204,31 +253,10 @@ Widget RagwFloorDialog::createSizeRow(Widget parent, Widget above, SizeRow& row,
     formArgs.attachTo("T", above, topOffset());
     row.form = RwCreateWidget(XmCreateForm, parent, "surfaceScaleForm", formArgs);
 
-    RwArgList textArgs;
-    textArgs.add(XmNcolumns, 7);
-    textArgs.add(XmNshadowThickness, RwShadowThickness());
-    textArgs.add(XmNhighlightThickness, RwHighlightThickness());
-    textArgs.add(XmNeditMode, XmSINGLE_LINE_EDIT);
-    textArgs.attachToForm("RT");
-    row.text = RwCreateManagedWidget(XmCreateText, row.form, "surfaceText", textArgs);
-    RwSetTextEditable(row.text, true);
-
     RtStr scaleTitle(title);
     scaleTitle += " (Feet)";
-    RwArgList scaleArgs;
-    scaleArgs.add(XmNtitleString,
-                  reinterpret_cast<XtArgVal>(scaleArgs.addXmString(scaleTitle.c_str())));
-    scaleArgs.add(XmNshadowThickness, RwShadowThickness());
-    scaleArgs.add(XmNhighlightThickness, RwHighlightThickness());
-    scaleArgs.add(XmNorientation, XmHORIZONTAL);
-    scaleArgs.add(XmNminimum, kMinSurfaceFeet);
-    scaleArgs.add(XmNmaximum, kMaxSurfaceFeet);
-    scaleArgs.add(XmNscaleMultiple, kSurfaceScaleStep);
-    scaleArgs.add(XmNvalue, kMinSurfaceFeet);
-    scaleArgs.attachToForm("L");
-    scaleArgs.attachTo("R", row.text, 5);
-    scaleArgs.attachToForm("TB");
-    row.scale = RwCreateManagedWidget(XmCreateScale, row.form, "surfaceScale", scaleArgs);
+    createTextAndScale(row.form, "surfaceText", "surfaceScale", scaleTitle.c_str(), kMinSurfaceFeet,
+                       kMaxSurfaceFeet, kSurfaceScaleStep, &row.text, &row.scale);
 
     addCallback(row.text, XmNactivateCallback, &RagwFloorDialog::sizeTextActivated, &row);
     addCallback(row.scale, XmNvalueChangedCallback, &RagwFloorDialog::sizeScaleChanged, &row);
@@ -245,29 +273,8 @@ void RagwFloorDialog::createGridRow(Widget parent, Widget above)
     formArgs.attachTo("T", above, topOffset());
     gridScaleForm = RwCreateWidget(XmCreateForm, parent, "gridScaleForm", formArgs);
 
-    RwArgList textArgs;
-    textArgs.add(XmNcolumns, 7);
-    textArgs.add(XmNshadowThickness, RwShadowThickness());
-    textArgs.add(XmNhighlightThickness, RwHighlightThickness());
-    textArgs.add(XmNeditMode, XmSINGLE_LINE_EDIT);
-    textArgs.attachToForm("RT");
-    gridText = RwCreateManagedWidget(XmCreateText, gridScaleForm, "gridText", textArgs);
-    RwSetTextEditable(gridText, true);
-
-    RwArgList scaleArgs;
-    scaleArgs.add(XmNtitleString,
-                  reinterpret_cast<XtArgVal>(scaleArgs.addXmString("Spacing (Inches)")));
-    scaleArgs.add(XmNshadowThickness, RwShadowThickness());
-    scaleArgs.add(XmNhighlightThickness, RwHighlightThickness());
-    scaleArgs.add(XmNorientation, XmHORIZONTAL);
-    scaleArgs.add(XmNminimum, kMinGridInches);
-    scaleArgs.add(XmNmaximum, kMaxGridInches);
-    scaleArgs.add(XmNscaleMultiple, kGridScaleStep);
-    scaleArgs.add(XmNvalue, kMinGridInches);
-    scaleArgs.attachToForm("L");
-    scaleArgs.attachTo("R", gridText, 5);
-    scaleArgs.attachToForm("TB");
-    gridScale = RwCreateManagedWidget(XmCreateScale, gridScaleForm, "gridScale", scaleArgs);
+    createTextAndScale(gridScaleForm, "gridText", "gridScale", "Spacing (Inches)", kMinGridInches,
+                       kMaxGridInches, kGridScaleStep, &gridText, &gridScale);
 
     addCallback(gridText, XmNactivateCallback, &RagwFloorDialog::gridTextActivated, nullptr);
     addCallback(gridScale, XmNvalueChangedCallback, &RagwFloorDialog::gridScaleChanged, nullptr);
@@ -336,16 +343,8 @@ void RagwFloorDialog::createChildArea(Widget area)
     else
         topArgs.attachToForm("T");
     Widget surfaceTopForm = RwCreateWidget(XmCreateForm, surfaceForm, "surfaceTopForm", topArgs);
-    displaySurfaceToggle = createToggle(surfaceTopForm, "displaySurfaceToggle");
-    addCallback(displaySurfaceToggle, XmNvalueChangedCallback, &RagwFloorDialog::toggleChanged,
-                nullptr);
-    setupColorButton(surfaceColorButton, "Surface Color");
-    RwArgList colorArgs;
-    colorArgs.attachToForm("RT");
-    surfaceColorButton.create(surfaceTopForm, "surfaceColorBtn", colorArgs);
-    surfaceColorButton.changeCallback = colorChanged;
-    surfaceColorButton.userData = this;
-    surfaceColorButton.manage();
+    displaySurfaceToggle = createDisplayRow(surfaceTopForm, "displaySurfaceToggle",
+                                            surfaceColorButton, "surfaceColorBtn", "Surface Color");
     XtManageChild(surfaceTopForm);
 
     Widget widthForm = createSizeRow(surfaceForm, surfaceTopForm, widthRow, "Width");
@@ -359,16 +358,8 @@ void RagwFloorDialog::createChildArea(Widget area)
     RwArgList gridTopArgs;
     gridTopArgs.attachToForm("LRT");
     Widget gridTopForm = RwCreateWidget(XmCreateForm, gridForm, "gridTopForm", gridTopArgs);
-    displayGridToggle = createToggle(gridTopForm, "displayGridToggle");
-    addCallback(displayGridToggle, XmNvalueChangedCallback, &RagwFloorDialog::toggleChanged,
-                nullptr);
-    setupColorButton(gridColorButton, "Grid Color");
-    RwArgList gridColorArgs;
-    gridColorArgs.attachToForm("RT");
-    gridColorButton.create(gridTopForm, "gridColorBtn", gridColorArgs);
-    gridColorButton.changeCallback = colorChanged;
-    gridColorButton.userData = this;
-    gridColorButton.manage();
+    displayGridToggle = createDisplayRow(gridTopForm, "displayGridToggle", gridColorButton,
+                                         "gridColorBtn", "Grid Color");
     XtManageChild(gridTopForm);
     createGridRow(gridForm, gridTopForm);
     XtManageChild(gridForm);
@@ -530,28 +521,12 @@ void RagwFloorDialog::hideAll()
 
 bool RagwFloorDialog::takeRowText(SizeRow& row)
 {
-    if (row.text == nullptr)
-        return false;
-    int feet = 0;
-    if (parseWhole(RwTextGetString(row.text), kMinSurfaceFeet, kMaxSurfaceFeet, &feet)) {
-        XmScaleSetValue(row.scale, feet);
-        return true;
-    }
-    setTextInt(row.text, rowValue(row));
-    return false;
+    return takeScaleText(row.text, row.scale, kMinSurfaceFeet, kMaxSurfaceFeet);
 }
 
 bool RagwFloorDialog::takeGridText()
 {
-    if (gridText == nullptr)
-        return false;
-    int inches = 0;
-    if (parseWhole(RwTextGetString(gridText), kMinGridInches, kMaxGridInches, &inches)) {
-        XmScaleSetValue(gridScale, inches);
-        return true;
-    }
-    setTextInt(gridText, gridSpacing());
-    return false;
+    return takeScaleText(gridText, gridScale, kMinGridInches, kMaxGridInches);
 }
 
 void RagwFloorDialog::apply()

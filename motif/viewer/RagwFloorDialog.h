@@ -104,13 +104,16 @@ public:
     MotifWidgets* motifWidgets;
 
 private:
+    // The "Display" toggle at the left of the form and the colour button at
+    // its right; the toggle.
+    Widget createDisplayRow(Widget form, const char* toggleName, RgwColorBtn& button,
+                            const char* buttonName, const char* chooserTitle);
     Widget createSizeRow(Widget parent, Widget above, SizeRow& row, const char* title);
     void createGridRow(Widget parent, Widget above);
     void createOffsetField(RwThumbWheelText& field, Widget parent, const char* name,
                            const char* label, Widget above);
     void setRowValue(SizeRow& row, int feet);
     int rowValue(const SizeRow& row) const;
-    // A valid text moves the scale; an invalid one is rewritten from it.
     bool takeRowText(SizeRow& row);
     bool takeGridText();
 

@@ -43,14 +43,6 @@ std::string textOf(Widget field)
     return t;
 }
 
-void typeText(const std::string& text)
-{
-    for (char c : text) {
-        const char name[2] = {c, 0};
-        RwTest::tapKey(c == '.' ? XK_period : c == '-' ? XK_minus : XStringToKeysym(name));
-    }
-}
-
 // Whether the user sees the widget's window.
 bool viewable(Widget w)
 {
@@ -205,20 +197,20 @@ TEST_F(MotifCameraPanelsTest, TypingReportsEachChangeAndReturnOrLeavingEndsTheEd
     Widget tx = properties.fields[P::TX];
     RwTest::clickCentre(tx);
     observer.events.clear();
-    typeText("25");
+    RwTest::typeText("25");
     EXPECT_EQ(observer.events, (Events{{P::TX, 0}, {P::TX, 0}}));
     RwTest::tapKey(XK_Return);
     EXPECT_EQ(observer.events.back(), std::make_pair(int(P::TX), 1));
 
     observer.events.clear();
-    typeText("5");
+    RwTest::typeText("5");
     RwTest::clickCentre(properties.fields[P::RY]);
     EXPECT_EQ(observer.events, (Events{{P::TX, 0}, {P::TX, 1}}));
 
     // The name reports its changes only.
     RwTest::clickCentre(properties.fields[P::Name]);
     observer.events.clear();
-    typeText("n");
+    RwTest::typeText("n");
     RwTest::tapKey(XK_Return);
     RwTest::clickCentre(tx);
     EXPECT_EQ(observer.events, (Events{{P::Name, 0}}));
@@ -233,7 +225,7 @@ TEST_F(MotifCameraPanelsTest, ADisabledFieldTakesNoTypingAndNoObserverIsReported
     EXPECT_FALSE(cursor);
     RwTest::captureStderr([&] {
         RwTest::clickCentre(properties.fields[P::RZ]);
-        typeText("7");
+        RwTest::typeText("7");
     });
     EXPECT_EQ(textOf(properties.fields[P::RZ]), "");
     properties.setFieldEnabled(P::RZ, true);
@@ -242,7 +234,7 @@ TEST_F(MotifCameraPanelsTest, ADisabledFieldTakesNoTypingAndNoObserverIsReported
     // Without an observer each report is a message.
     const std::string message = RwTest::captureStderr([&] {
         RwTest::clickCentre(properties.fields[P::RZ]);
-        typeText("7");
+        RwTest::typeText("7");
     });
     EXPECT_NE(message.find("CameraPropertyWidgets::Impl: No observer\n"), std::string::npos);
 }

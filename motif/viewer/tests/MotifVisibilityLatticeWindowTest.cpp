@@ -32,22 +32,6 @@ std::string fieldOf(Widget field)
     return RwGetText(field).c_str();
 }
 
-void typeText(const std::string& text)
-{
-    for (char c : text) {
-        KeySym sym = NoSymbol;
-        if (c == '-')
-            sym = XK_minus;
-        else if (c == '.')
-            sym = XK_period;
-        else {
-            const char name[2] = {c, 0};
-            sym = XStringToKeysym(name);
-        }
-        RwTest::tapKey(sym);
-    }
-}
-
 // A message box's text without its line breaks.
 std::string unwrapped(std::string text)
 {
@@ -63,7 +47,7 @@ void typeInto(Widget field, const std::string& text)
     RwTest::clickCentre(field);
     XmTextFieldSetSelection(field, 0, XmTextFieldGetLastPosition(field), CurrentTime);
     RwTest::runUntilIdle();
-    typeText(text);
+    RwTest::typeText(text);
 }
 
 struct FakeClient : VisibilityLatticeWindow::Client {
@@ -211,13 +195,7 @@ TEST_F(MotifVisibilityLatticeWindowTest, ShowsTheSettingsInNamedFormsAndRows)
     EXPECT_LT(y0, y1);
     EXPECT_LT(y1, y2);
 
-    XmString title = nullptr;
-    XtVaGetValues(window.widget(), XmNdialogTitle, &title, nullptr);
-    char* t = nullptr;
-    ASSERT_TRUE(XmStringGetLtoR(title, const_cast<char*>(XmFONTLIST_DEFAULT_TAG), &t));
-    EXPECT_STREQ(t, "Visibility Lattice");
-    XtFree(t);
-    XmStringFree(title);
+    EXPECT_EQ(RwTest::dialogTitle(window.widget()), "Visibility Lattice");
 }
 
 TEST_F(MotifVisibilityLatticeWindowTest, AResourceForXFormReachesAllThreeRows)

@@ -32,25 +32,6 @@ int scaleOf(Widget scale)
     return value;
 }
 
-// Types the text with real key presses into the focused widget.
-void typeText(const std::string& text)
-{
-    for (char c : text) {
-        KeySym sym = NoSymbol;
-        if (c == ' ')
-            sym = XK_space;
-        else if (c == '-')
-            sym = XK_minus;
-        else if (c == '.')
-            sym = XK_period;
-        else {
-            const char name[2] = {c, 0};
-            sym = XStringToKeysym(name);
-        }
-        RwTest::tapKey(sym);
-    }
-}
-
 // Focuses a text by a click, replaces its text by typing and presses Return.
 void enter(Widget text, const std::string& typed)
 {
@@ -59,7 +40,7 @@ void enter(Widget text, const std::string& typed)
     RwTest::runUntilIdle();
     if (typed.empty())
         RwTest::tapKey(XK_BackSpace);
-    typeText(typed);
+    RwTest::typeText(typed);
     RwTest::tapKey(XK_Return);
 }
 
@@ -137,13 +118,7 @@ TEST_F(RagwFloorDialogTest, ShowsTheFloorInWholeFeetAndTheNamedWidgets)
     EXPECT_TRUE(!dialog.automaticSizing());
     EXPECT_EQ(RwTest::labelText(RwWidgetByName(w, "surfaceLabel")), "Surface");
 
-    XmString title = nullptr;
-    XtVaGetValues(w, XmNdialogTitle, &title, nullptr);
-    char* t = nullptr;
-    ASSERT_TRUE(XmStringGetLtoR(title, const_cast<char*>(XmFONTLIST_DEFAULT_TAG), &t));
-    EXPECT_STREQ(t, "Floor Preferences");
-    XtFree(t);
-    XmStringFree(title);
+    EXPECT_EQ(RwTest::dialogTitle(w), "Floor Preferences");
 }
 
 TEST_F(RagwFloorDialogTest, FloorValuesOutsideTheRangesStopAtTheEnds)
@@ -295,7 +270,7 @@ TEST_F(RagwFloorDialogTest, TogglesAndOffsetsApplyAtOnce)
     RwTest::clickCentre(dialog.upOffsetField.text);
     XmTextFieldSetSelection(dialog.upOffsetField.text, 0,
                             XmTextFieldGetLastPosition(dialog.upOffsetField.text), CurrentTime);
-    typeText("-40");
+    RwTest::typeText("-40");
     RwTest::tapKey(XK_Return);
     EXPECT_EQ(applies, 3);
     EXPECT_FLOAT_EQ(floor->up_offset, -40);

@@ -86,13 +86,7 @@ TEST(RgwColorChooser, StartsWhiteWithItsFieldsFilledIn)
     EXPECT_EQ(textOf(v.chooser.satText), "0.000");
     EXPECT_EQ(RgwTest::glPixelAt(v.chooser.currentSwatch, 25, 17), 0xFFFFFFul);
     EXPECT_EQ(v.chooser.hueStops.count, 7);
-    XmString title = nullptr;
-    XtVaGetValues(v.chooser.dialog, XmNdialogTitle, &title, nullptr);
-    char* t = nullptr;
-    ASSERT_TRUE(XmStringGetLtoR(title, const_cast<char*>(XmFONTLIST_DEFAULT_TAG), &t));
-    EXPECT_STREQ(t, "Choose a Color");
-    XtFree(t);
-    XmStringFree(title);
+    EXPECT_EQ(RwTest::dialogTitle(v.chooser.dialog), "Choose a Color");
 }
 
 TEST(RgwColorChooser, TheRedFieldTakesHexadecimalBytesOnly)

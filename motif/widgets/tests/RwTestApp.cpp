@@ -8,6 +8,7 @@
 #include <Xm/MessageB.h>
 #include <X11/Xatom.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <chrono>
 #include <cstdio>
@@ -253,6 +254,24 @@ void tapKey(KeySym key)
     pressKey(key);
 }
 
+void typeText(const std::string& text)
+{
+    for (char c : text) {
+        KeySym sym = NoSymbol;
+        if (c == ' ')
+            sym = XK_space;
+        else if (c == '-')
+            sym = XK_minus;
+        else if (c == '.')
+            sym = XK_period;
+        else {
+            const char name[2] = {c, 0};
+            sym = XStringToKeysym(name);
+        }
+        tapKey(sym);
+    }
+}
+
 void wakeUp()
 {
     open();
@@ -362,6 +381,19 @@ std::string labelText(Widget label)
     std::string result = text != nullptr ? text : "";
     XtFree(text);
     XmStringFree(string);
+    return result;
+}
+
+std::string dialogTitle(Widget dialog)
+{
+    XmString title = nullptr;
+    XtVaGetValues(dialog, XmNdialogTitle, &title, nullptr);
+    char* text = nullptr;
+    std::string result;
+    if (title != nullptr && XmStringGetLtoR(title, const_cast<char*>(XmFONTLIST_DEFAULT_TAG), &text))
+        result = text;
+    XtFree(text);
+    XmStringFree(title);
     return result;
 }
 

@@ -46,6 +46,8 @@ void click(Widget w, int x, int y, unsigned button = 1);
 void pressKey(KeySym key, std::initializer_list<KeySym> modifiers = {});
 // One press and release of a key (Caps Lock and Num Lock toggle so).
 void tapKey(KeySym key);
+// Taps the keys of the text one by one into the focused widget.
+void typeText(const std::string& text);
 
 // Queues an X event, so that a loop blocked in XtAppNextEvent looks again.
 void wakeUp();
@@ -67,6 +69,8 @@ void clickCentre(Widget w);
 void sendDeleteWindow(Widget shell);
 // The text of a label, or of a message box's message.
 std::string labelText(Widget label);
+// The title of a dialog's shell (its XmNdialogTitle).
+std::string dialogTitle(Widget dialog);
 
 // What the call wrote to standard error (and, with stdout, to standard output).
 std::string captureStderr(const std::function<void()>& call);

@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTest>
 
 #include "animgraphics/RagFloor.h"
@@ -191,15 +190,7 @@ TEST_F(RagqFloorDialogTest, DraggingWidthReportsEveryStepAndTheEnd)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
     QSlider* slider = dialog->surfaceWidthSlider->slider();
 
-    QStyleOptionSlider option;
-    option.initFrom(slider);
-    option.orientation = slider->orientation();
-    option.minimum = slider->minimum();
-    option.maximum = slider->maximum();
-    option.sliderPosition = slider->value();
-    option.sliderValue = slider->value();
-    const QRect handle =
-        slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+    const QRect handle = RqSliderPartRect(slider, QStyle::SC_SliderHandle);
     const QPoint start = handle.center();
 
     press(slider, start);

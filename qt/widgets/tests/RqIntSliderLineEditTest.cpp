@@ -3,7 +3,6 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTest>
 
 #include "qt/widgets/RqLineEdit.h"
@@ -118,17 +117,8 @@ TEST_F(RqIntSliderLineEditTest, HandleDragReportsBeginEachValueAndTheEnd)
     ASSERT_TRUE(RqShowAndWait(&w));
     QSlider* slider = w.slider();
 
-    QStyleOptionSlider option;
-    option.initFrom(slider);
-    option.orientation = slider->orientation();
-    option.minimum = slider->minimum();
-    option.maximum = slider->maximum();
-    option.sliderPosition = slider->value();
-    option.sliderValue = slider->value();
-    const QRect handle =
-        slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
-    const QRect groove =
-        slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, slider);
+    const QRect handle = RqSliderPartRect(slider, QStyle::SC_SliderHandle);
+    const QRect groove = RqSliderPartRect(slider, QStyle::SC_SliderGroove);
     const int span = groove.width() - handle.width();
     auto xOf = [&](int v) {
         return QStyle::sliderPositionFromValue(0, 20, v, span) + handle.width() / 2 + groove.x();

@@ -6,9 +6,13 @@
 
 #include <functional>
 
+#include <QRect>
+#include <QStyle>
+
 #include <gtest/gtest.h>
 
 class QApplication;
+class QSlider;
 class QWidget;
 
 // Made on first use and kept to the end of the process.
@@ -28,6 +32,9 @@ protected:
 bool RqWaitFor(const std::function<bool()>& condition, int timeoutMs = 5000);
 // Shows the widget and waits until the server has mapped it.
 bool RqShowAndWait(QWidget* widget);
+// Where the slider's style draws a part of it (handle, groove) at its
+// present value, in the slider's coordinates.
+QRect RqSliderPartRect(QSlider* slider, QStyle::SubControl part);
 
 // From a zero-time timer: waits for the application's active modal widget
 // and hands it to answer, which must close it. A modal widget that never

@@ -1,0 +1,261 @@
+// stagemap-qt as a user meets it: started on a screen of its own, worked
+// with real pointer and keys from outside, judged by what it shows, writes
+// and returns.
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "viewer/tests/TestDisplay.h"
+#include "viewer/tests/TestProgram.h"
+
+namespace {
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteAll(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// Places in the main window at its first size on the 1600 x 1200 screen.
+const int listItem1[2] = {80, 78};
+const int nameField[2] = {151, 562};
+const int txField[2] = {71, 592};
+const TestRect sceneView{270, 30, 1000, 740};
+// The File menu, open below its title.
+const int fileMenu[2] = {20, 10};
+const int saveAsItem[2] = {100, 300};
+const int exitItem[2] = {50, 327};
+// Rows of the open File menu: where the labels are written.
+const TestRect openCalibrationRow{34, 36, 160, 16};
+const TestRect removeReferenceRow{34, 111, 200, 16};
+const TestRect saveCalibrationRow{34, 267, 110, 16};
+
+class StageMapQtTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(display.open()) << display.error();
+        ASSERT_FALSE(program.root().empty()) << program.error();
+        // In a sanitizer build the program is checked for memory errors, not
+        // for leaks: deleting the application unloads Qt's platform plugin
+        // with Mesa, and libdbus keeps its globals, which leaves allocations
+        // in modules LSan can no longer name. The objects of the viewer are
+        // leak-checked in QtView3DTest.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        program.setEnv("ASAN_OPTIONS", std::string(asan ? asan : "") + (asan && *asan ? ":" : "") +
+                                           "detect_leaks=0");
+        sample = program.root() + "/studio.cal";
+        WriteAll(sample, ReadAll(SAMPLE_CAL));
+        ASSERT_FALSE(ReadAll(sample).empty());
+    }
+
+    bool start(const std::vector<std::string>& args)
+    {
+        const bool started = program.start(STAGEMAP_QT, args);
+        EXPECT_TRUE(started) << program.error();
+        return started;
+    }
+
+    // The field's whole text after a triple click, as the field offers it
+    // in the PRIMARY selection.
+    std::string fieldText(Window window, const int at[2])
+    {
+        TestSleepMs(300);
+        for (int i = 0; i < 3; ++i)
+            display.click(window, at[0], at[1]);
+        TestSleepMs(100);
+        std::string text;
+        display.primarySelection(text);
+        return text;
+    }
+
+    // Dark pixels: label text in a menu row that is enabled.
+    int darkPixels(const TestRect& rect)
+    {
+        const TestImage shot = display.screenshot();
+        int n = 0;
+        for (int y = rect.y; y < rect.y + rect.height; ++y)
+            for (int x = rect.x; x < rect.x + rect.width; ++x) {
+                const uint32_t p = shot.pixel(x, y);
+                n += ((p >> 16) & 0xFF) < 0x50 && ((p >> 8) & 0xFF) < 0x50 && (p & 0xFF) < 0x50;
+            }
+        return n;
+    }
+
+    void saveShot(const std::string& name)
+    {
+        display.screenshot().savePng(std::string(::testing::TempDir()) + name);
+    }
+
+    bool waitForFile(const std::string& path, int timeoutMs)
+    {
+        for (long long end = TestNowMs() + timeoutMs; TestNowMs() < end; TestSleepMs(50))
+            if (!ReadAll(path).empty())
+                return true;
+        return false;
+    }
+
+    // Saves through File > Save Calibration As...; the dialog's offer to
+    // make the missing workspace directory is declined.
+    bool saveAs(Window window, const std::string& path)
+    {
+        if (!display.click(window, fileMenu[0], fileMenu[1]))
+            return false;
+        TestSleepMs(300);
+        if (!display.click(window, saveAsItem[0], saveAsItem[1]))
+            return false;
+        if (Window question = display.waitForWindowByName("Question", 3000)) {
+            display.focus(question);
+            display.key("Return");
+        }
+        const Window dialog = display.waitForWindowByName("Save Calibration As");
+        if (!dialog) {
+            saveShot("StageMapQtTest-nodialog.png");
+            return false;
+        }
+        display.focus(dialog);
+        display.key("ctrl+a");
+        display.type(path + "\n");
+        if (waitForFile(path, 5000))
+            return true;
+        saveShot("StageMapQtTest-notsaved.png");
+        return false;
+    }
+
+    TestDisplay display;
+    TestProgram program;
+    std::string sample;
+};
+
+TEST_F(StageMapQtTest, ShowsEditsAndSavesTheSample)
+{
+    ASSERT_TRUE(start({sample}));
+    const Window window = display.waitForWindowByName("StageMap - " + sample);
+    ASSERT_NE(0u, window) << program.errors();
+
+    // Saved as a new file, which saves again byte for byte (below).
+    const std::string saved = program.root() + "/saved.cal";
+    ASSERT_TRUE(saveAs(window, saved)) << program.errors();
+    saveShot("StageMapQtTest-saved.png");
+    EXPECT_FALSE(ReadAll(saved).empty());
+    // Camera 1 selected: its fields fill, and the view aims at it.
+    ASSERT_TRUE(display.click(window, listItem1[0], listItem1[1]));
+    EXPECT_EQ("north", fieldText(window, nameField));
+    ASSERT_TRUE(display.focus(window));
+    ASSERT_TRUE(display.key("ctrl+s"));
+    bool drawn = false;
+    for (long long end = TestNowMs() + 5000; !drawn && TestNowMs() < end; TestSleepMs(100)) {
+        const TestImage shot = display.screenshot();
+        drawn = shot.countColor(0x0000FF, 60, sceneView) > 2000 &&
+                shot.countColor(0xFFFFFF, 40, sceneView) > 100;
+    }
+    saveShot("StageMapQtTest-aimed.png");
+    EXPECT_TRUE(drawn) << "no blue glyph with white lines in the view";
+
+    // TX 100, then undone from the list: each typed character was a step,
+    // so one undo goes back to the text before the last one.
+    EXPECT_EQ("0.00", fieldText(window, txField));
+    ASSERT_TRUE(display.key("ctrl+a"));
+    ASSERT_TRUE(display.type("100\n"));
+    EXPECT_EQ("100.00", fieldText(window, txField));
+    ASSERT_TRUE(display.click(window, listItem1[0], listItem1[1]));
+    ASSERT_TRUE(display.key("ctrl+z"));
+    EXPECT_EQ("10.00", fieldText(window, txField));
+
+    // Out of the field first: a line edit takes Ctrl+E for itself.
+    ASSERT_TRUE(display.click(window, listItem1[0], listItem1[1]));
+    ASSERT_TRUE(display.key("ctrl+e"));
+    ASSERT_TRUE(program.waitForExit(10000));
+    EXPECT_EQ(0, program.exitStatus()) << program.errors();
+
+    ASSERT_TRUE(start({saved}));
+    const Window again = display.waitForWindowByName("StageMap - " + saved);
+    ASSERT_NE(0u, again) << program.errors();
+    const std::string resaved = program.root() + "/resaved.cal";
+    ASSERT_TRUE(saveAs(again, resaved)) << program.errors();
+    EXPECT_EQ(ReadAll(saved), ReadAll(resaved));
+    ASSERT_TRUE(display.focus(again));
+    ASSERT_TRUE(display.key("ctrl+e"));
+    ASSERT_TRUE(program.waitForExit(10000));
+    EXPECT_EQ(0, program.exitStatus()) << program.errors();
+}
+
+TEST_F(StageMapQtTest, ClosingTheWindowEndsWithZero)
+{
+    ASSERT_TRUE(start({sample}));
+    const Window window = display.waitForWindowByName("StageMap - " + sample);
+    ASSERT_NE(0u, window) << program.errors();
+    ASSERT_TRUE(display.sendDeleteWindow(window));
+    ASSERT_TRUE(program.waitForExit(10000));
+    EXPECT_EQ(0, program.exitStatus()) << program.errors();
+}
+
+TEST_F(StageMapQtTest, WithoutArgumentsTheWindowIsEmptyAndCannotSave)
+{
+    ASSERT_TRUE(start({}));
+    const Window window = display.waitForWindowByClass("stagemap-qt");
+    ASSERT_NE(0u, window) << program.errors();
+    ASSERT_TRUE(display.click(window, fileMenu[0], fileMenu[1]));
+    TestSleepMs(500);
+    saveShot("StageMapQtTest-filemenu.png");
+    EXPECT_GT(darkPixels(openCalibrationRow), 20);
+    EXPECT_EQ(0, darkPixels(saveCalibrationRow));
+    EXPECT_EQ(0, darkPixels(removeReferenceRow));
+    ASSERT_TRUE(display.click(window, exitItem[0], exitItem[1]));
+    ASSERT_TRUE(program.waitForExit(10000));
+    EXPECT_EQ(0, program.exitStatus());
+}
+
+TEST_F(StageMapQtTest, AMissingCalibrationEndsTheStartUp)
+{
+    ASSERT_TRUE(start({program.root() + "/missing.cal"}));
+    ASSERT_TRUE(program.waitForExit(10000));
+    EXPECT_EQ(1, program.exitStatus());
+    EXPECT_NE(std::string::npos, program.errors().find("ERROR: ")) << program.errors();
+    EXPECT_EQ(0u, display.waitForWindowByClass("stagemap-qt", 300));
+}
+
+TEST_F(StageMapQtTest, ABadReferenceCalibrationIsShownAndTheWindowOpens)
+{
+    const std::string bad = program.root() + "/bad.cal";
+    WriteAll(bad, "not a calibration\n");
+    ASSERT_TRUE(start({"-ref_cal", bad, sample}));
+    const Window error = display.waitForWindowByName("Error");
+    ASSERT_NE(0u, error) << program.errors();
+    ASSERT_TRUE(display.focus(error));
+    ASSERT_TRUE(display.key("Return"));
+    const Window window = display.waitForWindowByName("StageMap - " + sample);
+    ASSERT_NE(0u, window) << program.errors();
+    ASSERT_TRUE(display.focus(window));
+    ASSERT_TRUE(display.key("ctrl+e"));
+    ASSERT_TRUE(program.waitForExit(10000));
+    EXPECT_EQ(0, program.exitStatus());
+}
+
+TEST_F(StageMapQtTest, CommandLineWordsOfTheSharedMain)
+{
+    ASSERT_TRUE(start({"-h"}));
+    ASSERT_TRUE(program.waitForExit(10000));
+    EXPECT_EQ(1, program.exitStatus());
+    EXPECT_NE(std::string::npos, program.output().find("Usage: stagemap [<options>] [<dlt file>]"))
+        << program.output();
+
+    ASSERT_TRUE(start({"-v"}));
+    ASSERT_TRUE(program.waitForExit(10000));
+    EXPECT_EQ(0, program.exitStatus());
+    EXPECT_NE(std::string::npos, program.output().find("StageMap version "));
+}
+
+}  // namespace
