@@ -11,10 +11,13 @@
 
 #include <gtest/gtest.h>
 
-#include "base/RtCoordSystem.h"
-#include "calib/RhCalibrationData.h"
-#include "graphics/RgGLConfig.h"
-#include "viewer/Camera.h"
+#include "animgraphics/RagSceneManip.h"
+#include "animgraphics/tests/RagTestSceneManip.h"
+#include "base/RtStatus.h"
+#include "base/tests/RtTestSupport.h"
+#include "viewer/Cameras.h"
+#include "viewer/MainDrawable.h"
+#include "viewer/tests/FakeView3D.h"
 #include "viewer/tests/TestDisplay.h"
 #include "viewer/tests/TestProgram.h"
 
@@ -37,27 +40,26 @@ struct TestPoint {
     int x, y;
 };
 
-// Where each camera's eye of the calibration text shows in the start-up
-// view at rect: the scene view's own centre, size and perspective, with the
-// frame fitted to the shorter side of the view.
-std::vector<TestPoint> StartUpEyePoints(const std::string& calibrationText, const TestRect& rect)
+// Where each camera's eye of the calibration lands in a new view of rect's
+// size, as the viewer core sets it up: screen pixels.
+std::vector<TestPoint> StartUpEyePoints(const std::string& calibration, const TestRect& rect)
 {
-    RhCalibrationData calibration;
-    std::istringstream in(calibrationText);
-    calibration.read(in);
-    RgGLConfig config;
-    config.setCenter(0, 0, 0);
-    config.setSize(144, 144, 3600);
-    const RtCoordSystem toEye = config.computeViewMatrix();
-    const float halfAngle = config.viewingAngle * 3.1415927f / 360.0f;
-    const float focal = 0.5f * std::min(rect.width, rect.height) / std::tan(halfAngle);
     std::vector<TestPoint> points;
-    for (int camera = 0; camera < calibration.cameraCount; ++camera) {
-        RtPoint e;
-        RtTransformPoint(e, CameraGeometryFromCalibration(calibration, camera).position, toEye);
-        points.push_back({rect.x + int(std::lround(0.5f * rect.width + focal * e.x / -e.z)),
-                          rect.y + int(std::lround(0.5f * rect.height - focal * e.y / -e.z))});
+    FakeView3D view(rect.width, rect.height);
+    FakeView3DImpl& core = view.fake();
+    core.openCalibration(calibration.c_str());
+    core.drawNow();
+    for (int i = 0; i < core.cameras.count; ++i) {
+        const RtNullable<RtPoint> eye = CameraEye(core.cameras, i);
+        RtPoint w;
+        if (!eye || !RagSceneManip::projectScenePoint(*eye, &core.scene->area, core.scene.get(), w))
+            continue;
+        points.push_back({rect.x + int(std::lround(w.x)),
+                          rect.y + core.scene->flipY(int(std::lround(w.y)))});
     }
+    RtGlobalStatus.clear();
+    // The GL driver just loaded stays to the end, where LSan looks.
+    RtTest::keepLoadedLibraries();
     return points;
 }
 
@@ -199,7 +201,7 @@ TEST_F(StageMapQtTest, ShowsEditsAndSavesTheSample)
     // Each camera where its eye projects: a blue glyph with its white id.
     // Shots until every camera shows, as the first frames may still lack one.
     TestImage shot;
-    TestRect view{};
+    TestRect view{}, lastView{};
     std::vector<TestPoint> eyes;
     auto around = [&](size_t i) { return TestRect{eyes[i].x - 12, eyes[i].y - 12, 25, 25}; };
     auto shown = [&](size_t i) {
@@ -209,7 +211,9 @@ TEST_F(StageMapQtTest, ShowsEditsAndSavesTheSample)
     for (long long end = TestNowMs() + 5000; TestNowMs() < end; TestSleepMs(100)) {
         shot = display.screenshot();
         view = sceneViewIn(shot, window);
-        eyes = StartUpEyePoints(ReadAll(SAMPLE_CAL), view);
+        if (eyes.empty() || !(view == lastView))
+            eyes = StartUpEyePoints(SAMPLE_CAL, view);
+        lastView = view;
         size_t n = 0;
         while (n < eyes.size() && shown(n))
             ++n;
