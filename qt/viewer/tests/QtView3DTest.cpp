@@ -291,7 +291,7 @@ TEST_F(QtView3DTest, OneFileDialogServesEveryCommandAndTheNewestRequestWins)
     EXPECT_EQ(0, boxes.count("No such file")) << boxes.texts;
     EXPECT_EQ(std::string("StageMap - ") + SAMPLE_CAL,
               w().mainWindow.windowTitle().toStdString());
-    EXPECT_EQ(2, impl->cameras.count);
+    EXPECT_EQ(3, impl->cameras.count);
     EXPECT_TRUE(w().menuWidgets.saveCalibration->isEnabled());
 
     // A later command reuses the closed dialog with its own title.

@@ -1,6 +1,8 @@
 // stagemap-qt as a user meets it: started on a screen of its own, worked
 // with real pointer and keys from outside, judged by what it shows, writes
 // and returns.
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -9,6 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include "animgraphics/RagSceneManip.h"
+#include "animgraphics/tests/RagTestSceneManip.h"
+#include "base/RtStatus.h"
+#include "base/tests/RtTestSupport.h"
+#include "viewer/Cameras.h"
+#include "viewer/MainDrawable.h"
+#include "viewer/tests/FakeView3D.h"
 #include "viewer/tests/TestDisplay.h"
 #include "viewer/tests/TestProgram.h"
 
@@ -25,6 +34,33 @@ std::string ReadAll(const std::string& path)
 void WriteAll(const std::string& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary) << text;
+}
+
+struct TestPoint {
+    int x, y;
+};
+
+// Where each camera's eye of the calibration lands in a new view of rect's
+// size, as the viewer core sets it up: screen pixels.
+std::vector<TestPoint> StartUpEyePoints(const std::string& calibration, const TestRect& rect)
+{
+    std::vector<TestPoint> points;
+    FakeView3D view(rect.width, rect.height);
+    FakeView3DImpl& core = view.fake();
+    core.openCalibration(calibration.c_str());
+    core.drawNow();
+    for (int i = 0; i < core.cameras.count; ++i) {
+        const RtNullable<RtPoint> eye = CameraEye(core.cameras, i);
+        RtPoint w;
+        if (!eye || !RagSceneManip::projectScenePoint(*eye, &core.scene->area, core.scene.get(), w))
+            continue;
+        points.push_back({rect.x + int(std::lround(w.x)),
+                          rect.y + core.scene->flipY(int(std::lround(w.y)))});
+    }
+    RtGlobalStatus.clear();
+    // The GL driver just loaded stays to the end, where LSan looks.
+    RtTest::keepLoadedLibraries();
+    return points;
 }
 
 // Places in the main window at its first size on the 1600 x 1200 screen.
@@ -56,7 +92,7 @@ protected:
         const char* asan = std::getenv("ASAN_OPTIONS");
         program.setEnv("ASAN_OPTIONS", std::string(asan ? asan : "") + (asan && *asan ? ":" : "") +
                                            "detect_leaks=0");
-        sample = program.root() + "/studio.cal";
+        sample = program.root() + "/stage.cal";
         WriteAll(sample, ReadAll(SAMPLE_CAL));
         ASSERT_FALSE(ReadAll(sample).empty());
     }
@@ -79,6 +115,23 @@ protected:
         std::string text;
         display.primarySelection(text);
         return text;
+    }
+
+    // The scene view fills the window's lower right corner with its black
+    // background: from there as far left and up as the black goes.
+    TestRect sceneViewIn(const TestImage& shot, Window window)
+    {
+        TestRect w;
+        if (!display.windowRect(window, w))
+            return {};
+        const int right = std::min(w.x + w.width, shot.width()) - 1;
+        const int bottom = std::min(w.y + w.height, shot.height()) - 1;
+        int left = right, top = bottom;
+        while (left > w.x && shot.pixel(left - 1, bottom) == 0)
+            --left;
+        while (top > w.y && shot.pixel(right, top - 1) == 0)
+            --top;
+        return {left, top, right - left + 1, bottom - top + 1};
     }
 
     // Dark pixels: label text in a menu row that is enabled.
@@ -145,11 +198,41 @@ TEST_F(StageMapQtTest, ShowsEditsAndSavesTheSample)
     const Window window = display.waitForWindowByName("StageMap - " + sample);
     ASSERT_NE(0u, window) << program.errors();
 
-    // Saved as a new file, which saves again byte for byte (below).
+    // Each camera where its eye projects: a blue glyph with its white id.
+    // Shots until every camera shows, as the first frames may still lack one.
+    TestImage shot;
+    TestRect view{}, lastView{};
+    std::vector<TestPoint> eyes;
+    auto around = [&](size_t i) { return TestRect{eyes[i].x - 12, eyes[i].y - 12, 25, 25}; };
+    auto shown = [&](size_t i) {
+        return shot.countColor(0x0000FF, 60, around(i)) > 10 &&
+               shot.countColor(0xFFFFFF, 40, around(i)) > 3;
+    };
+    for (long long end = TestNowMs() + 5000; TestNowMs() < end; TestSleepMs(100)) {
+        shot = display.screenshot();
+        view = sceneViewIn(shot, window);
+        if (eyes.empty() || !(view == lastView))
+            eyes = StartUpEyePoints(SAMPLE_CAL, view);
+        lastView = view;
+        size_t n = 0;
+        while (n < eyes.size() && shown(n))
+            ++n;
+        if (!eyes.empty() && n == eyes.size())
+            break;
+    }
+    shot.savePng(std::string(::testing::TempDir()) + "StageMapQtTest-startup.png");
+    EXPECT_EQ(1024, view.width);
+    EXPECT_EQ(768, view.height);
+    ASSERT_EQ(3u, eyes.size());
+    for (size_t i = 0; i < eyes.size(); ++i)
+        EXPECT_TRUE(shown(i)) << "camera " << i + 1 << " at " << eyes[i].x << ", " << eyes[i].y;
+
+    // Saved as a new file: the sample as it came, byte for byte, and again
+    // from the saved file (below).
     const std::string saved = program.root() + "/saved.cal";
     ASSERT_TRUE(saveAs(window, saved)) << program.errors();
     saveShot("StageMapQtTest-saved.png");
-    EXPECT_FALSE(ReadAll(saved).empty());
+    EXPECT_EQ(ReadAll(SAMPLE_CAL), ReadAll(saved));
     // Camera 1 selected: its fields fill, and the view aims at it.
     ASSERT_TRUE(display.click(window, listItem1[0], listItem1[1]));
     EXPECT_EQ("north", fieldText(window, nameField));
@@ -185,7 +268,7 @@ TEST_F(StageMapQtTest, ShowsEditsAndSavesTheSample)
     ASSERT_NE(0u, again) << program.errors();
     const std::string resaved = program.root() + "/resaved.cal";
     ASSERT_TRUE(saveAs(again, resaved)) << program.errors();
-    EXPECT_EQ(ReadAll(saved), ReadAll(resaved));
+    EXPECT_EQ(ReadAll(SAMPLE_CAL), ReadAll(resaved));
     ASSERT_TRUE(display.focus(again));
     ASSERT_TRUE(display.key("ctrl+e"));
     ASSERT_TRUE(program.waitForExit(10000));
