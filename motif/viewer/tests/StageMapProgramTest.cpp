@@ -17,6 +17,7 @@
 #include "viewer/Cameras.h"
 #include "viewer/MainDrawable.h"
 #include "viewer/tests/FakeView3D.h"
+#include "viewer/tests/StartUpEyes.h"
 #include "viewer/tests/TestDisplay.h"
 #include "viewer/tests/TestProgram.h"
 
@@ -55,26 +56,6 @@ TestRect sceneViewIn(const TestImage& shot)
         if (blob.pixels > largest.pixels)
             largest = blob;
     return largest.box;
-}
-
-// Where each camera's eye of the calibration lands in a view of that size,
-// as the viewer core sets up a new view: window pixels, y from the top.
-std::vector<TestRect> projectedEyes(const std::string& calibration, int width, int height)
-{
-    std::vector<TestRect> points;
-    FakeView3D view(width, height);
-    FakeView3DImpl& core = view.fake();
-    core.openCalibration(calibration.c_str());
-    core.drawNow();
-    for (int i = 0; i < core.cameras.count; ++i) {
-        const RtNullable<RtPoint> eye = CameraEye(core.cameras, i);
-        RtPoint w;
-        if (!eye || !RagSceneManip::projectScenePoint(*eye, &core.scene->area, core.scene.get(), w))
-            continue;
-        points.push_back({int(std::lround(w.x)), core.scene->flipY(int(std::lround(w.y))), 0, 0});
-    }
-    RtGlobalStatus.clear();
-    return points;
 }
 
 class StageMapProgramTest : public ::testing::Test
@@ -262,9 +243,9 @@ TEST_F(StageMapProgramTest, EachCameraShowsItsGlyphAndIdWhereItsEyeProjects)
     ASSERT_GT(view.width, 200);
     ASSERT_GT(view.height, 200);
 
-    const std::vector<TestRect> eyes = projectedEyes(kSample, view.width, view.height);
+    const std::vector<TestPoint> eyes = StartUpEyePoints(kSample, TestRect{0, 0, view.width, view.height});
     ASSERT_EQ(eyes.size(), 3u);
-    for (const TestRect& eye : eyes) {
+    for (const TestPoint& eye : eyes) {
         const int x = view.x + eye.x, y = view.y + eye.y;
         ASSERT_TRUE(x > view.x && x < view.x + view.width && y > view.y && y < view.y + view.height)
             << x << "," << y;
@@ -306,7 +287,7 @@ TEST_F(StageMapProgramTest, ACameraChosenInTheListIsEditedAndUndone)
     TestImage shot = display.screenshot(window);
     const TestRect view = sceneViewIn(shot);
     const TestRect list = cameraListIn(shot);
-    const std::vector<TestRect> eyes = projectedEyes(kSample, view.width, view.height);
+    const std::vector<TestPoint> eyes = StartUpEyePoints(kSample, TestRect{0, 0, view.width, view.height});
     ASSERT_EQ(eyes.size(), 3u);
     const TestRect north = {view.x + eyes[0].x - 12, view.y + eyes[0].y - 12, 24, 24};
     const int whiteBefore = shot.countColor(kWhite, 40, view);

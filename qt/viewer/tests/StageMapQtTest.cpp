@@ -18,6 +18,7 @@
 #include "viewer/Cameras.h"
 #include "viewer/MainDrawable.h"
 #include "viewer/tests/FakeView3D.h"
+#include "viewer/tests/StartUpEyes.h"
 #include "viewer/tests/TestDisplay.h"
 #include "viewer/tests/TestProgram.h"
 
@@ -34,33 +35,6 @@ std::string ReadAll(const std::string& path)
 void WriteAll(const std::string& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary) << text;
-}
-
-struct TestPoint {
-    int x, y;
-};
-
-// Where each camera's eye of the calibration lands in a new view of rect's
-// size, as the viewer core sets it up: screen pixels.
-std::vector<TestPoint> StartUpEyePoints(const std::string& calibration, const TestRect& rect)
-{
-    std::vector<TestPoint> points;
-    FakeView3D view(rect.width, rect.height);
-    FakeView3DImpl& core = view.fake();
-    core.openCalibration(calibration.c_str());
-    core.drawNow();
-    for (int i = 0; i < core.cameras.count; ++i) {
-        const RtNullable<RtPoint> eye = CameraEye(core.cameras, i);
-        RtPoint w;
-        if (!eye || !RagSceneManip::projectScenePoint(*eye, &core.scene->area, core.scene.get(), w))
-            continue;
-        points.push_back({rect.x + int(std::lround(w.x)),
-                          rect.y + core.scene->flipY(int(std::lround(w.y)))});
-    }
-    RtGlobalStatus.clear();
-    // The GL driver just loaded stays to the end, where LSan looks.
-    RtTest::keepLoadedLibraries();
-    return points;
 }
 
 // Places in the main window at its first size on the 1600 x 1200 screen.
