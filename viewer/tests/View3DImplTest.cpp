@@ -20,6 +20,7 @@
 #include "viewer/MainDrawable.h"
 #include "viewer/View3DImpl.h"
 #include "viewer/tests/CamerasTestSupport.h"
+#include "viewer/tests/EditTestSupport.h"
 #include "viewer/tests/FakeView3D.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -85,19 +86,10 @@ std::vector<int> SelectedSceneIds(RagScene& scene)
     return ids;
 }
 
-class View3DImplTest : public ::testing::Test {
+// The edit fixture's set-up, with the cameras set straight into the
+// document.
+class View3DImplTest : public ViewerTest::EditTest {
 protected:
-    void SetUp() override
-    {
-        RtGlobalStatus.clear();
-        RtTest::keepLoadedLibraries();
-        RgTest::installTextFunctions();
-    }
-    void TearDown() override { RtGlobalStatus.clear(); }
-
-    FakeView3DImpl& core() { return view.fake(); }
-    RagTestSceneManip& scene() { return *view.fake().scene; }
-
     void setCameras(std::vector<Camera*> list)
     {
         DeleteCameras(core().cameras);
@@ -119,7 +111,6 @@ protected:
         core().updateReferenceLinks();
     }
 
-    FakeView3D view;
 };
 
 TEST_F(View3DImplTest, StartsEmptyWithTheSceneViewSetUp)
