@@ -14,7 +14,6 @@
 #include "base/RtStr.h"
 #include "viewer/CameraList.h"
 #include "viewer/CameraPropertyWidgets.h"
-#include "viewer/FileDialogSpec.h"
 #include "viewer/MenuItemState.h"
 #include "viewer/SceneManipController.h"
 #include "viewer/View3D.h"
@@ -31,6 +30,14 @@ class RaguFloorDialog;
 class RgManipHandler;
 class RgManipulator;
 class RuTabBox;
+
+// How a file dialog of the viewer is set up for one file kind and action.
+struct FileDialogSpec {
+    RtStr directory;  // where the dialog starts
+    RtStr pattern;    // file-name filter
+    RtStr title;
+    bool forSaving = false;
+};
 
 class View3D::View3DImpl : public View3D::Impl, public ViewerState {
 public:
