@@ -110,8 +110,13 @@ void RagAnim::staticBodyOrigin(RtPoint& out, RagBody* body) const
 
 // ---- means over pairs ----
 
-void RagAnim::meanPairPosition(const RagAnim* ancestor, bool useCenters, RtPoint& out,
-                               const RtList<RagAnim*>& anims, const RtList<RagBody*>& bodies, bool& ok)
+namespace {
+
+// The mean, in the ancestor's coordinates, of one point per (animation,
+// body) pair; pointOf gives false for a pair that has no point.
+template <typename PointOf>
+void meanOverPairs(const RtList<RagAnim*>& anims, const RtList<RagBody*>& bodies, PointOf pointOf,
+                   RtPoint& out, bool& ok)
 {
     ok = false;
     RtPoint sum;
@@ -120,23 +125,11 @@ void RagAnim::meanPairPosition(const RagAnim* ancestor, bool useCenters, RtPoint
     for (RtDLListNode* b = bodies.firstNode(); b && a; b = b->next, a = a->next) {
         RagAnim* x = *static_cast<RagAnim**>(a->data);
         RagBody* body = *static_cast<RagBody**>(b->data);
-        if (!x || !body || !x->model_)
+        if (!x || !body || !x->model())
             continue;
         RtPoint p;
-        if (x->hasActiveMotion()) {
-            bool have;
-            x->currentBodyPoint(p, body, have, useCenters);
-            if (!have)
-                continue;
-        } else if (useCenters) {
-            x->staticBodyCenter(p, body);
-        } else {
-            x->staticBodyOrigin(p, body);
-        }
-        RtCoordSystem m;
-        if (ancestor)
-            ancestor->matrixFromDescendantNow(m, x);
-        RtTransformPoint(p, p, m);
+        if (!pointOf(x, body, p))
+            continue;
         sum += p;
         ++n;
     }
@@ -146,35 +139,45 @@ void RagAnim::meanPairPosition(const RagAnim* ancestor, bool useCenters, RtPoint
     ok = true;
 }
 
+}  // namespace
+
+void RagAnim::meanPairPosition(const RagAnim* ancestor, bool useCenters, RtPoint& out,
+                               const RtList<RagAnim*>& anims, const RtList<RagBody*>& bodies, bool& ok)
+{
+    meanOverPairs(anims, bodies, [&](RagAnim* x, RagBody* body, RtPoint& p) {
+        if (x->hasActiveMotion()) {
+            bool have;
+            x->currentBodyPoint(p, body, have, useCenters);
+            if (!have)
+                return false;
+        } else if (useCenters) {
+            x->staticBodyCenter(p, body);
+        } else {
+            x->staticBodyOrigin(p, body);
+        }
+        RtCoordSystem m;
+        if (ancestor)
+            ancestor->matrixFromDescendantNow(m, x);
+        RtTransformPoint(p, p, m);
+        return true;
+    }, out, ok);
+}
+
 void RagAnim::meanPairPositionAt(const RagAnim* ancestor, bool useCenters, RtPoint& out,
                                  const RtList<RagAnim*>& anims, const RtList<RagBody*>& bodies, int frame,
                                  bool& ok)
 {
-    ok = false;
-    RtPoint sum;
-    int n = 0;
-    RtDLListNode* a = anims.firstNode();
-    for (RtDLListNode* b = bodies.firstNode(); b && a; b = b->next, a = a->next) {
-        RagAnim* x = *static_cast<RagAnim**>(a->data);
-        RagBody* body = *static_cast<RagBody**>(b->data);
-        if (!x || !body || !x->model_)
-            continue;
-        int g = x == ancestor ? frame : RagFrameInDescendant(ancestor, x, frame);
-        if (x->mapping_ && x->motion_ && !x->frameAt(g))
-            continue;
-        RtPoint p;
+    meanOverPairs(anims, bodies, [&](RagAnim* x, RagBody* body, RtPoint& p) {
+        const int g = x == ancestor ? frame : RagFrameInDescendant(ancestor, x, frame);
+        if (x->mapping() && x->motion() && !x->frameAt(g))
+            return false;
         x->bodyPointAt(p, body, g, useCenters);
         RtCoordSystem m;
         if (ancestor)
             ancestor->matrixFromDescendantAt(m, x, g, nullptr);
         RtTransformPoint(p, p, m);
-        sum += p;
-        ++n;
-    }
-    if (n < 1)
-        return;
-    out = sum / static_cast<float>(n);
-    ok = true;
+        return true;
+    }, out, ok);
 }
 
 void RagAnim::meanRootOriginAt(RtPoint& out, int frame, bool& ok)
