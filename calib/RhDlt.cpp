@@ -157,6 +157,7 @@ void RhDlt_t::setCameraCount(int n)
     xAxis.resizeFill(n, Double3());
     yAxis.resizeFill(n, Double3());
     lookPoint.resizeFill(n, Double3());
+    frameCounts.resizeFill(n, 0);
     cameraCount = n;
 }
 
@@ -167,6 +168,7 @@ void RhDlt_t::fromCalFile(const RhCalFile_t& f)
         extras[i] = f.extras[i];
         for (int j = 0; j < CoefficientCount; ++j)
             dlt[j][i] = f.dlt[j][i];
+        frameCounts[i] = f.frames[i].count;
     }
 }
 

@@ -55,6 +55,9 @@ public:
     RtDArray<Double3> xAxis;
     RtDArray<Double3> yAxis;
     RtDArray<Double3> lookPoint;
+    // Per camera the number of animation frames its calibration file held.
+    // The set keeps no frames; whoever writes it back can tell what is lost.
+    RtDArray<int32_t> frameCounts;
     int32_t cameraCount;
 };
 

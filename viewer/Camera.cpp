@@ -250,7 +250,8 @@ RtNullable<RhCameraProperties> ComputeCameraProperties(const Camera& camera)
 
 Camera::State::State(const Camera& c)
     : pose(c.pose), rotationAngles(c.rotationAngles), dlt(c.dlt), position(c.position),
-      xAxis(c.xAxis), yAxis(c.yAxis), lookPoint(c.lookPoint), extras(c.extras)
+      xAxis(c.xAxis), yAxis(c.yAxis), lookPoint(c.lookPoint), extras(c.extras),
+      framesRead(c.framesRead)
 {
 }
 
@@ -264,10 +265,11 @@ void Camera::State::applyTo(Camera& c) const
     c.yAxis = yAxis;
     c.lookPoint = lookPoint;
     c.extras = extras;
+    c.framesRead = framesRead;
 }
 
 Camera::Camera(int32_t cameraId, const CameraGeometry& g)
-    : id(cameraId), dlt(g.dlt), position(g.position), xAxis(g.xAxis), yAxis(g.yAxis),
+    : framesRead(0), id(cameraId), dlt(g.dlt), position(g.position), xAxis(g.xAxis), yAxis(g.yAxis),
       lookPoint(g.lookPoint), pose(poseFromGeometry(g))
 {
     rotationAngles = RotationToAngles(pose.getRotation());

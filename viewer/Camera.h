@@ -51,7 +51,7 @@ public:
     // Everything of a camera but its id: the undo of property edits swaps
     // these snapshots whole.
     struct State {
-        State() {}
+        State() : framesRead(0) {}
         explicit State(const Camera& camera);
         // Plain assignment, nothing recomputed.
         void applyTo(Camera& camera) const;
@@ -64,6 +64,7 @@ public:
         RtPoint yAxis;
         RtPoint lookPoint;
         RhCalibrationData::ExtraParameters extras;
+        int32_t framesRead;
     };
 
     Camera(int32_t id, const CameraGeometry& geometry);
@@ -93,6 +94,9 @@ public:
     static RtCoordSystem poseFromGeometry(const CameraGeometry& geometry);
 
     RhCalibrationData::ExtraParameters extras;
+    // The animation frames the camera had in the file it was read from: the
+    // viewer keeps none of them, and a save says so.
+    int32_t framesRead;
     int32_t id;
     RtPoint rotationAngles;  // degrees about x, y, z
     RtDArray<float> dlt;     // L1..L11

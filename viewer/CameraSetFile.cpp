@@ -1,5 +1,6 @@
 #include "viewer/CameraSetFile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -417,6 +418,12 @@ void Cameras::writeCameraSet(const char* path) const
             leftOut = writer.writeCameras(*this);
         }
         if (out.commit()) {
+            // Its blocks could hold frames of poses, but the cameras keep none.
+            std::vector<std::pair<const Camera*, int>> losses;
+            for (int i = 0; i < count; ++i)
+                if (data[i]->framesRead > 0 && std::find(leftOut.begin(), leftOut.end(), i) == leftOut.end())
+                    losses.emplace_back(data[i], CameraLostFrames);
+            WarnOfCameraLosses(losses, "exported");
             // A camera the file cannot hold would make the whole set unreadable.
             for (int32_t i : leftOut)
                 RtAddGlobalWarning(CameraItemText(*data[i]) + " has no valid calibration and was not written.");

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <sstream>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "animgraphics/RagAnim.h"
 #include "base/RtDataFileHeader.h"
@@ -28,6 +30,7 @@ void Cameras::setFromDlt(const RhDlt_t& set)
     for (int i = 0; i < count; ++i) {
         data[i] = new Camera(i + 1, CameraGeometryFromDlt(set, i));
         data[i]->extras = set.extras[i];
+        data[i]->framesRead = i < set.frameCounts.count ? set.frameCounts[i] : 0;
     }
 }
 
@@ -51,6 +54,7 @@ void Cameras::setFromCalibration(const RhCalibrationData& calibration)
     for (int i = 0; i < count; ++i) {
         data[i] = new Camera(i + 1, CameraGeometryFromCalibration(calibration, i));
         data[i]->extras = calibration.extras[i];
+        data[i]->framesRead = calibration.frameCount(i);
     }
 }
 
@@ -123,7 +127,71 @@ bool importable(const RhCameraParams& params)
     return ok;
 }
 
+int errorCount(const RtStatus& status)
+{
+    int n = 0;
+    for (const RtStatusRecord* r = status.newest(); r; r = r->older())
+        n += r->isError();
+    return n;
+}
+
+// The distortion as the calibration file holds it: k alone when k is not
+// 0, so a distortion that k alone gives is nothing of its own.
+bool distortionBeyondK(const RhCalibrationData::ExtraParameters& e)
+{
+    return e.hasDistortion() && !(e.k != 0.0f && e.distortion == RtLensDistortion(e.k));
+}
+
+// What slot of the calibration, written as a file, does not keep of the
+// camera.
+int calibrationLosses(const Camera& camera, const RhCalibrationData& calibration, int32_t slot)
+{
+    const RhCalibrationData::ExtraParameters& held = camera.extras;
+    const RhCalibrationData::ExtraParameters& kept = calibration.extras[slot];
+    int losses = 0;
+    if (camera.framesRead > 0 && calibration.frameCount(slot) == 0)
+        losses |= CameraLostFrames;
+    if ((held.k != 0.0f && kept.k != held.k) ||
+        (distortionBeyondK(held) && !(kept.k == 0.0f && kept.distortion == held.distortion)))
+        losses |= CameraLostDistortion;
+    if (!held.name.isNull() && (kept.name.isNull() || kept.name != held.name))
+        losses |= CameraLostName;
+    if (!held.imageRegion.isEmpty() && kept.imageRegion != held.imageRegion)
+        losses |= CameraLostImageRegion;
+    return losses;
+}
+
 }  // namespace
+
+RtStr CameraLossText(const Camera& camera, int losses, const char* verb)
+{
+    const struct {
+        int loss;
+        const char* name;
+    } parts[] = {{CameraLostFrames, "frames"},
+                 {CameraLostDistortion, "distortion"},
+                 {CameraLostName, "name"},
+                 {CameraLostImageRegion, "image region"}};
+    std::vector<const char*> names;
+    for (const auto& p : parts)
+        if (losses & p.loss)
+            names.push_back(p.name);
+    RtStr list("");
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i > 0)
+            list += i + 1 == names.size() ? " and " : ", ";
+        list += names[i];
+    }
+    const bool plural = names.size() > 1 || losses == CameraLostFrames;
+    return CameraItemText(camera) + ": " + list + (plural ? " are not " : " is not ") + verb + ".";
+}
+
+void WarnOfCameraLosses(const std::vector<std::pair<const Camera*, int>>& losses, const char* verb)
+{
+    for (size_t i = losses.size(); i-- > 0;)
+        if (losses[i].second != 0)
+            RtAddGlobalWarning(CameraLossText(*losses[i].first, losses[i].second, verb));
+}
 
 void Cameras::saveCalibration(const char* path) const
 {
@@ -135,7 +203,14 @@ void Cameras::saveCalibration(const char* path) const
             return;
         }
     }
+    const int errors = errorCount(RtGlobalStatus);
     calibration.save(path);
+    if (errorCount(RtGlobalStatus) > errors)
+        return;
+    std::vector<std::pair<const Camera*, int>> losses;
+    for (int i = 0; i < count; ++i)
+        losses.emplace_back(data[i], calibrationLosses(*data[i], calibration, i));
+    WarnOfCameraLosses(losses, "saved");
 }
 
 void Cameras::exportCameraParams(const char* path, int32_t index) const
@@ -162,7 +237,11 @@ void Cameras::exportCameraParams(const char* path, int32_t index) const
                          " has no valid calibration; its parameters were not exported.");
         return;
     }
+    const int errors = errorCount(RtGlobalStatus);
     params.write(path);
+    // The file could hold frames of poses, but the camera keeps none.
+    if (errorCount(RtGlobalStatus) == errors && data[index]->framesRead > 0)
+        WarnOfCameraLosses({{data[index], CameraLostFrames}}, "exported");
 }
 
 void Cameras::importCameraParams(const char* path)

@@ -10,6 +10,8 @@
 #define VIEWER_CAMERAS_H
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "base/RtArray.h"
 #include "base/RtCoordSystem.h"
@@ -33,13 +35,17 @@ public:
     // cleared, name and region included.
     RhCalibrationData toCalibration() const;
     // Refused, with the old file kept, when a camera holds a number that is
-    // not finite: the calibration reader would refuse the file.
+    // not finite: the calibration reader would refuse the file. A saved
+    // file warns of what it leaves out of the cameras as they were read:
+    // their frames, a distortion beside k, and all a camera that is not
+    // valid held.
     void saveCalibration(const char* path) const;
 
     // The camera at position index; one without image region has its
     // fields of view taken over a 640 x 480 image. Refused, with the old
     // file kept, for a camera that is not valid or whose file would not
-    // import.
+    // import. An exported camera read with frames warns that they are not
+    // in the file.
     void exportCameraParams(const char* path, int32_t index) const;
     // The collection becomes the one camera of the file, id 1.
     void importCameraParams(const char* path);
@@ -54,7 +60,8 @@ public:
 
     // The camera set file; reading replaces the collection only when the
     // whole file reads without error. Writing leaves out, with a warning
-    // each, the cameras whose blocks would not read back.
+    // each, the cameras whose blocks would not read back, and warns of the
+    // frames of the cameras it writes.
     void readCameraSet(const char* path);
     void writeCameraSet(const char* path) const;
 
@@ -65,5 +72,20 @@ public:
     // and a motion with a frame (InitEmptyAnimation).
     void updateGlyphAnimation(RagAnim& anim) const;
 };
+
+// What a written file leaves out of a camera as it was read.
+enum CameraLoss {
+    CameraLostFrames = 1,
+    CameraLostDistortion = 2,
+    CameraLostName = 4,
+    CameraLostImageRegion = 8
+};
+
+// "Camera 2 (north): frames and distortion are not saved." for the losses
+// CameraLostFrames | CameraLostDistortion and the verb "saved".
+RtStr CameraLossText(const Camera& camera, int losses, const char* verb);
+// A warning for each camera with losses, pushed from the last to the first,
+// so that a dialog showing the newest first lists them in order.
+void WarnOfCameraLosses(const std::vector<std::pair<const Camera*, int>>& losses, const char* verb);
 
 #endif

@@ -306,6 +306,27 @@ TEST_F(RhDltTest, LoadTakesCoefficientsExtrasAndComputesGeometry)
     EXPECT_TRUE(set.hasGeometry(1));
 }
 
+// The set keeps no frames, only how many each camera had, so that a save
+// can tell what it leaves out.
+TEST_F(RhDltTest, LoadCountsEachCamerasFrames)
+{
+    RhDlt_t set;
+    set.load(dataFile("frames.cal").c_str());
+    ASSERT_FALSE(RtGlobalStatus.hasRecords());
+    ASSERT_EQ(set.frameCounts.count, 3);
+    EXPECT_EQ(set.frameCounts[0], 0);
+    EXPECT_EQ(set.frameCounts[1], 3);
+    EXPECT_EQ(set.frameCounts[2], 0);
+    RhCalFile_t image;
+    set.toCalFile(image);
+    EXPECT_FALSE(image.hasAnyFrames());
+
+    set.setCameraCount(4);
+    ASSERT_EQ(set.frameCounts.count, 4);
+    EXPECT_EQ(set.frameCounts[1], 3);
+    EXPECT_EQ(set.frameCounts[3], 0);
+}
+
 TEST_F(RhDltTest, FailedLoadLeavesTheSetUnchanged)
 {
     RhDlt_t set;

@@ -33,6 +33,8 @@ void MotifView3D::buildWidgets(Widget parent, const char* name)
 void MotifView3D::prepareToRealize()
 {
     impl_->refreshEditMenu();
+    // With no camera selected the property form stays hidden.
+    impl_->refreshCameraProperties();
     impl_->refreshCameraList();
     XtManageChild(impl_->mainForm);
 }

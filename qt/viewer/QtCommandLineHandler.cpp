@@ -65,6 +65,8 @@ bool QtCommandLineHandler::run(int argc, char** argv, const RtStr& calibrationFi
     }
     if (ok) {
         core.refreshEditMenu();
+        // With no camera selected the property form stays hidden.
+        core.refreshCameraProperties();
         MainWindow& mainWindow = static_cast<QtView3D::Impl&>(core).mainWidgets.mainWindow;
         mainWindow.show();
         view->afterRealize();

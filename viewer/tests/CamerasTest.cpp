@@ -105,7 +105,11 @@ TEST_F(CamerasTest, SavingClearsInvalidCamerasAndKeepsKAlone)
     cameras[0]->extras.distortion.radial2 = 0.25f;
 
     cameras.saveCalibration(file("saved.cal").c_str());
-    ASSERT_FALSE(RtGlobalStatus.hasRecords());
+    // Each camera that loses something says so, the first shown first.
+    EXPECT_EQ(messages(), (std::vector<std::string>{"Camera 2 (lost): name and image region are not saved.",
+                                                    "Camera 3: distortion is not saved."}));
+    EXPECT_FALSE(RtGlobalStatus.newestIsError());
+    RtGlobalStatus.clear();
     RhCalFile_t saved;
     saved.read(file("saved.cal").c_str());
     ASSERT_FALSE(RtGlobalStatus.hasRecords());
@@ -327,15 +331,17 @@ TEST_F(CamerasTest, ValuesTheReadersRefuseAreNeverWritten)
         void (*spoil)(Camera&);
         bool exported;
         bool saved;
+        std::vector<std::string> savedWarnings;
     } cases[] = {
-        {"eleven zeros", [](Camera& c) { c.dlt.fill(0.0f); }, false, true},
-        {"a NaN coefficient", [](Camera& c) { c.dlt[4] = NAN; }, false, false},
-        {"an infinite coefficient", [](Camera& c) { c.dlt[3] = -INFINITY; }, false, false},
+        // The cleared slot keeps no name.
+        {"eleven zeros", [](Camera& c) { c.dlt.fill(0.0f); }, false, true, {"W:Camera 5 (east%d): name is not saved."}},
+        {"a NaN coefficient", [](Camera& c) { c.dlt[4] = NAN; }, false, false, {}},
+        {"an infinite coefficient", [](Camera& c) { c.dlt[3] = -INFINITY; }, false, false, {}},
         // Finite, but no pose comes of it.
-        {"a huge coefficient", [](Camera& c) { c.dlt[1] = 1e20f; }, false, true},
-        {"a NaN k", [](Camera& c) { c.extras.k = NAN; }, true, false},
-        {"a NaN distortion", [](Camera& c) { c.extras.distortion.centerY = NAN; }, true, false},
-        {"a NaN region edge", [](Camera& c) { c.extras.imageRegion.rightEdgeX = NAN; }, false, false},
+        {"a huge coefficient", [](Camera& c) { c.dlt[1] = 1e20f; }, false, true, {}},
+        {"a NaN k", [](Camera& c) { c.extras.k = NAN; }, true, false, {}},
+        {"a NaN distortion", [](Camera& c) { c.extras.distortion.centerY = NAN; }, true, false, {}},
+        {"a NaN region edge", [](Camera& c) { c.extras.imageRegion.rightEdgeX = NAN; }, false, false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -363,7 +369,8 @@ TEST_F(CamerasTest, ValuesTheReadersRefuseAreNeverWritten)
         RtGlobalStatus.clear();
         cameras.saveCalibration(file("out.cal").c_str());
         if (c.saved) {
-            EXPECT_FALSE(RtGlobalStatus.hasRecords());
+            EXPECT_EQ(RtTest::recorded(RtGlobalStatus), c.savedWarnings);
+            RtGlobalStatus.clear();
             OwnedCameras back;
             back.loadCalibration(file("out.cal").c_str());
             EXPECT_FALSE(RtGlobalStatus.hasRecords()) << messages()[0];

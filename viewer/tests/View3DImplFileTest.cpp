@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -449,6 +450,143 @@ TEST_F(View3DImplFileTest, SavesWriteTheCamerasAndKeepTheOldFileOnFailure)
     core().saveCalibrationCommand();
     EXPECT_EQ(core().log.count("showStatus Error"), 1);
     EXPECT_EQ(RtTest::readFile(file("copy.cal")), before);
+}
+
+const char* const kCalHeader = "Ryn Camera Calibration File\nv1.00\n";
+
+std::string CameraBlock(const std::string& body)
+{
+    return "CAMERA {\n" + body + "}\n";
+}
+
+// A DLT block of these coefficients at that indent.
+std::string DltBlock(const std::vector<const char*>& coefficients, const std::string& indent = "  ")
+{
+    std::string text = indent + "DLT {\n";
+    for (const char* c : coefficients)
+        text += indent + "  " + c + "\n";
+    return text + indent + "}\n";
+}
+
+const std::vector<const char*> kFront = {"-9.54055595", "0", "0", "0", "0", "-4.26666641",
+                                         "8.53333282", "-34.1333313", "0", "0.0333333313",
+                                         "0.0166666657"};
+const std::vector<const char*> kZero(11, "0");
+
+std::string FrameBlock(int id)
+{
+    return "  FRAME {\n    FRAME_ID: " + std::to_string(id) + "\n" + DltBlock(kFront, "    ") + "  }\n";
+}
+
+// Save Calibration As and then Save Calibration write the file as before and
+// warn of what it does not keep of the cameras as read, one line per
+// camera, in camera order.
+TEST_F(View3DImplFileTest, SavesWarnOfWhatTheFileDoesNotKeep)
+{
+    const std::string region =
+        "  IMAGE_REGION {\n    LEFT_EDGE_X: 10\n    RIGHT_EDGE_X: 500\n    TOP_EDGE_Y: 20\n"
+        "    BOTTOM_EDGE_Y: 430\n  }\n";
+    const std::string plain = CameraBlock(DltBlock(kFront));
+    const std::string cleared = CameraBlock(DltBlock(kZero));
+    // The moving camera's file with its second camera as an empty slot.
+    const std::string moving = RtTest::readFile(MOVING_CAL).substr(strlen(kCalHeader));
+    const size_t pan = moving.find("CAMERA {\n  NAME: pan"), after = moving.find("CAMERA {\n  NAME: southwest");
+    ASSERT_NE(after, std::string::npos);
+    const std::string movingSaved = moving.substr(0, pan) + cleared + moving.substr(after);
+    const struct {
+        const char* what;
+        std::string read;
+        Strings warnings;   // the dialog's lines; none for no dialog
+        std::string saved;  // empty: the file as read
+    } cases[] = {
+        {"a name, k, a distortion and a region",
+         CameraBlock("  NAME: north\n" + DltBlock(kFront) + "  K: 0.25\n" + region) +
+             CameraBlock(DltBlock(kFront) + "  DISTORTION {\n    RADIAL2: 0.5\n    CENTER_X: 250\n  }\n"),
+         {}, ""},
+        {"a slot without coefficients or name", cleared + plain, {}, ""},
+        {"frames beside the camera's own coefficients",
+         CameraBlock("  NAME: pan\n" + DltBlock(kFront) + FrameBlock(1) + FrameBlock(2)) + plain,
+         {"Camera 1 (pan): frames are not saved."}, CameraBlock("  NAME: pan\n" + DltBlock(kFront)) + plain},
+        {"no coefficients, a name and a region", plain + CameraBlock("  NAME: spare\n" + DltBlock(kZero) + region),
+         {"Camera 2 (spare): name and image region are not saved."}, plain + cleared},
+        {"no coefficients and k", CameraBlock(DltBlock(kZero) + "  K: 0.1\n"),
+         {"Camera 1: distortion is not saved."}, cleared},
+        {"two cameras of three",
+         CameraBlock("  NAME: a\n" + FrameBlock(3)) + plain + CameraBlock("  NAME: c\n" + DltBlock(kZero) + region),
+         {"Camera 1 (a): frames and name are not saved.", "Camera 3 (c): name and image region are not saved."},
+         cleared + plain + cleared},
+        {"the moving camera", moving, {"Camera 2 (pan): frames, distortion and name are not saved."}, movingSaved},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        const std::string read = kCalHeader + k.read;
+        RtTest::writeFile(file("read.cal"), read);
+        const std::string saved = k.saved.empty() ? read : kCalHeader + k.saved;
+        core().openCalibration(file("read.cal").c_str());
+        ASSERT_FALSE(RtGlobalStatus.hasRecords()) << RtTest::messages(RtGlobalStatus)[0];
+
+        Strings dialog;
+        if (!k.warnings.empty()) {
+            dialog.push_back("Warning");
+            dialog.insert(dialog.end(), k.warnings.begin(), k.warnings.end());
+        }
+        const std::vector<Strings> expected = dialog.empty() ? std::vector<Strings>{} : std::vector<Strings>{dialog};
+        core().widgets_.statusDialogs.clear();
+        choose(&Impl::saveCalibrationAsCommand, file("saved.cal"));
+        EXPECT_EQ(core().widgets_.statusDialogs, expected);
+        EXPECT_EQ(title(), "StageMap - " + file("saved.cal"));
+        EXPECT_EQ(RtTest::readFile(file("saved.cal")), saved);
+
+        RtTest::writeFile(file("saved.cal"), "old\n");
+        core().widgets_.statusDialogs.clear();
+        core().saveCalibrationCommand();
+        EXPECT_EQ(core().widgets_.statusDialogs, expected);
+        EXPECT_EQ(RtTest::readFile(file("saved.cal")), saved);
+        EXPECT_FALSE(RtGlobalStatus.hasRecords());
+    }
+
+    // A save that fails says that, and nothing of what it would drop.
+    core().widgets_.statusDialogs.clear();
+    core().scriptedPaths = {file("none/x.cal").c_str(), RtStr()};
+    core().saveCalibrationAsCommand();
+    ASSERT_EQ(core().widgets_.statusDialogs.size(), 1u);
+    EXPECT_EQ(core().widgets_.statusDialogs[0][0], "Error");
+    for (const std::string& line : core().widgets_.statusDialogs[0])
+        EXPECT_EQ(line.find("not saved"), std::string::npos) << line;
+}
+
+// The camera set and camera parameters files could hold frames of poses:
+// their exports say that a camera's frames are left out, and write what they
+// wrote without them.
+TEST_F(View3DImplFileTest, ExportsWarnOfFramesTheyLeaveOut)
+{
+    const std::string still = kCalHeader + CameraBlock("  NAME: pan\n" + DltBlock(kFront)) +
+                              CameraBlock("  NAME: fixed\n" + DltBlock(kFront));
+    const std::string moving = kCalHeader + CameraBlock("  NAME: pan\n" + DltBlock(kFront) + FrameBlock(1) + FrameBlock(4)) +
+                               CameraBlock("  NAME: fixed\n" + DltBlock(kFront));
+    RtTest::writeFile(file("still.cal"), still);
+    RtTest::writeFile(file("moving.cal"), moving);
+    const struct {
+        void (Impl::*command)();
+        const char* extension;
+    } exports[] = {{&Impl::exportCameraSetCommand, ".csf"}, {&Impl::exportCameraParamsCommand, ".cpf"}};
+    for (const auto& e : exports) {
+        SCOPED_TRACE(e.extension);
+        std::string written[2];
+        for (int m = 0; m < 2; ++m) {
+            core().openCalibration(file(m ? "moving.cal" : "still.cal").c_str());
+            selectInList({1});
+            core().widgets_.statusDialogs.clear();
+            const std::string path = file("out") + e.extension;
+            choose(e.command, path);
+            written[m] = RtTest::readFile(path);
+            const std::vector<Strings> shown =
+                m ? std::vector<Strings>{{"Warning", "Camera 1 (pan): frames are not exported."}} : std::vector<Strings>{};
+            EXPECT_EQ(core().widgets_.statusDialogs, shown);
+        }
+        EXPECT_FALSE(written[0].empty());
+        EXPECT_EQ(written[1], written[0]);
+    }
 }
 
 TEST_F(View3DImplFileTest, RefreshingTheCameraListShowsCamerasAndSelection)

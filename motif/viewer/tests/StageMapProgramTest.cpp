@@ -3,6 +3,7 @@
 // an edit and its undo, Save Calibration As and the ways to end it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -396,6 +397,136 @@ TEST_F(StageMapProgramTest, SaveCalibrationAsWritesWhatTheCoreSaves)
         program.stop();
         source = target;
     }
+}
+
+// The left pane in a shot of the main window: left of the 3-D view.
+TestRect leftPaneIn(const TestImage& shot)
+{
+    return {0, 0, sceneViewIn(shot).x, shot.height()};
+}
+
+// The box around the rectangles.
+TestRect unionOf(const std::vector<TestRect>& rects)
+{
+    int x0 = rects[0].x, y0 = rects[0].y, x1 = x0 + rects[0].width, y1 = y0 + rects[0].height;
+    for (const TestRect& r : rects) {
+        x0 = std::min(x0, r.x);
+        y0 = std::min(y0, r.y);
+        x1 = std::max(x1, r.x + r.width);
+        y1 = std::max(y1, r.y + r.height);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+TEST_F(StageMapProgramTest, ThePropertyFormShowsOnlyWithACameraSelected)
+{
+    ASSERT_TRUE(display.open()) << display.error();
+    ASSERT_TRUE(program.start(kProgram, {})) << program.error();
+    const Window window = display.waitForWindowByClass("StageMap", 30000);
+    ASSERT_NE(window, 0u) << program.errors();
+    ASSERT_TRUE(display.focus(window));
+    const TestImage empty = display.screenshot(window);
+    const TestRect pane = leftPaneIn(empty);
+    ASSERT_GT(pane.width, 100);
+    // Not a field to be seen.
+    EXPECT_EQ(empty.countColor(0xC19797, 0, pane), 0);
+
+    // Add makes a camera from the view and selects it: its twelve fields
+    // show below the list.
+    const TestRect list = cameraListIn(empty);
+    std::vector<TestBlob> labels = empty.colorBlobs(kBlack, 0, {0, list.y + list.height, pane.width, 40});
+    ASSERT_FALSE(labels.empty());
+    std::sort(labels.begin(), labels.end(), [](const TestBlob& a, const TestBlob& b) { return a.box.x < b.box.x; });
+    ASSERT_TRUE(display.click(window, labels[0].box.x + 4, labels[0].box.y + labels[0].box.height / 2));
+    TestImage shot;
+    std::vector<TestRect> fields;
+    EXPECT_TRUE(shotBecomes(window, [&](const TestImage& image) {
+        shot = image;
+        fields = textFieldsIn(image, pane);
+        return fields.size() == 12u;
+    })) << fields.size();
+    ASSERT_FALSE(fields.empty());
+    EXPECT_EQ(fieldText(window, fields[1], "0.00"), "0.00");
+    // Where they are, the empty window showed only the form's background.
+    const TestRect form = unionOf(fields);
+    EXPECT_EQ(empty.countColor(0xC1C1C1, 0, form), form.width * form.height);
+
+    // Cut leaves nothing selected: the form goes again.
+    ASSERT_TRUE(display.key("ctrl+x"));
+    EXPECT_TRUE(shotBecomes(window, [&](const TestImage& image) {
+        return image.countColor(0xC1C1C1, 0, form) == form.width * form.height;
+    }));
+}
+
+// Picks the item of the File menu that is that many rows from its end
+// (1 Exit, 2 Save Calibration As...): the posted menu covers the list, and
+// its items are the rows of black text there.
+bool chooseFileItem(TestDisplay& display, Window window, int fromEnd)
+{
+    const TestRect list = cameraListIn(display.screenshot(window));
+    if (!display.click(window, 20, 15))
+        return false;
+    TestSleepMs(300);
+    const std::vector<int> rows = textRowsIn(display.screenshot(window), {list.x, 30, 150, list.y + list.height - 30});
+    if (int(rows.size()) < fromEnd + 2)
+        return false;
+    return display.click(window, list.x + 30, rows[rows.size() - fromEnd]);
+}
+
+TEST_F(StageMapProgramTest, SaveCalibrationAsWarnsOfTheMovingCamerasLosses)
+{
+    ASSERT_TRUE(display.open()) << display.error();
+    // What the core writes of the calibration, byte for byte.
+    const std::string reference = program.root() + "/reference.cal";
+    {
+        Cameras cameras;
+        cameras.loadCalibration(MOVING_CAL);
+        cameras.saveCalibration(reference.c_str());
+        EXPECT_TRUE(RtGlobalStatus.newestIsWarning());
+        RtGlobalStatus.clear();
+        for (int i = 0; i < cameras.count; ++i)
+            delete cameras[i];
+    }
+    ASSERT_FALSE(contentsOf(reference).empty());
+
+    const Window window = startOn(MOVING_CAL);
+    ASSERT_NE(window, 0u) << program.errors();
+    ASSERT_TRUE(display.focus(window));
+    ASSERT_TRUE(chooseFileItem(display, window, 2));
+    const Window dialog = display.waitForWindowByName("Save Calibration As", 10000);
+    ASSERT_NE(dialog, 0u);
+    ASSERT_TRUE(display.focus(dialog));
+    const TestImage shot = display.screenshot(dialog);
+    const std::vector<TestRect> fields = textFieldsIn(shot, shot.bounds());
+    ASSERT_GE(fields.size(), 2u);
+    ASSERT_TRUE(selectAll(dialog, fields.back()));
+    const std::string target = program.root() + "/saved.cal";
+    ASSERT_TRUE(display.type(target + "\n"));
+
+    const Window warning = display.waitForWindowByName("Warning", 10000);
+    ASSERT_NE(warning, 0u) << program.errors();
+    EXPECT_EQ(contentsOf(target), contentsOf(reference));
+    // The dialog's text in its upper half, as dragging over it selects it.
+    const TestImage box = display.screenshot(warning);
+    std::vector<TestRect> glyphs;
+    for (const TestBlob& blob : box.colorBlobs(kBlack, 0, {0, 0, box.width() - 40, box.height() / 2}))
+        glyphs.push_back(blob.box);
+    ASSERT_FALSE(glyphs.empty());
+    const TestRect text = unionOf(glyphs);
+    // The path typed into the file dialog may own the selection until the
+    // drag takes it.
+    const std::string expected = "Camera 2 (pan): frames, distortion and name are not saved.";
+    std::string shown;
+    for (long long end = TestNowMs() + 5000; shown != expected && TestNowMs() < end; TestSleepMs(100)) {
+        const int y = text.y + text.height / 2;
+        if (!display.drag(warning, text.x - 1, y, text.x + text.width + 2, y) || !display.primarySelection(shown))
+            shown.clear();
+    }
+    EXPECT_EQ(shown, expected);
+
+    ASSERT_TRUE(display.focus(warning));
+    ASSERT_TRUE(display.key("Return"));
+    EXPECT_NE(display.waitForWindowByName("StageMap - " + target, 10000), 0u) << program.errors();
 }
 
 }  // namespace

@@ -315,4 +315,93 @@ TEST_F(StageMapQtTest, CommandLineWordsOfTheSharedMain)
     EXPECT_NE(std::string::npos, program.output().find("StageMap version "));
 }
 
+// Where the camera property form is, below the camera list and its buttons,
+// and the list's "Add" button.
+const TestRect propertyFormArea{12, 540, 236, 230};
+const int addButton[2] = {70, 514};
+
+// Every pixel of the screen's rect has the colour of its first one.
+bool allOneColour(const TestImage& shot, const TestRect& rect)
+{
+    return shot.countColor(shot.pixel(rect.x, rect.y), 0, rect) == rect.width * rect.height;
+}
+
+TEST_F(StageMapQtTest, ThePropertyFormShowsOnlyWithACameraSelected)
+{
+    ASSERT_TRUE(start({}));
+    const Window window = display.waitForWindowByClass("stagemap-qt");
+    ASSERT_NE(0u, window) << program.errors();
+    TestSleepMs(300);
+    const TestImage empty = display.screenshot();
+    EXPECT_TRUE(allOneColour(empty, propertyFormArea));
+    EXPECT_EQ(0, empty.countColor(0xFFFFFF, 0, propertyFormArea));
+
+    // Add makes a camera from the view and selects it: the fields show.
+    ASSERT_TRUE(display.click(window, addButton[0], addButton[1]));
+    bool shown = false;
+    for (long long end = TestNowMs() + 5000; !shown && TestNowMs() < end; TestSleepMs(100))
+        shown = display.screenshot().countColor(0xFFFFFF, 0, propertyFormArea) > 5000;
+    saveShot("StageMapQtTest-added.png");
+    EXPECT_TRUE(shown);
+    EXPECT_EQ("0.00", fieldText(window, txField));
+
+    // Cut from the list leaves nothing selected: the form goes again.
+    ASSERT_TRUE(display.click(window, listItem1[0], listItem1[1]));
+    ASSERT_TRUE(display.key("ctrl+x"));
+    bool hidden = false;
+    for (long long end = TestNowMs() + 5000; !hidden && TestNowMs() < end; TestSleepMs(100))
+        hidden = allOneColour(display.screenshot(), propertyFormArea);
+    EXPECT_TRUE(hidden);
+}
+
+TEST_F(StageMapQtTest, SaveCalibrationAsWarnsOfTheMovingCamerasLosses)
+{
+    const std::string moving = program.root() + "/moving.cal";
+    WriteAll(moving, ReadAll(MOVING_CAL));
+    // What the core writes of the calibration, byte for byte.
+    const std::string reference = program.root() + "/reference.cal";
+    {
+        Cameras cameras;
+        cameras.loadCalibration(moving.c_str());
+        cameras.saveCalibration(reference.c_str());
+        EXPECT_TRUE(RtGlobalStatus.newestIsWarning());
+        RtGlobalStatus.clear();
+        for (int i = 0; i < cameras.count; ++i)
+            delete cameras[i];
+    }
+    ASSERT_FALSE(ReadAll(reference).empty());
+
+    ASSERT_TRUE(start({moving}));
+    const Window window = display.waitForWindowByName("StageMap - " + moving);
+    ASSERT_NE(0u, window) << program.errors();
+    const std::string saved = program.root() + "/saved.cal";
+    ASSERT_TRUE(saveAs(window, saved)) << program.errors();
+    const Window warning = display.waitForWindowByName("Warning");
+    ASSERT_NE(0u, warning) << program.errors();
+    EXPECT_EQ(ReadAll(reference), ReadAll(saved));
+
+    // The text right of the dialog's icon, as dragging over it selects it.
+    const TestImage box = display.screenshot(warning);
+    int x0 = box.width(), x1 = 0, y0 = box.height(), y1 = 0;
+    for (const TestBlob& blob : box.colorBlobs(0x000000, 0x50, {48, 0, box.width() - 48, box.height() / 2})) {
+        x0 = std::min(x0, blob.box.x);
+        x1 = std::max(x1, blob.box.x + blob.box.width);
+        y0 = std::min(y0, blob.box.y);
+        y1 = std::max(y1, blob.box.y + blob.box.height);
+    }
+    ASSERT_LT(x0, x1);
+    // The path typed into the file dialog may own the selection until the
+    // drag takes it.
+    const std::string expected = "Camera 2 (pan): frames, distortion and name are not saved.";
+    std::string shown;
+    for (long long end = TestNowMs() + 5000; shown != expected && TestNowMs() < end; TestSleepMs(100))
+        if (!display.drag(warning, x0 - 1, (y0 + y1) / 2, x1 + 2, (y0 + y1) / 2) || !display.primarySelection(shown))
+            shown.clear();
+    EXPECT_EQ(expected, shown);
+
+    ASSERT_TRUE(display.focus(warning));
+    ASSERT_TRUE(display.key("Return"));
+    EXPECT_NE(0u, display.waitForWindowByName("StageMap - " + saved)) << program.errors();
+}
+
 }  // namespace
