@@ -10,6 +10,11 @@
 #include "qt/widgets/RqLineEdit.h"
 #include "qt/widgets/RqText.h"
 
+TextField::TextField(QWidget* parent) : QLineEdit(parent)
+{
+    setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Fixed);
+}
+
 QSize TextField::sizeHint() const
 {
     const QMargins margins = contentsMargins();

@@ -13,11 +13,12 @@
 #include "viewer/CameraPropertiesForm.h"
 #include "viewer/CameraPropertyWidgets.h"
 
-// A line edit about eleven characters wide.
+// A line edit about eleven characters wide, never laid out narrower, so
+// that a value such as "-1234.56" shows whole.
 class TextField : public QLineEdit
 {
 public:
-    explicit TextField(QWidget* parent = nullptr) : QLineEdit(parent) {}
+    explicit TextField(QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
 };

@@ -318,4 +318,40 @@ TEST_F(QtView3DTest, FloorDialogIsMadeOnceAndAppliesToTheScene)
     EXPECT_EQ(floor->displayGrid(), w().sceneView.floor.drawGrid);
 }
 
+TEST_F(QtView3DTest, PropertyFieldsShowTheirWidestTextsWholeAtTheFirstSize)
+{
+    loadSample();
+    ASSERT_TRUE(showWindow());
+    w().cameraList->selectPosition(1, true);
+    QtCameraPropertyWidgets& camera = w().cameraPropertiesForm.widgets;
+    ASSERT_EQ(12u, camera.fields.size());
+    for (const auto& field : camera.fields) {
+        // A value wider than any angle, field of view, offset or skew.
+        const char* text = field.first == CameraPropertyWidgets::Name ? "Camera 12 north-west"
+                                                                       : "-1234.56";
+        camera.setFieldText(field.first, text);
+        ASSERT_TRUE(field.second->isVisible()) << field.first;
+        EXPECT_TRUE(RqShowsWholeText(field.second)) << "field " << field.first;
+    }
+
+    // The known points: "%g" at its widest.
+    w().tabBox->setCurrentTab("Knowns", false);
+    QtKnownsPropertyWidgets& known = w().knownPropertyWidgets;
+    known.showPage(KnownPropertyWidgets::CoordinatesPage);
+    const std::pair<KnownPropertyWidgets::WhichTextField, QLineEdit*> coordinates[] = {
+        {KnownPropertyWidgets::X, known.xField},
+        {KnownPropertyWidgets::Y, known.yField},
+        {KnownPropertyWidgets::Z, known.zField},
+    };
+    for (const auto& c : coordinates) {
+        known.setFieldText(c.first, "-1.23457e+06");
+        ASSERT_TRUE(RqWaitFor([&] { return c.second->isVisible(); }));
+        EXPECT_TRUE(RqShowsWholeText(c.second)) << "coordinate " << c.first;
+    }
+    known.showPage(KnownPropertyWidgets::DistancePage);
+    known.setFieldText(KnownPropertyWidgets::Distance, "1.23457e+06");
+    ASSERT_TRUE(RqWaitFor([&] { return known.distanceField->isVisible(); }));
+    EXPECT_TRUE(RqShowsWholeText(known.distanceField));
+}
+
 }  // namespace
