@@ -13,6 +13,8 @@
 TextField::TextField(QWidget* parent) : QLineEdit(parent)
 {
     setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Fixed);
+    // Ctrl+Z in a field undoes the camera's last change, not the typing.
+    RqLeaveMenuKeysToWindow(this);
 }
 
 QSize TextField::sizeHint() const

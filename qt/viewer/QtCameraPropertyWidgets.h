@@ -14,7 +14,8 @@
 #include "viewer/CameraPropertyWidgets.h"
 
 // A line edit about eleven characters wide, never laid out narrower, so
-// that a value such as "-1234.56" shows whole.
+// that a value such as "-1234.56" shows whole. The window's menu keys reach
+// their commands from inside it.
 class TextField : public QLineEdit
 {
 public:
