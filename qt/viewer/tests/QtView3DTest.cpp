@@ -3,6 +3,7 @@
 #include <string>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -352,6 +353,46 @@ TEST_F(QtView3DTest, PropertyFieldsShowTheirWidestTextsWholeAtTheFirstSize)
     known.setFieldText(KnownPropertyWidgets::Distance, "1.23457e+06");
     ASSERT_TRUE(RqWaitFor([&] { return known.distanceField->isVisible(); }));
     EXPECT_TRUE(RqShowsWholeText(known.distanceField));
+}
+
+TEST_F(QtView3DTest, FloorCommandShowsTheDialogWhereItWasWithItsCallbackSetAgain)
+{
+    ASSERT_TRUE(showWindow());
+    QAction* floorItem = action("Options", "Floor...");
+    ASSERT_TRUE(floorItem);
+    RagFloor& scene = w().sceneView.floor;
+    floorItem->trigger();
+    RagqFloorDialog* floor = w().floorDialog;
+    ASSERT_TRUE(floor);
+    ASSERT_TRUE(RqWaitFor([&] { return floor->isVisible(); }));
+    // Centred, give or take the window frame the centring allows for.
+    const QPoint centre = w().mainWindow.frameGeometry().center();
+    EXPECT_LE((floor->frameGeometry().center() - centre).manhattanLength(), 24);
+    EXPECT_EQ(scene.drawGrid, floor->displayGrid());
+
+    floor->move(floor->pos() + QPoint(40, 30));
+    ASSERT_TRUE(RqWaitFor([&] { return floor->pos() != QPoint(); }));
+    const QPoint moved = floor->pos();
+    floor->hide();
+    // Whatever took the dialog's callback over meanwhile, the command gives
+    // it back to the viewer; the scene's floor changed too.
+    floor->changedCallback = nullptr;
+    floor->changedData = nullptr;
+    scene.drawGrid = !scene.drawGrid;
+    floorItem->trigger();
+    EXPECT_EQ(floor, w().floorDialog);
+    ASSERT_TRUE(RqWaitFor([&] { return floor->isVisible(); }));
+    EXPECT_TRUE(RqWaitFor([&] { return floor->pos() == moved; }));
+    EXPECT_EQ(scene.drawGrid, floor->displayGrid());
+
+    // An edit in the dialog reaches the scene.
+    const bool grid = scene.drawGrid;
+    QCheckBox* active = floor->gridActive;
+    QTest::mouseClick(floor->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      active->mapTo(floor, QPoint(6, active->height() / 2)));
+    EXPECT_EQ(!grid, active->isChecked());
+    EXPECT_EQ(!grid, scene.drawGrid);
+    floor->hide();
 }
 
 }  // namespace
