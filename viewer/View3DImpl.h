@@ -317,7 +317,9 @@ public:
     void aimAtCenter();
     void aimAtSelected();
     void showVisibilityLattice();
-    void showFloorDialog();
+    // Creates the floor dialog when needed, loads the scene's floor into it
+    // and shows it. A front end may prepare the dialog first.
+    virtual void showFloorDialog();
     // The version banner, wrapped at 80 columns.
     void showVersion();
     void aimAtCenterCommand();

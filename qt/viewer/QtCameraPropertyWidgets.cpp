@@ -10,6 +10,13 @@
 #include "qt/widgets/RqLineEdit.h"
 #include "qt/widgets/RqText.h"
 
+TextField::TextField(QWidget* parent) : QLineEdit(parent)
+{
+    setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Fixed);
+    // Ctrl+Z in a field undoes the camera's last change, not the typing.
+    RqLeaveMenuKeysToWindow(this);
+}
+
 QSize TextField::sizeHint() const
 {
     const QMargins margins = contentsMargins();

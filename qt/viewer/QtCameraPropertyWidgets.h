@@ -13,11 +13,13 @@
 #include "viewer/CameraPropertiesForm.h"
 #include "viewer/CameraPropertyWidgets.h"
 
-// A line edit about eleven characters wide.
+// A line edit about eleven characters wide, never laid out narrower, so
+// that a value such as "-1234.56" shows whole. The window's menu keys reach
+// their commands from inside it.
 class TextField : public QLineEdit
 {
 public:
-    explicit TextField(QWidget* parent = nullptr) : QLineEdit(parent) {}
+    explicit TextField(QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
 };

@@ -6,6 +6,7 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include "qt/widgets/RqLineEdit.h"
 #include "qt/widgets/RqText.h"
 
 namespace {
@@ -16,6 +17,7 @@ QLineEdit* addRow(QVBoxLayout* column, const char* label)
     QHBoxLayout* row = new QHBoxLayout;
     row->addWidget(new QLabel(RqTranslate("QtKnownsPropertyWidgets", label)));
     QLineEdit* edit = new QLineEdit;
+    RqLeaveMenuKeysToWindow(edit);
     row->addWidget(edit);
     column->addLayout(row);
     return edit;

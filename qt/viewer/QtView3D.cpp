@@ -130,6 +130,15 @@ void QtView3D::Impl::createFloorDialog()
     mainWidgets.floorDialog->changedCallback = &Impl::floorChanged;
 }
 
+void QtView3D::Impl::showFloorDialog()
+{
+    if (RagqFloorDialog* dialog = mainWidgets.floorDialog) {
+        dialog->changedData = this;
+        dialog->changedCallback = &Impl::floorChanged;
+    }
+    View3D::View3DImpl::showFloorDialog();
+}
+
 void QtView3D::Impl::addCameraStub()
 {
     std::fputs("_addCamera()\n", stderr);

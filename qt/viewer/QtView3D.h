@@ -105,6 +105,9 @@ public:
 
     virtual void addCameraStub();
     virtual void moveCamerasStub();
+    // The floor command's way: an existing dialog gets its client data and
+    // change callback again before the core loads and shows it.
+    void showFloorDialog() override;
 
     // The floor dialog's change callback; data is the Impl.
     static void floorChanged(RagqFloorDialog* dialog, void* data);

@@ -40,6 +40,9 @@ void QtVisibilityLatticeWindow::Impl::Creator::addField(QBoxLayout* row, int id)
 {
     row->addWidget(new QLabel(tr(VisibilityLatticeWindow::fieldLabel(id))));
     RqLineEdit* edit = new RqLineEdit;
+    // Never narrower than the line edit's own hint, which holds any value's
+    // text: a window opening on a small screen is not squeezed below it.
+    edit->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Fixed);
     row->addWidget(edit);
     impl->fields[id] = edit;
     // Through the signal handler, so that a field losing the focus while

@@ -6,6 +6,8 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -337,4 +339,63 @@ void RqSetFieldColumns(QWidget* widget, int n)
 {
     if (QLineEdit* edit = qobject_cast<QLineEdit*>(widget))
         widget->setFixedWidth(RqFieldWidthForColumns(edit, n));
+}
+
+namespace {
+
+bool HasShortCut(const QList<QAction*>& actions, const QKeySequence& key)
+{
+    for (const QAction* action : actions) {
+        if (action->shortcuts().contains(key))
+            return true;
+        if (action->menu() && HasShortCut(action->menu()->actions(), key))
+            return true;
+    }
+    return false;
+}
+
+// Whether the key is a short cut of a menu in the widget's own window.
+bool IsMenuKey(const QWidget* widget, const QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key == 0 || key == Qt::Key_unknown || key == Qt::Key_Shift || key == Qt::Key_Control ||
+        key == Qt::Key_Alt || key == Qt::Key_Meta)
+        return false;
+    const QKeySequence sequence(key | int(event->modifiers() & ~Qt::KeypadModifier));
+    const QWidget* window = widget->window();
+    for (const QMenuBar* bar : window->findChildren<QMenuBar*>())
+        if (bar->window() == window && HasShortCut(bar->actions(), sequence))
+            return true;
+    return false;
+}
+
+class MenuKeyFilter : public QObject
+{
+public:
+    explicit MenuKeyFilter(QLineEdit* edit) : QObject(edit), edit_(edit) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != edit_)
+            return false;
+        const QEvent::Type type = event->type();
+        if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress)
+            return false;
+        if (!IsMenuKey(edit_, static_cast<QKeyEvent*>(event)))
+            return false;
+        // Not overridden, the key goes to the short cut; one that reaches
+        // the field belongs to a disabled command and is dropped.
+        event->setAccepted(type == QEvent::KeyPress);
+        return true;
+    }
+
+private:
+    QLineEdit* edit_;
+};
+
+} // namespace
+
+void RqLeaveMenuKeysToWindow(QLineEdit* edit)
+{
+    edit->installEventFilter(new MenuKeyFilter(edit));
 }

@@ -120,6 +120,12 @@ void RqSetButtonInt(QAbstractButton* button, int value);
 // Wide enough for n digits, or n average characters.
 void RqSetFixedWidthChars(QWidget* widget, int n, bool digitsOnly);
 
+// While the line edit has the focus, the keys of the short cuts in its
+// window's menu bar go to their commands: a line edit otherwise keeps
+// Ctrl+Z, Ctrl+X, Ctrl+C and the like for its own text. The key of a
+// disabled command does nothing in the field either.
+void RqLeaveMenuKeysToWindow(QLineEdit* edit);
+
 // Read-only look of fields: a read-only field takes its parent's window
 // colour, an editable one its remembered base colour.
 void RqRememberBaseColour(RqLineEdit* edit);

@@ -90,6 +90,11 @@ TEST_F(QtCameraPropertyWidgetsTest, RowsOfLabelledFields)
     const QMargins m = field(0)->contentsMargins();
     EXPECT_EQ(field(0)->sizeHint().width(), 11 * metrics.averageCharWidth() + m.left() + m.right());
     EXPECT_EQ(field(0)->sizeHint().height(), QLineEdit().sizeHint().height());
+    // and never laid out narrower: the form keeps room for every hint.
+    props.form.resize(10, props.form.height());
+    ASSERT_TRUE(RqWaitFor([&] { return props.form.width() == props.form.minimumWidth(); }));
+    for (const auto& f : props.widgets.fields)
+        EXPECT_GE(f.second->width(), f.second->sizeHint().width()) << f.first;
 
     props.setVisible(false);
     EXPECT_FALSE(props.form.isVisible());

@@ -3,6 +3,7 @@
 #include <string>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -316,6 +317,82 @@ TEST_F(QtView3DTest, FloorDialogIsMadeOnceAndAppliesToTheScene)
     EXPECT_NE(floor->displayGrid(), w().sceneView.floor.drawGrid);
     QtView3D::Impl::floorChanged(floor, impl);
     EXPECT_EQ(floor->displayGrid(), w().sceneView.floor.drawGrid);
+}
+
+TEST_F(QtView3DTest, PropertyFieldsShowTheirWidestTextsWholeAtTheFirstSize)
+{
+    loadSample();
+    ASSERT_TRUE(showWindow());
+    w().cameraList->selectPosition(1, true);
+    QtCameraPropertyWidgets& camera = w().cameraPropertiesForm.widgets;
+    ASSERT_EQ(12u, camera.fields.size());
+    for (const auto& field : camera.fields) {
+        // A value wider than any angle, field of view, offset or skew.
+        const char* text = field.first == CameraPropertyWidgets::Name ? "Camera 12 north-west"
+                                                                       : "-1234.56";
+        camera.setFieldText(field.first, text);
+        ASSERT_TRUE(field.second->isVisible()) << field.first;
+        EXPECT_TRUE(RqShowsWholeText(field.second)) << "field " << field.first;
+    }
+
+    // The known points: "%g" at its widest.
+    w().tabBox->setCurrentTab("Knowns", false);
+    QtKnownsPropertyWidgets& known = w().knownPropertyWidgets;
+    known.showPage(KnownPropertyWidgets::CoordinatesPage);
+    const std::pair<KnownPropertyWidgets::WhichTextField, QLineEdit*> coordinates[] = {
+        {KnownPropertyWidgets::X, known.xField},
+        {KnownPropertyWidgets::Y, known.yField},
+        {KnownPropertyWidgets::Z, known.zField},
+    };
+    for (const auto& c : coordinates) {
+        known.setFieldText(c.first, "-1.23457e+06");
+        ASSERT_TRUE(RqWaitFor([&] { return c.second->isVisible(); }));
+        EXPECT_TRUE(RqShowsWholeText(c.second)) << "coordinate " << c.first;
+    }
+    known.showPage(KnownPropertyWidgets::DistancePage);
+    known.setFieldText(KnownPropertyWidgets::Distance, "1.23457e+06");
+    ASSERT_TRUE(RqWaitFor([&] { return known.distanceField->isVisible(); }));
+    EXPECT_TRUE(RqShowsWholeText(known.distanceField));
+}
+
+TEST_F(QtView3DTest, FloorCommandShowsTheDialogWhereItWasWithItsCallbackSetAgain)
+{
+    ASSERT_TRUE(showWindow());
+    QAction* floorItem = action("Options", "Floor...");
+    ASSERT_TRUE(floorItem);
+    RagFloor& scene = w().sceneView.floor;
+    floorItem->trigger();
+    RagqFloorDialog* floor = w().floorDialog;
+    ASSERT_TRUE(floor);
+    ASSERT_TRUE(RqWaitFor([&] { return floor->isVisible(); }));
+    // Centred, give or take the window frame the centring allows for.
+    const QPoint centre = w().mainWindow.frameGeometry().center();
+    EXPECT_LE((floor->frameGeometry().center() - centre).manhattanLength(), 24);
+    EXPECT_EQ(scene.drawGrid, floor->displayGrid());
+
+    floor->move(floor->pos() + QPoint(40, 30));
+    ASSERT_TRUE(RqWaitFor([&] { return floor->pos() != QPoint(); }));
+    const QPoint moved = floor->pos();
+    floor->hide();
+    // Whatever took the dialog's callback over meanwhile, the command gives
+    // it back to the viewer; the scene's floor changed too.
+    floor->changedCallback = nullptr;
+    floor->changedData = nullptr;
+    scene.drawGrid = !scene.drawGrid;
+    floorItem->trigger();
+    EXPECT_EQ(floor, w().floorDialog);
+    ASSERT_TRUE(RqWaitFor([&] { return floor->isVisible(); }));
+    EXPECT_TRUE(RqWaitFor([&] { return floor->pos() == moved; }));
+    EXPECT_EQ(scene.drawGrid, floor->displayGrid());
+
+    // An edit in the dialog reaches the scene.
+    const bool grid = scene.drawGrid;
+    QCheckBox* active = floor->gridActive;
+    QTest::mouseClick(floor->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      active->mapTo(floor, QPoint(6, active->height() / 2)));
+    EXPECT_EQ(!grid, active->isChecked());
+    EXPECT_EQ(!grid, scene.drawGrid);
+    floor->hide();
 }
 
 }  // namespace

@@ -353,3 +353,17 @@ TEST_F(QtVisibilityLatticeWindowTest, GoesBeforeItsParentWithAFieldInFocus)
     delete parent;
     EXPECT_EQ(ownClient.changes, 0);
 }
+
+TEST_F(QtVisibilityLatticeWindowTest, EveryFieldShowsItsWidestTextWholeAtTheFirstSize)
+{
+    window.create(&mainWindow);
+    window.open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog()));
+    ASSERT_EQ(window.impl->fields.size(), size_t(VisibilityLatticeWindow::FieldCount));
+    // The widest texts of a float (six significant digits) and an int.
+    for (const char* text : {"-1.23457e+06", "-0.000123457", "-2147483648"})
+        for (const auto& f : window.impl->fields) {
+            window.setFieldText(f.first, text);
+            EXPECT_TRUE(RqShowsWholeText(f.second)) << VisibilityLatticeWindow::fieldLabel(f.first);
+        }
+}

@@ -282,3 +282,19 @@ TEST_F(RagqFloorDialogTest, ClosingHidesAnOpenColourDialog)
         EXPECT_FALSE(dialog->surfaceColour->isDialogVisible()) << c.how;
     }
 }
+
+TEST_F(RagqFloorDialogTest, EveryFieldShowsItsWidestTextWholeAtTheFirstSize)
+{
+    RagFloor floor = floorOf(3000.0f, 100.0f, 1); // 500 feet across
+    floor.offsetA = floor.up_offset = floor.offsetB = -1234.56f;
+    dialog->setFromFloor(floor);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    const QList<QLineEdit*> fields = dialog->findChildren<QLineEdit*>();
+    EXPECT_EQ(fields.size(), 6);
+    for (QLineEdit* field : fields)
+        EXPECT_TRUE(RqShowsWholeText(field));
+    EXPECT_EQ(dialog->surfaceWidthSlider->lineEdit()->text(), QString("500"));
+    EXPECT_EQ(dialog->gridSpacingSlider->lineEdit()->text(), QString("100"));
+    EXPECT_EQ(offsetRow(2)->lineEdit()->text(), QString("-1234.56"));
+}

@@ -404,4 +404,89 @@ TEST_F(StageMapQtTest, SaveCalibrationAsWarnsOfTheMovingCamerasLosses)
     EXPECT_NE(0u, display.waitForWindowByName("StageMap - " + saved)) << program.errors();
 }
 
+// The scene view as shown now, once two shots in a row agree.
+TestImage SteadyView(TestDisplay& display, Window window, const TestRect& view)
+{
+    TestImage last = display.screenshot(window).crop(view);
+    for (long long end = TestNowMs() + 5000; TestNowMs() < end;) {
+        TestSleepMs(200);
+        TestImage now = display.screenshot(window).crop(view);
+        if (now == last)
+            return now;
+        last = now;
+    }
+    return last;
+}
+
+TEST_F(StageMapQtTest, UndoAndRedoKeysInAFieldChangeTheCamera)
+{
+    ASSERT_TRUE(start({sample}));
+    const Window window = display.waitForWindowByName("StageMap - " + sample);
+    ASSERT_NE(0u, window) << program.errors();
+    ASSERT_TRUE(display.click(window, listItem1[0], listItem1[1]));
+    // Read by a triple click, which leaves the keyboard in the field with
+    // its text selected.
+    EXPECT_EQ("0.00", fieldText(window, txField));
+    const TestRect view = sceneViewIn(display.screenshot(), window);
+    const TestImage before = SteadyView(display, window, view);
+    // Each character typed is an undo step of its own: 1, 10, 100.
+    ASSERT_TRUE(display.type("100"));
+    TestSleepMs(300);
+    const TestImage moved = SteadyView(display, window, view);
+    EXPECT_NE(before, moved) << "camera 1 did not move";
+
+    // The focus stays in TX all along.
+    const struct {
+        const char* key;
+        const char* shown;
+    } steps[] = {
+        {"ctrl+z", "10.00"},       {"ctrl+z", "1.00"},        {"ctrl+z", "0.00"},
+        {"ctrl+shift+z", "1.00"}, {"ctrl+shift+z", "10.00"}, {"ctrl+shift+z", "100.00"},
+    };
+    for (const auto& step : steps) {
+        ASSERT_TRUE(display.key(step.key));
+        EXPECT_EQ(step.shown, fieldText(window, txField)) << step.key;
+        if (std::string(step.shown) == "0.00") {
+            EXPECT_EQ(before, SteadyView(display, window, view)) << "camera 1 not back";
+        }
+    }
+    EXPECT_EQ(moved, SteadyView(display, window, view)) << "camera 1 not moved again";
+    saveShot("StageMapQtTest-undoneinfield.png");
+
+    // Ctrl+E ends the program from a field too.
+    ASSERT_TRUE(display.key("ctrl+e"));
+    ASSERT_TRUE(program.waitForExit(10000));
+    EXPECT_EQ(0, program.exitStatus()) << program.errors();
+}
+
+TEST_F(StageMapQtTest, CopyPasteAndCutKeysInAFieldWorkOnCameras)
+{
+    ASSERT_TRUE(start({sample}));
+    const Window window = display.waitForWindowByName("StageMap - " + sample);
+    ASSERT_NE(0u, window) << program.errors();
+    // The list's fourth row: white while there is no fourth camera.
+    const TestRect row4{listItem1[0] - 50, listItem1[1] + 3 * 17 - 6, 150, 12};
+    auto fourthRowInk = [&] {
+        TestSleepMs(300);
+        return row4.width * row4.height - display.screenshot().countColor(0xFFFFFF, 8, row4);
+    };
+    EXPECT_EQ(0, fourthRowInk());
+
+    ASSERT_TRUE(display.click(window, listItem1[0], listItem1[1]));
+    EXPECT_EQ("north", fieldText(window, nameField));
+    ASSERT_TRUE(display.key("ctrl+c"));
+    ASSERT_TRUE(display.key("ctrl+v"));
+    EXPECT_GT(fourthRowInk(), 200) << "no camera pasted";
+    // The copy is selected, and the field still has the keyboard.
+    EXPECT_EQ("north", fieldText(window, nameField));
+    ASSERT_TRUE(display.key("ctrl+x"));
+    EXPECT_EQ(0, fourthRowInk()) << "the copy was not cut";
+    saveShot("StageMapQtTest-cutinfield.png");
+
+    ASSERT_TRUE(display.focus(window));
+    ASSERT_TRUE(display.key("ctrl+e"));
+    ASSERT_TRUE(program.waitForExit(10000));
+    EXPECT_EQ(0, program.exitStatus()) << program.errors();
+}
+
 }  // namespace

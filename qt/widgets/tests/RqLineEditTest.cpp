@@ -6,8 +6,15 @@
 #include <string>
 #include <vector>
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
 #include <QImage>
 #include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -324,3 +331,62 @@ TEST_F(RqLineEditTest, FieldWidthsGrowByOneCharacterPerColumn)
 }
 
 } // namespace
+
+TEST_F(RqLineEditTest, MenuKeysOfTheWindowReachTheirCommandsFromAField)
+{
+    QMainWindow window;
+    QMenu* menu = window.menuBar()->addMenu("Edit");
+    QAction* undo = menu->addAction("Undo");
+    undo->setShortcut(QKeySequence("Ctrl+Z"));
+    QAction* redo = menu->addAction("Redo");
+    redo->setShortcut(QKeySequence("Ctrl+Shift+Z"));
+    QAction* copy = menu->addMenu("More")->addAction("Copy");
+    copy->setShortcut(QKeySequence("Ctrl+C"));
+    // Keys that stay the field's: a pop-up's entry, another window's menu.
+    QMenu popup(&window);
+    popup.addAction("Translate")->setShortcut(QKeySequence("t"));
+    QDialog other(&window);
+    QMenuBar* otherBar = new QMenuBar(&other);
+    otherBar->addMenu("Edit")->addAction("Paste")->setShortcut(QKeySequence("Ctrl+V"));
+    QLineEdit* field = new QLineEdit;
+    window.setCentralWidget(field);
+    RqLeaveMenuKeysToWindow(field);
+    ASSERT_TRUE(RqShowAndWait(&window));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
+    ASSERT_TRUE(RqWaitFor([&] { return field->hasFocus(); }));
+
+    QSignalSpy undone(undo, &QAction::triggered);
+    QSignalSpy redone(redo, &QAction::triggered);
+    QSignalSpy copied(copy, &QAction::triggered);
+    QTest::keyClicks(field, "tab");
+    EXPECT_EQ(QString("tab"), field->text());
+    const struct {
+        Qt::KeyboardModifiers modifiers;
+        QSignalSpy* spy;
+    } keys[] = {
+        {Qt::ControlModifier, &undone},
+        {Qt::ControlModifier | Qt::ShiftModifier, &redone},
+    };
+    for (const auto& k : keys) {
+        QTest::keyClick(field, Qt::Key_Z, k.modifiers);
+        EXPECT_EQ(1, k.spy->count()) << int(k.modifiers);
+    }
+    QTest::keyClick(field, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(1, copied.count());
+    EXPECT_EQ(QString("tab"), field->text());
+
+    // The field's own keys still work.
+    QApplication::clipboard()->setText("pasted");
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(QString("tab"), field->selectedText());
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(QString("pasted"), field->text());
+
+    // A disabled command's key changes nothing, in the field either.
+    undo->setEnabled(false);
+    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(QString("pasted"), field->text());
+    EXPECT_EQ(1, undone.count());
+}

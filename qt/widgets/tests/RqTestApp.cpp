@@ -1,10 +1,15 @@
 #include "qt/widgets/tests/RqTestApp.h"
 
+#include <algorithm>
+#include <map>
 #include <memory>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QLineEdit>
 #include <QSlider>
+#include <QStyleOptionFrame>
 #include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimer>
@@ -96,6 +101,35 @@ QRect RqSliderPartRect(QSlider* slider, QStyle::SubControl part)
 
 namespace {
 
+// Pixels of the line edit's text line that differ from the most common
+// colour there, its background: the rows of one line of its font, centred
+// as the line edit draws it, between the text margins where it clips.
+int TextPixels(QLineEdit* edit)
+{
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.rect = edit->rect();
+    option.lineWidth =
+        edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    const QRect contents = edit->style()
+                               ->subElementRect(QStyle::SE_LineEditContents, &option, edit)
+                               .marginsRemoved(edit->textMargins());
+    const int lineHeight = edit->fontMetrics().height();
+    const QRect area =
+        QRect(contents.x(), contents.y() + (contents.height() - lineHeight + 1) / 2,
+              contents.width(), lineHeight) &
+        edit->rect();
+    const QImage image = edit->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    std::map<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    int background = 0;
+    for (const auto& c : counts)
+        background = std::max(background, c.second);
+    return area.width() * area.height() - background;
+}
+
 void pollModal(const std::function<void(QWidget*)>& answer,
                const std::shared_ptr<QElapsedTimer>& timer, int timeoutMs, bool required)
 {
@@ -115,6 +149,32 @@ void pollModal(const std::function<void(QWidget*)>& answer,
 }
 
 } // namespace
+
+::testing::AssertionResult RqShowsWholeText(QLineEdit* edit)
+{
+    const QString text = edit->text();
+    if (edit->hasFocus())
+        return ::testing::AssertionFailure() << "the field of \"" << text.toStdString()
+                                             << "\" has the focus";
+    QLineEdit twin;
+    twin.setStyle(edit->style());
+    twin.setFont(edit->font());
+    twin.setPalette(edit->palette());
+    twin.setFrame(edit->hasFrame());
+    twin.setTextMargins(edit->textMargins());
+    twin.setAlignment(edit->alignment());
+    twin.setEnabled(edit->isEnabled());
+    twin.setReadOnly(edit->isReadOnly());
+    twin.setText(text);
+    twin.resize(edit->width() + edit->fontMetrics().horizontalAdvance(text) + 100, edit->height());
+    const int shown = TextPixels(edit);
+    const int whole = TextPixels(&twin);
+    if (whole > 0 && shown == whole)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+        << "\"" << text.toStdString() << "\" shows " << shown << " of its " << whole
+        << " text pixels in a field " << edit->width() << " pixels wide";
+}
 
 void RqAnswerModal(const std::function<void(QWidget*)>& answer, int timeoutMs, bool required)
 {

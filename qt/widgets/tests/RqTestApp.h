@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 class QApplication;
+class QLineEdit;
 class QSlider;
 class QWidget;
 
@@ -35,6 +36,11 @@ bool RqShowAndWait(QWidget* widget);
 // Where the slider's style draws a part of it (handle, groove) at its
 // present value, in the slider's coordinates.
 QRect RqSliderPartRect(QSlider* slider, QStyle::SubControl part);
+
+// Whether the line edit shows its whole text as it is drawn now: its text
+// area holds as many text pixels as in a twin wide enough for any text. The
+// field must not have the focus (its cursor would count).
+::testing::AssertionResult RqShowsWholeText(QLineEdit* edit);
 
 // From a zero-time timer: waits for the application's active modal widget
 // and hands it to answer, which must close it. A modal widget that never
