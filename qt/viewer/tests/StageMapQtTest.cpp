@@ -231,7 +231,7 @@ TEST_F(StageMapQtTest, ShowsEditsAndSavesTheSample)
     ASSERT_TRUE(display.key("ctrl+z"));
     EXPECT_EQ("10.00", fieldText(window, txField));
 
-    // Out of the field first: a line edit takes Ctrl+E for itself.
+    // Ctrl+E from the list, as a user would after editing.
     ASSERT_TRUE(display.click(window, listItem1[0], listItem1[1]));
     ASSERT_TRUE(display.key("ctrl+e"));
     ASSERT_TRUE(program.waitForExit(10000));
