@@ -334,8 +334,9 @@ TEST_F(VisibilityLattice, EachDrawUsesTheSettingsAndCamerasOfTheMoment)
 }
 
 // The pictures of lattices that stress the order and the faces of the cubes,
-// pixel for pixel as each point drawn with RgGlSetColor and RgDrawCube gives
-// them, and as recorded in data/ from that way of drawing.
+// in the states a scene may draw them in, pixel for pixel as each point drawn
+// with RgGlSetColor and RgDrawCube gives them, and as recorded in data/ from
+// that way of drawing.
 TEST_F(VisibilityLattice, PicturesAreThoseOfCubesDrawnOneByOne)
 {
     addEightAround(cameras);
@@ -360,6 +361,9 @@ TEST_F(VisibilityLattice, PicturesAreThoseOfCubesDrawnOneByOne)
          }},
         {"colour override", [](VisibilityLatticeSettings&) {},
          [] { RgGlSetColorOverride(0x00FF0000, 0x00600000); }, [] { RgGlSetColorOverride(0, 0); }},
+        {"outlines", [](VisibilityLatticeSettings&) {},
+         [] { glPolygonMode(GL_FRONT_AND_BACK, GL_LINE); },
+         [] { glPolygonMode(GL_FRONT_AND_BACK, GL_FILL); }},
         {"dense",
          [](VisibilityLatticeSettings& s) {
              s.divsX = s.divsY = s.divsZ = 40;
@@ -371,17 +375,21 @@ TEST_F(VisibilityLattice, PicturesAreThoseOfCubesDrawnOneByOne)
         SCOPED_TRACE(scene.name);
         drawable.settings = VisibilityLatticeSettings();
         scene.settings(drawable.settings);
-        scene.before();
-        const TestImage drawn = viewFromAbove([this] { drawable.draw(true); });
+        const TestImage drawn = viewFromAbove([&] {
+            scene.before();
+            drawable.draw(true);
+            scene.after();
+        });
         const VisibilityLatticeCounter counter(cameras.toCalibration());
         const float size = drawable.settings.pointSize;
         const TestImage oneByOne = viewFromAbove([&] {
+            scene.before();
             VisibilityLatticeForEachPoint(drawable.settings, counter, [size](const RtPoint& p, int n) {
                 RgGlSetColor(VisibilityLatticeColor(n));
                 RgDrawCube(p, size);
             });
+            scene.after();
         });
-        scene.after();
 
         std::string file = std::string("VisibilityLattice-") + scene.name + ".png";
         for (char& c : file)
@@ -402,7 +410,8 @@ TEST_F(VisibilityLattice, PicturesAreThoseOfCubesDrawnOneByOne)
 
 // Lighting off and the colour of the last point current, and its last face's
 // normal, as drawing it with RgGlSetColor and RgDrawCube leaves them; with no
-// point drawn, as they were. Vertex arrays are left as they were.
+// point drawn, as they were. The edge flag and the vertex arrays are left as
+// they were.
 TEST_F(VisibilityLattice, LeavesTheStateOfTheLastCubeDrawn)
 {
     addEightAround(cameras);
@@ -433,6 +442,7 @@ TEST_F(VisibilityLattice, LeavesTheStateOfTheLastCubeDrawn)
         glEnable(GL_LIGHTING);
         glColor4ub(1, 2, 3, 4);
         glNormal3f(0.6f, 0.8f, 0);
+        glEdgeFlag(GL_FALSE);
         glVertexPointer(3, GL_FLOAT, 0, vertices);
         RgGlSetColorOverride(c.mask, c.bits);
         drawable.settings.minVisibility = c.minVisibility;
@@ -449,7 +459,11 @@ TEST_F(VisibilityLattice, LeavesTheStateOfTheLastCubeDrawn)
                   c.colour | alpha << 24);
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(normal[i], c.normal[i]) << i;
-        for (GLenum array : {GL_VERTEX_ARRAY, GL_NORMAL_ARRAY, GL_COLOR_ARRAY})
+        GLboolean edge = GL_TRUE;
+        glGetBooleanv(GL_EDGE_FLAG, &edge);
+        EXPECT_FALSE(edge);
+        glEdgeFlag(GL_TRUE);
+        for (GLenum array : {GL_VERTEX_ARRAY, GL_NORMAL_ARRAY, GL_COLOR_ARRAY, GL_EDGE_FLAG_ARRAY})
             EXPECT_FALSE(glIsEnabled(array)) << array;
         GLvoid* pointer = nullptr;
         glGetPointerv(GL_VERTEX_ARRAY_POINTER, &pointer);
