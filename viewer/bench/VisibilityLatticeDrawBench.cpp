@@ -5,7 +5,7 @@
 // with one call a frame, either as 24 vertices a cube with their normals and
 // colours (GL_QUADS) or as 8 shared corners a cube with 36 indices
 // (GL_TRIANGLES, no normals). Each frame clears the window first. The ratios
-// to the faster floor are printed at the end.
+// to both are printed at the end; the larger one is to the faster floor.
 //
 // Needs an X display with GLX:
 //   scripts/with-xvfb.sh build/viewer/bench/VisibilityLatticeDrawBench
