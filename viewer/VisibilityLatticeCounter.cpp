@@ -1,6 +1,8 @@
 #include "viewer/VisibilityLatticeCounter.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -65,22 +67,16 @@ VisibilityLatticeCounter::VisibilityLatticeCounter(const RhCalibrationData& cali
             continue;
         }
         const Plain& plain = plains_[size_t(plainIndex)];
-        tame_.px.push_back(position.x);
-        tame_.py.push_back(position.y);
-        tame_.pz.push_back(position.z);
-        tame_.zx.push_back(z.x);
-        tame_.zy.push_back(z.y);
-        tame_.zz.push_back(z.z);
-        tame_.zLength.push_back(RtVectorLength(z));
-        for (int j = 0; j < RhCalibrationData::CoefficientCount; ++j)
-            tame_.l[j].push_back(plain.l[j]);
-        tame_.left.push_back(plain.left);
-        tame_.right.push_back(plain.right);
-        tame_.top.push_back(plain.top);
-        tame_.bottom.push_back(plain.bottom);
-        tame_.marginU.push_back(margin(e.distortion.centerX));
-        tame_.marginV.push_back(margin(e.distortion.centerY));
-        tame_.plain.push_back(plainIndex);
+        auto lanes = [](float v) { return Lanes{v, v, v, v}; };
+        const float* l = plain.l;
+        tame_.push_back({lanes(position.x), lanes(position.y), lanes(position.z), lanes(z.x),
+                         lanes(z.y), lanes(z.z), lanes(RtVectorLength(z)), lanes(l[0]), lanes(l[1]),
+                         lanes(l[2]), lanes(10.0f * l[3]), lanes(l[4]), lanes(l[5]), lanes(l[6]),
+                         lanes(10.0f * l[7]), lanes(l[8]), lanes(l[9]), lanes(l[10]),
+                         lanes(plain.left), lanes(plain.right), lanes(plain.top),
+                         lanes(plain.bottom), lanes(margin(e.distortion.centerX)),
+                         lanes(margin(e.distortion.centerY))});
+        tameOnes_.push_back({position, z, RtVectorLength(z), c, plainIndex});
     }
 }
 
@@ -114,64 +110,95 @@ bool VisibilityLatticeCounter::plainVisible(const Plain& c, const RtPoint& p, fl
     return c.left <= ud && ud <= c.right && c.top <= vd && vd <= c.bottom;
 }
 
-int VisibilityLatticeCounter::countTame(const RtPoint& p, float minDistance, float maxDistance) const
+void VisibilityLatticeCounter::countTame(const float* x, const float* y, const float* z, int32_t n,
+                                         float minDistance, float maxDistance, int32_t* counts) const
 {
-    const Tame& t = tame_;
-    const int32_t n = int32_t(t.px.size());
-    const float X = p.x, Y = p.y, Z = p.z;
-    int seen = 0, unsure = 0;
-    for (int32_t c = 0; c < n; ++c) {
-        const float dx = X - t.px[c], dy = Y - t.py[c], dz = Z - t.pz[c];
-        const float dot = (dx * t.zx[c] + dy * t.zy[c]) + dz * t.zz[c];
-        const float depth = dot / t.zLength[c];
-        const float x = t.l[0][c] * X + t.l[1][c] * Y + t.l[2][c] * Z + 10.0f * t.l[3][c];
-        const float y = t.l[4][c] * X + t.l[5][c] * Y + t.l[6][c] * Z + 10.0f * t.l[7][c];
-        const float w = t.l[8][c] * X + t.l[9][c] * Y + t.l[10][c] * Z + 1.0f;
-        const float u = x / w + 256.0f;
-        const float v = 256.0f - y / w;
-        // A NaN fails every comparison.
-        const bool candidate = (minDistance <= depth) & (depth <= maxDistance) & (dot > 0.0f) &
-                               (u >= -256.0f) & (u <= 768.0f) & (v >= -256.0f) & (v <= 768.0f);
-        const float mu = t.marginU[c], mv = t.marginV[c];
-        const float toLeft = u - t.left[c], toRight = t.right[c] - u;
-        const float toTop = v - t.top[c], toBottom = t.bottom[c] - v;
-        const bool inside = (toLeft > mu) & (toRight > mu) & (toTop > mv) & (toBottom > mv);
-        const bool outside = (toLeft < -mu) | (toRight < -mu) | (toTop < -mv) | (toBottom < -mv);
-        seen += candidate & inside;
-        unsure += candidate & !inside & !outside;
+    typedef int32_t Mask __attribute__((vector_size(16)));
+    // Four points a vector; the lanes past n count nothing that is kept.
+    alignas(16) float bx[BlockPoints] = {}, by[BlockPoints] = {}, bz[BlockPoints] = {};
+    std::copy(x, x + n, bx);
+    std::copy(y, y + n, by);
+    std::copy(z, z + n, bz);
+    const Lanes minD = {minDistance, minDistance, minDistance, minDistance};
+    const Lanes maxD = {maxDistance, maxDistance, maxDistance, maxDistance};
+    for (int32_t first = 0; first < n; first += 4) {
+        Lanes X, Y, Z;
+        std::memcpy(&X, bx + first, sizeof X);
+        std::memcpy(&Y, by + first, sizeof Y);
+        std::memcpy(&Z, bz + first, sizeof Z);
+        Mask seen = {}, unsure = {};
+        // The steps of countExactly, in the same order; a NaN fails every
+        // comparison.
+        for (const Tame& t : tame_) {
+            const Lanes dx = X - t.px, dy = Y - t.py, dz = Z - t.pz;
+            const Lanes dot = (dx * t.zx + dy * t.zy) + dz * t.zz;
+            const Lanes depth = dot / t.zLength;
+            const Lanes px = t.l0 * X + t.l1 * Y + t.l2 * Z + t.l10x3;
+            const Lanes py = t.l4 * X + t.l5 * Y + t.l6 * Z + t.l10x7;
+            const Lanes w = t.l8 * X + t.l9 * Y + t.l10 * Z + 1.0f;
+            const Lanes u = px / w + 256.0f;
+            const Lanes v = 256.0f - py / w;
+            const Mask candidate = (minD <= depth) & (depth <= maxD) & (dot > 0.0f) & (u >= -256.0f) &
+                                   (u <= 768.0f) & (v >= -256.0f) & (v <= 768.0f);
+            const Lanes toLeft = u - t.left, toRight = t.right - u;
+            const Lanes toTop = v - t.top, toBottom = t.bottom - v;
+            const Lanes mu = t.marginU, mv = t.marginV;
+            const Mask inside = (toLeft > mu) & (toRight > mu) & (toTop > mv) & (toBottom > mv);
+            const Mask outside = (toLeft < -mu) | (toRight < -mu) | (toTop < -mv) | (toBottom < -mv);
+            seen -= candidate & inside;
+            unsure |= candidate & ~(inside | outside);
+        }
+        int32_t s[4], u[4];
+        std::memcpy(s, &seen, sizeof s);
+        std::memcpy(u, &unsure, sizeof u);
+        for (int32_t b = first; b < std::min(first + 4, n); ++b)
+            counts[b] = u[b - first] ? -1 : s[b - first];
     }
-    return unsure ? -1 : seen;
 }
 
 int VisibilityLatticeCounter::countExactly(const RtPoint& p, float minDistance, float maxDistance) const
 {
     int n = 0;
-    const Tame& t = tame_;
-    for (size_t c = 0; c < t.px.size(); ++c) {
-        const float dx = p.x - t.px[c], dy = p.y - t.py[c], dz = p.z - t.pz[c];
-        const float dot = (dx * t.zx[c] + dy * t.zy[c]) + dz * t.zz[c];
-        const float depth = dot / t.zLength[c];
-        if (minDistance <= depth && depth <= maxDistance && plainVisible(plains_[size_t(t.plain[c])], p, dot))
+    for (const Other& t : tameOnes_) {
+        const float dx = p.x - t.position.x, dy = p.y - t.position.y, dz = p.z - t.position.z;
+        const float dot = (dx * t.zAxis.x + dy * t.zAxis.y) + dz * t.zAxis.z;
+        const float depth = dot / t.zLength;
+        if (minDistance <= depth && depth <= maxDistance && plainVisible(plains_[size_t(t.plain)], p, dot))
             ++n;
     }
     return n;
 }
 
+void VisibilityLatticeCounter::countPoints(const float* x, const float* y, const float* z, int32_t n,
+                                           float minDistance, float maxDistance, int32_t* counts) const
+{
+    for (int32_t first = 0; first < n; first += BlockPoints) {
+        const int32_t m = std::min(n - first, int32_t(BlockPoints));
+        countTame(x + first, y + first, z + first, m, minDistance, maxDistance, counts + first);
+        for (int32_t b = first; b < first + m; ++b) {
+            const RtPoint p(x[b], y[b], z[b]);
+            int c = counts[b];
+            if (c < 0)
+                c = countExactly(p, minDistance, maxDistance);
+            for (const Other& o : others_) {
+                const RtPoint d = p - o.position;
+                const float dot = RtDotProduct(d, o.zAxis);
+                const float depth = dot / o.zLength;
+                if (!(minDistance <= depth && depth <= maxDistance))
+                    continue;
+                const bool seen = o.plain >= 0 ? plainVisible(plains_[size_t(o.plain)], p, dot)
+                                               : calibration_.isPointVisible(p, o.camera);
+                c += seen ? 1 : 0;
+            }
+            counts[b] = c;
+        }
+    }
+}
+
 int VisibilityLatticeCounter::count(const RtPoint& p, float minDistance, float maxDistance) const
 {
-    int n = countTame(p, minDistance, maxDistance);
-    if (n < 0)
-        n = countExactly(p, minDistance, maxDistance);
-    for (const Other& o : others_) {
-        const RtPoint d = p - o.position;
-        const float dot = RtDotProduct(d, o.zAxis);
-        const float depth = dot / o.zLength;
-        if (!(minDistance <= depth && depth <= maxDistance))
-            continue;
-        const bool seen = o.plain >= 0 ? plainVisible(plains_[size_t(o.plain)], p, dot)
-                                       : calibration_.isPointVisible(p, o.camera);
-        n += seen ? 1 : 0;
-    }
+    int32_t n = 0;
+    countPoints(&p.x, &p.y, &p.z, 1, minDistance, maxDistance, &n);
     return n;
 }
 

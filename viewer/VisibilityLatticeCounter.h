@@ -2,7 +2,8 @@
 // lattice box, the number of cameras that see a point within a depth range,
 // and the colour a point is drawn in. The lattice drawable walks the points
 // with VisibilityLatticeForEachPoint once per redraw; nothing is cached
-// between redraws.
+// between redraws. Points are counted a block at a time, four lanes at once,
+// each lane with the same single-precision steps as the visibility test.
 #ifndef VIEWER_VISIBILITY_LATTICE_COUNTER_H
 #define VIEWER_VISIBILITY_LATTICE_COUNTER_H
 
@@ -24,6 +25,12 @@ public:
     explicit VisibilityLatticeCounter(const RhCalibrationData& calibration);
 
     int count(const RtPoint& p, float minDistance, float maxDistance) const;
+    // count of each of n points (x[i], y[i], z[i]) into counts[i].
+    void countPoints(const float* x, const float* y, const float* z, int32_t n, float minDistance,
+                     float maxDistance, int32_t* counts) const;
+
+    // Points a walk hands to countPoints at once.
+    enum { BlockPoints = 512 };
 
 private:
     // A camera without lens distortion, tested step for step as
@@ -41,23 +48,28 @@ private:
         int32_t plain;   // into plains_, or -1: asked through the calibration
     };
 
-    // Seen from p, of the tame cameras, or -1 when a point lies so close to
-    // an image edge that rounding could decide it.
-    int countTame(const RtPoint& p, float minDistance, float maxDistance) const;
+    // Up to BlockPoints points: the tame cameras' counts, or -1 for a point
+    // that lies so close to an image edge of one that rounding could decide it.
+    void countTame(const float* x, const float* y, const float* z, int32_t n, float minDistance,
+                   float maxDistance, int32_t* counts) const;
     int countExactly(const RtPoint& p, float minDistance, float maxDistance) const;
     bool plainVisible(const Plain& c, const RtPoint& p, float dot) const;
 
     const RhCalibrationData& calibration_;
     // The plain cameras with a distortion centre and scale of moderate size
-    // (all of a usual calibration), in arrays of one value each for a loop
-    // without branches. Distorting and undistorting move a point of theirs
-    // by far less than margin, so away from the edges the undistorted point
-    // decides.
+    // (all of a usual calibration), each value in four lanes for a pass over
+    // four points at once without branches. Distorting and undistorting move
+    // a point of theirs by far less than margin, so away from the edges the
+    // undistorted point decides.
+    typedef float Lanes __attribute__((vector_size(16)));
     struct Tame {
-        std::vector<float> px, py, pz, zx, zy, zz, zLength, l[RhCalibrationData::CoefficientCount];
-        std::vector<float> left, right, top, bottom, marginU, marginV;
-        std::vector<int32_t> plain;
-    } tame_;
+        Lanes px, py, pz, zx, zy, zz, zLength;
+        Lanes l0, l1, l2, l10x3, l4, l5, l6, l10x7, l8, l9, l10;  // l10x3 is 10 L4
+        Lanes left, right, top, bottom, marginU, marginV;
+    };
+    std::vector<Tame> tame_;
+    // The same cameras, in the same order, one at a time.
+    std::vector<Other> tameOnes_;
     std::vector<Other> others_;
     std::vector<Plain> plains_;
 };
@@ -90,18 +102,32 @@ void VisibilityLatticeForEachPoint(const VisibilityLatticeSettings& s,
     const int32_t nx = VisibilityLatticeAxisPoints(s.divsX);
     const int32_t ny = VisibilityLatticeAxisPoints(s.divsY);
     const int32_t nz = VisibilityLatticeAxisPoints(s.divsZ);
+    enum { Block = VisibilityLatticeCounter::BlockPoints };
+    float x[Block], y[Block], z[Block];
+    int32_t counts[Block];
+    int32_t filled = 0;
+    auto flush = [&] {
+        counter.countPoints(x, y, z, filled, s.minDistance, s.maxDistance, counts);
+        for (int32_t b = 0; b < filled; ++b)
+            if (counts[b] >= s.minVisibility)
+                f(RtPoint(x[b], y[b], z[b]), counts[b]);
+        filled = 0;
+    };
     for (int32_t i = 0; i < nx; ++i) {
-        const float x = VisibilityLatticeCoordinate(i, s.divsX, s.minX, s.maxX);
+        const float px = VisibilityLatticeCoordinate(i, s.divsX, s.minX, s.maxX);
         for (int32_t j = 0; j < ny; ++j) {
-            const float y = VisibilityLatticeCoordinate(j, s.divsY, s.minY, s.maxY);
+            const float py = VisibilityLatticeCoordinate(j, s.divsY, s.minY, s.maxY);
             for (int32_t k = 0; k < nz; ++k) {
-                const RtPoint p(x, y, VisibilityLatticeCoordinate(k, s.divsZ, s.minZ, s.maxZ));
-                const int n = counter.count(p, s.minDistance, s.maxDistance);
-                if (n >= s.minVisibility)
-                    f(p, n);
+                x[filled] = px;
+                y[filled] = py;
+                z[filled] = VisibilityLatticeCoordinate(k, s.divsZ, s.minZ, s.maxZ);
+                if (++filled == Block)
+                    flush();
             }
         }
     }
+    if (filled > 0)
+        flush();
 }
 
 #endif

@@ -1,7 +1,6 @@
 #include "viewer/VisibilityLatticeDrawable.h"
 
-#include "graphics/RgGl.h"
-#include "graphics/RgGlShapes.h"
+#include "graphics/RgSolidCubeBatch.h"
 #include "viewer/Cameras.h"
 #include "viewer/VisibilityLatticeCounter.h"
 
@@ -17,8 +16,9 @@ void VisibilityLatticeDrawable::draw(bool)
     const RhCalibrationData calibration = cameras->toCalibration();
     const VisibilityLatticeCounter counter(calibration);
     const float size = settings.pointSize;
-    VisibilityLatticeForEachPoint(settings, counter, [size](const RtPoint& p, int n) {
-        RgGlSetColor(VisibilityLatticeColor(n));
-        RgDrawCube(p, size);
+    RgSolidCubeBatch cubes;
+    VisibilityLatticeForEachPoint(settings, counter, [size, &cubes](const RtPoint& p, int n) {
+        cubes.add(p, size, VisibilityLatticeColor(n));
     });
+    cubes.finish();
 }

@@ -16,6 +16,7 @@
 #include "viewer/Cameras.h"
 #include "viewer/VisibilityLatticeCounter.h"
 #include "viewer/tests/CamerasTestSupport.h"
+#include "viewer/tests/TestImage.h"
 
 namespace {
 
@@ -168,6 +169,71 @@ void addTopAndSide(Cameras& cameras)
     addCamera(cameras, RtPoint(0, 90, 0), RtPoint(500, 50, 0));
 }
 
+// Eight cameras around the default box, four of them with part of an image,
+// so that its points are seen by two to eight.
+void addEightAround(Cameras& cameras)
+{
+    addTopAndSide(cameras);
+    addCamera(cameras, RtPoint(0, -90, 0), RtPoint(-500, 50, 0));
+    addCamera(cameras, RtPoint(0, 180, 0), RtPoint(0, 50, -500));
+    addCamera(cameras, RtPoint(0, 0, 0), RtPoint(0, 0, 500));
+    cameras[4]->extras.imageRegion = RtImageRegion(0, 256, 0, 440);
+    addCamera(cameras, RtPoint(0, 90, 0), RtPoint(500, 50, 0));
+    cameras[5]->extras.imageRegion = RtImageRegion(0, 512, 0, 220);
+    addCamera(cameras, RtPoint(0, 0, 0), RtPoint(0, 0, 500));
+    cameras[6]->extras.imageRegion = RtImageRegion(300, 512, 100, 300);
+    addCamera(cameras, RtPoint(0, -90, 0), RtPoint(-500, 50, 0));
+    cameras[7]->extras.imageRegion = RtImageRegion(0, 200, 0, 440);
+}
+
+// What the user sees from above a corner of the box with perspective, the
+// depth test on and a floor through the lowest layer of cubes, lighting on
+// when the lattice is drawn; top row first.
+TestImage viewFromAbove(const std::function<void()>& drawLattice)
+{
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    RgGlEnableDepthTest();
+    RgGlSetMatrixMode(1);
+    RgGlLoadIdentity();
+    glFrustum(-0.4, 0.4, -0.3, 0.3, 1, 3000);
+    RgGlSetMatrixMode(0);
+    RgGlLoadIdentity();
+    gluLookAt(300, 400, 450, 0, 50, 0, 0, 1, 0);
+    // Facing down, so that culling front faces keeps it, and not in the
+    // colour override.
+    glDisable(GL_LIGHTING);
+    glColor3ub(0x50, 0x50, 0x50);
+    glBegin(GL_POLYGON);
+    glVertex3f(300, -0.1f, -300);
+    glVertex3f(300, -0.2f, 300);
+    glVertex3f(-300, 0.3f, 300);
+    glVertex3f(-300, 0.3f, -300);
+    glEnd();
+    glEnable(GL_LIGHTING);
+    drawLattice();
+    std::vector<uint32_t> rgba(640 * 480);
+    glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    TestImage image(640, 480);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            const uint32_t p = rgba[size_t((479 - y) * 640 + x)];
+            image.setPixel(x, y, (p & 0xFF) << 16 | (p & 0xFF00) | (p >> 16 & 0xFF));
+        }
+    return image;
+}
+
+int differingPixels(const TestImage& a, const TestImage& b)
+{
+    if (a.width() != b.width() || a.height() != b.height())
+        return -1;
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
 class VisibilityLattice : public RgGlAreaTest
 {
 protected:
@@ -265,4 +331,142 @@ TEST_F(VisibilityLattice, EachDrawUsesTheSettingsAndCamerasOfTheMoment)
     EXPECT_NEAR(cubes[0].minX, -100 + 320 - 2.5f, 1e-3f);
     EXPECT_NEAR(cubes[0].maxX, -100 + 320 + 2.5f, 1e-3f);
     EXPECT_NEAR(cubes[1].maxY, 0 + 240 + 2.5f, 1e-3f);
+}
+
+// The pictures of lattices that stress the order and the faces of the cubes,
+// in the states a scene may draw them in, pixel for pixel as each point drawn
+// with RgGlSetColor and RgDrawCube gives them, and as recorded in data/ from
+// that way of drawing.
+TEST_F(VisibilityLattice, PicturesAreThoseOfCubesDrawnOneByOne)
+{
+    addEightAround(cameras);
+    const struct {
+        const char* name;
+        std::function<void(VisibilityLatticeSettings&)> settings;
+        std::function<void()> before, after;
+    } scenes[] = {
+        {"default", [](VisibilityLatticeSettings&) {}, [] {}, [] {}},
+        // Neighbours along y share their faces; along x and z the cubes
+        // cut into each other.
+        {"touching", [](VisibilityLatticeSettings& s) { s.pointSize = 100.0f / 18; }, [] {}, [] {}},
+        {"overlapping", [](VisibilityLatticeSettings& s) { s.pointSize = 12; }, [] {}, [] {}},
+        {"inside faces", [](VisibilityLatticeSettings& s) { s.pointSize = 8; },
+         [] {
+             glEnable(GL_CULL_FACE);
+             glCullFace(GL_FRONT);
+         },
+         [] {
+             glCullFace(GL_BACK);
+             glDisable(GL_CULL_FACE);
+         }},
+        {"colour override", [](VisibilityLatticeSettings&) {},
+         [] { RgGlSetColorOverride(0x00FF0000, 0x00600000); }, [] { RgGlSetColorOverride(0, 0); }},
+        {"outlines", [](VisibilityLatticeSettings&) {},
+         [] { glPolygonMode(GL_FRONT_AND_BACK, GL_LINE); },
+         [] { glPolygonMode(GL_FRONT_AND_BACK, GL_FILL); }},
+        {"dense",
+         [](VisibilityLatticeSettings& s) {
+             s.divsX = s.divsY = s.divsZ = 40;
+             s.pointSize = 1.2f;
+         },
+         [] {}, [] {}},
+    };
+    for (const auto& scene : scenes) {
+        SCOPED_TRACE(scene.name);
+        drawable.settings = VisibilityLatticeSettings();
+        scene.settings(drawable.settings);
+        const TestImage drawn = viewFromAbove([&] {
+            scene.before();
+            drawable.draw(true);
+            scene.after();
+        });
+        const VisibilityLatticeCounter counter(cameras.toCalibration());
+        const float size = drawable.settings.pointSize;
+        const TestImage oneByOne = viewFromAbove([&] {
+            scene.before();
+            VisibilityLatticeForEachPoint(drawable.settings, counter, [size](const RtPoint& p, int n) {
+                RgGlSetColor(VisibilityLatticeColor(n));
+                RgDrawCube(p, size);
+            });
+            scene.after();
+        });
+
+        std::string file = std::string("VisibilityLattice-") + scene.name + ".png";
+        for (char& c : file)
+            c = c == ' ' ? '-' : c;
+        const std::string written = ::testing::TempDir() + file;
+        EXPECT_TRUE(drawn.savePng(written));
+        EXPECT_EQ(differingPixels(drawn, oneByOne), 0) << written;
+        TestImage recorded;
+        std::string error;
+        if (TestImage::load(std::string(RT_TEST_DATA_DIR "/") + file, recorded, &error))
+            EXPECT_EQ(differingPixels(drawn, recorded), 0) << written;
+        else
+            ADD_FAILURE() << error << "; drawn: " << written;
+        EXPECT_GT(drawn.countColor(0x505050, 0), 1000);
+        EXPECT_GT(drawn.width() * drawn.height() - drawn.countColor(0, 0) - drawn.countColor(0x505050, 0), 20000);
+    }
+}
+
+// Lighting off and the colour of the last point current, and its last face's
+// normal, as drawing it with RgGlSetColor and RgDrawCube leaves them; with no
+// point drawn, as they were. The edge flag and the vertex arrays are left as
+// they were.
+TEST_F(VisibilityLattice, LeavesTheStateOfTheLastCubeDrawn)
+{
+    addEightAround(cameras);
+    uint32_t lastColour = 0;
+    int cubes = 0;
+    VisibilityLatticeForEachPoint(drawable.settings, VisibilityLatticeCounter(cameras.toCalibration()),
+                                  [&](const RtPoint&, int n) {
+                                      lastColour = VisibilityLatticeColor(n);
+                                      ++cubes;
+                                  });
+    ASSERT_EQ(cubes, 1000);
+    ASSERT_NE(lastColour, VisibilityLatticeColor(1));
+    const float vertices[3] = {1, 2, 3};
+    const struct {
+        const char* what;
+        int minVisibility;
+        uint32_t mask, bits;
+        bool lit;
+        uint32_t colour;
+        float normal[3];
+    } cases[] = {
+        {"points drawn", 1, 0, 0, false, lastColour, {0, -1, 0}},
+        {"points drawn, colours overridden", 1, 0xFF00, 0x2200, false, (lastColour & ~0xFF00u) | 0x2200, {0, -1, 0}},
+        {"no point drawn", 7, 0, 0, true, 0x030201, {0.6f, 0.8f, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        glEnable(GL_LIGHTING);
+        glColor4ub(1, 2, 3, 4);
+        glNormal3f(0.6f, 0.8f, 0);
+        glEdgeFlag(GL_FALSE);
+        glVertexPointer(3, GL_FLOAT, 0, vertices);
+        RgGlSetColorOverride(c.mask, c.bits);
+        drawable.settings.minVisibility = c.minVisibility;
+        drawable.draw(true);
+        RgGlSetColorOverride(0, 0);
+
+        EXPECT_EQ(glIsEnabled(GL_LIGHTING) != 0, c.lit);
+        GLfloat colour[4], normal[3];
+        glGetFloatv(GL_CURRENT_COLOR, colour);
+        glGetFloatv(GL_CURRENT_NORMAL, normal);
+        const uint32_t alpha = c.lit ? 4 : 255;
+        EXPECT_EQ(uint32_t(std::lround(colour[0] * 255)) | uint32_t(std::lround(colour[1] * 255)) << 8 |
+                      uint32_t(std::lround(colour[2] * 255)) << 16 | uint32_t(std::lround(colour[3] * 255)) << 24,
+                  c.colour | alpha << 24);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(normal[i], c.normal[i]) << i;
+        GLboolean edge = GL_TRUE;
+        glGetBooleanv(GL_EDGE_FLAG, &edge);
+        EXPECT_FALSE(edge);
+        glEdgeFlag(GL_TRUE);
+        for (GLenum array : {GL_VERTEX_ARRAY, GL_NORMAL_ARRAY, GL_COLOR_ARRAY, GL_EDGE_FLAG_ARRAY})
+            EXPECT_FALSE(glIsEnabled(array)) << array;
+        GLvoid* pointer = nullptr;
+        glGetPointerv(GL_VERTEX_ARRAY_POINTER, &pointer);
+        EXPECT_EQ(pointer, vertices);
+    }
 }
