@@ -102,9 +102,9 @@ struct Bare {
             const float y = l[4][i] * X + l[5][i] * Y + l[6][i] * Z + 10.0f * l[7][i];
             const float w = l[8][i] * X + l[9][i] * Y + l[10][i] * Z + 1.0f;
             const float u = x / w + 256.0f, v = 256.0f - y / w;
-            seen += (minDistance <= t) & (t <= maxDistance) & (dot > 0.0f) & (u >= -256.0f) &
-                    (u <= 768.0f) & (v >= -256.0f) & (v <= 768.0f) & (left[i] <= u) &
-                    (u <= right[i]) & (top[i] <= v) & (v <= bottom[i]);
+            seen += int(minDistance <= t) & int(t <= maxDistance) & int(dot > 0.0f) &
+                    int(u >= -256.0f) & int(u <= 768.0f) & int(v >= -256.0f) & int(v <= 768.0f) &
+                    int(left[i] <= u) & int(u <= right[i]) & int(top[i] <= v) & int(v <= bottom[i]);
         }
         return seen;
     }
