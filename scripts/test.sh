@@ -7,9 +7,10 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 "$ROOT/scripts/install-deps.sh"
 JOBS=$(nproc)
 
+# Every CI build fails on any compiler warning.
 build() { # dir, extra cmake args...
   dir=$1; shift
-  cmake -S "$ROOT" -B "$ROOT/$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake -S "$ROOT" -B "$ROOT/$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRT_WERROR=ON "$@" >/dev/null
   cmake --build "$ROOT/$dir" -j "$JOBS"
 }
 

@@ -242,7 +242,8 @@ TEST(RtArrayTest, CopyAndAssignment)
     RtDArray<RtStr> u(three);
     u = five;
     EXPECT_EQ((std::vector<std::string>{"1", "2", "3", "4", "5"}), texts(u));
-    u = u;
+    const RtDArray<RtStr>& sameU = u;
+    u = sameU;
     EXPECT_EQ(5, u.count);
     u = RtDArray<RtStr>();
     EXPECT_EQ(0, u.count);

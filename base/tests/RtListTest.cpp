@@ -196,7 +196,8 @@ TEST(RtDLListCursor, AssignmentMovesTheCountAndFreesTheNodeLeft)
     b = a;  // b leaves the head and takes a count on the same node
     EXPECT_EQ(a.node()->cursorRefs, 2);
     EXPECT_EQ(list.head->cursorRefs, 0);
-    b = b;
+    const RtDLListCursor& sameB = b;
+    b = sameB;
     EXPECT_EQ(b.node()->cursorRefs, 2);
     a.remove();
     RtDLListCursor c(list);
@@ -359,7 +360,8 @@ TEST(RtList, OwnsCopiesAndComparesByValue)
 
     b = a;
     EXPECT_TRUE(a == b);
-    b = b;
+    const RtList<RtStr>& sameB = b;
+    b = sameB;
     EXPECT_EQ(b.count, 3);
 
     RtList<RtStr> c;

@@ -232,7 +232,8 @@ TEST_F(RtStatusTest, CopiesAreDeep)
     EXPECT_EQ(describe(assigned), expected);
     assigned.newest()->older()->setError();
     EXPECT_EQ(describe(source), expected);
-    assigned = assigned;
+    const RtStatus& sameAssigned = assigned;
+    assigned = sameAssigned;
     EXPECT_EQ(describe(assigned).size(), 3u);
     assigned = RtStatus();
     EXPECT_FALSE(assigned.hasRecords());

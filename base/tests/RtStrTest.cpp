@@ -72,7 +72,8 @@ TEST(RtStrTest, CopiesShareUntilWritten)
     EXPECT_EQ(1, a.rep()->refs());
     EXPECT_EQ(1, b.rep()->refs());
 
-    a = a;  // self-assignment keeps the buffer
+    const RtStr& sameA = a;
+    a = sameA;  // self-assignment keeps the buffer
     EXPECT_EQ(1, a.rep()->refs());
     EXPECT_EQ(RtStr("hello"), a);
 

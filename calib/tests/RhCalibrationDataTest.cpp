@@ -258,7 +258,8 @@ TEST_F(RhCalibrationDataTest, CopyAndAssignmentAreDeep)
     a.storeFrame(0, 1);
     RhCalibrationData b;
     b = a;
-    b = b;  // self-assignment keeps everything
+    const RhCalibrationData& sameB = b;
+    b = sameB;  // self-assignment keeps everything
     EXPECT_TRUE(b == a);
     b.frames[0][0][0] = 1;
     b.dlt[0][0] = 1;

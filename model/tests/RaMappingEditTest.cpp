@@ -123,7 +123,8 @@ TEST_F(RaMappingEditTest, CopiesAreDeepAndLeaveTheFilter)
     EXPECT_TRUE(target == original);
     EXPECT_EQ(target.bodyMap(8), nullptr);
     EXPECT_FALSE(target.filter.enabled);
-    target = target;
+    const RaMapping& sameTarget = target;
+    target = sameTarget;
     EXPECT_TRUE(target == original);
 }
 

@@ -140,7 +140,8 @@ TEST(RaModelDataTest, DefaultsAndDeepCopies)
     other.addBody(bodyOf("z", "y", 3));
     other = copy;
     EXPECT_EQ(other.bodies.count, 2);
-    other = other;
+    const RaModelData& sameOther = other;
+    other = sameOther;
     EXPECT_EQ(other.geometries.count, 1);
     EXPECT_FALSE(other.isEmpty());
 }

@@ -611,7 +611,8 @@ TEST_F(RaModelTest, CopiesAreDeepAndRebuildTheTree)
     EXPECT_NE(copy.findSliderGroup(RtStr()), m.findSliderGroup(RtStr()));
     expectConsistent(copy);
 
-    copy = copy;
+    const RaModel& sameCopy = copy;
+    copy = sameCopy;
     EXPECT_EQ(copy.polygons.size(), 3u);
     m.clear();  // the copy owns its own
     EXPECT_EQ(copy.bodies[8]->polygons[0]->vertices.count, 3);

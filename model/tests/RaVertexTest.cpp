@@ -246,7 +246,8 @@ TEST_F(RaVertexTest, EffectListOperations)
     other.addEffect(new RaVertexFlexEffect(1));
     other = v;
     EXPECT_EQ(other.effects.count, 2);
-    other = other;
+    const RaVertex& sameOther = other;
+    other = sameOther;
     EXPECT_EQ(other.effects.count, 2);
     other.clear();
     EXPECT_EQ(other.effects.count, 0);

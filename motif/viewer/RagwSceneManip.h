@@ -30,6 +30,8 @@ public:
     // The scene in this view's configuration; the depth-tested background
     // images are drawn inside the scene's projection.
     void draw() override;
+    // The scene stays a drawable beside the view's own draw.
+    using RagSceneManip::draw;
     void resized() override;
     void glInit() override;
     void input(XEvent* event) override;

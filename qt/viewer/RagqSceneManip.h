@@ -38,6 +38,8 @@ public:
     // ---- GL view hooks ----
     // The scene, then the depth-tested background images.
     void draw() override;
+    // The scene stays a drawable beside the view's own draw.
+    using RagSceneManip::draw;
     void resized() override;
     void initGL() override;
     void input(QEvent* event) override;

@@ -174,11 +174,12 @@ TEST_F(View3DImplEditTest, ARenameBetweenStepsIsUndoneWithTheListAndLinks)
                  {&View3D::View3DImpl::redoCommand, "front", "Camera 3 (front)", 1}};
     for (size_t k = 0; k < sizeof steps / sizeof steps[0]; ++k) {
         SCOPED_TRACE(k);
-        (core().*steps[k].command)();
-        EXPECT_EQ(FakeText(core().findCamera(3)->extras.name), steps[k].name);
-        EXPECT_EQ(FakeText(list().itemText(Data(3))), steps[k].item);
-        EXPECT_EQ(FakeText(fields().texts[Field::Name]), steps[k].name);
-        EXPECT_EQ(core().mainDrawable->connections.count, steps[k].connections);
+        const auto& step = steps[k];
+        (core().*step.command)();
+        EXPECT_EQ(FakeText(core().findCamera(3)->extras.name), step.name);
+        EXPECT_EQ(FakeText(list().itemText(Data(3))), step.item);
+        EXPECT_EQ(FakeText(fields().texts[Field::Name]), step.name);
+        EXPECT_EQ(core().mainDrawable->connections.count, step.connections);
         EXPECT_EQ(listSelectedIds(), (Ints{3}));
     }
     EXPECT_EQ(FakeText(list().itemText(Data(1))), "Camera 1 (top)");
