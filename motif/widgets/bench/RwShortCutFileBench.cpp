@@ -168,54 +168,41 @@ void BM_Load(benchmark::State& state)
     setCounters(state, f, n);
 }
 
-int parseEntries(const RtStr& block);
+int parseEntries(RtTagTextReader& reader)
+{
+    int count = 0;
+    for (;;) {
+        RtTagEntry e;
+        if (!reader.read(e, &RtGlobalStatus))
+            return -1;
+        if (!e.found)
+            return count;
+        ++count;
+        if (!e.isValue) {
+            RtTagTextReader block(e);
+            const int inner = parseEntries(block);
+            if (inner < 0)
+                return -1;
+            count += inner;
+        } else {
+            RtStr value(e.value.data(), int(e.value.size())), text;
+            if (!RtParseQuotedString(value, text, &RtGlobalStatus))
+                return -1;
+        }
+    }
+}
 
-// Every entry of the file through the keyword reader and every value
-// through the quoted-string parser, as a load reads them, without the
-// table: the count of entries read.
+// The file read as a load reads it, without the table: the header, then
+// the body in memory, every entry through the keyword reader and every
+// value through the quoted-string parser. The count of entries read.
 int parseLoop(const KeyFile& f)
 {
     RtInFile in(f.path.c_str(), &RtGlobalStatus);
     if (!RtReadDirDataFileHeader(in, "Ryn Short Cut File", 1.0))
         return -1;
-    int count = 0;
-    for (;;) {
-        RtStr tag, value;
-        bool isValue = false;
-        if (!RtReadTag(in, tag, value, &isValue, &RtGlobalStatus))
-            return -1;
-        if (tag.isNull())
-            return count;
-        const int inner = parseEntries(value);
-        if (inner < 0)
-            return -1;
-        count += 1 + inner;
-    }
-}
-
-int parseEntries(const RtStr& block)
-{
-    RtISStream in(block.c_str());
-    int count = 0;
-    for (;;) {
-        RtStr tag, value;
-        bool isValue = false;
-        if (!RtReadTag(in, tag, value, &isValue, &RtGlobalStatus))
-            return -1;
-        if (tag.isNull())
-            return count;
-        ++count;
-        if (!isValue) {
-            const int inner = parseEntries(value);
-            if (inner < 0)
-                return -1;
-            count += inner;
-        } else {
-            RtStr text;
-            if (!RtParseQuotedString(value, text, &RtGlobalStatus))
-                return -1;
-        }
-    }
+    std::string storage;
+    RtTagTextReader reader(RtReadRest(in, storage), RtTagTextReader::InPlace);
+    return parseEntries(reader);
 }
 
 void BM_Parse(benchmark::State& state)
