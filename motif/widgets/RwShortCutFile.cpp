@@ -280,9 +280,15 @@ struct BoundKeyHash {
     }
 };
 
-// Positions of the functions bound to each key. A function that took
-// another key since is not taken out of its old key's list: clear checks
-// what each one holds now.
+// A letter is one key in either case: the file names it by its capital.
+KeySym capital(KeySym key)
+{
+    return (key >= 'a' && key <= 'z') ? key - 'a' + 'A' : key;
+}
+
+// Positions of the functions bound to each key, letters by their capitals.
+// A function that took another key since is not taken out of its old key's
+// list: clear checks what each one holds now.
 class KeyHolders {
 public:
     KeyHolders()
@@ -294,17 +300,18 @@ public:
     }
     void bound(size_t position, KeySym key, int modifiers)
     {
-        positions_[BoundKey{key, modifiers}].push_back(position);
+        positions_[BoundKey{capital(key), modifiers}].push_back(position);
     }
     // Takes the key from every function that holds it.
     void clear(KeySym key, int modifiers)
     {
+        key = capital(key);
         auto it = positions_.find(BoundKey{key, modifiers});
         if (it == positions_.end())
             return;
         for (size_t p : it->second) {
             const RwWidgetShortCut& f = RwShortCutManager::functions()[p];
-            if (!f.none && f.key == key && f.modifiers == modifiers)
+            if (!f.none && capital(f.key) == key && f.modifiers == modifiers)
                 RwShortCutManager::setKeyQuietly(p, false, 0, 0);
         }
         positions_.erase(it);
@@ -333,10 +340,8 @@ void apply(const std::vector<Entry>& entries)
         const bool sameKey = (f.none && !e.hasKey) || (!f.none && e.hasKey && f.key == e.key);
         if (f.name == e.name && f.modifiers == e.modifiers && sameKey)
             continue;
-        if (e.hasKey) {
-            const KeySym upper = (e.key >= 'a' && e.key <= 'z') ? e.key - 'a' + 'A' : e.key;
-            holders.clear(upper, e.modifiers);
-        }
+        if (e.hasKey)
+            holders.clear(e.key, e.modifiers);
         RwShortCutManager::setKeyQuietly(p, e.hasKey, e.key, e.modifiers);
         if (e.hasKey)
             holders.bound(p, e.key, e.modifiers);

@@ -290,13 +290,18 @@ TEST_F(RwShortCutFileTest, ModifierKeysAreReadShownAndWrittenBack)
 TEST_F(RwShortCutFileTest, AKeyIsTakenFromEveryFunctionThatHoldsIt)
 {
     // Names may repeat in the table: each holder loses the key, not the
-    // first function of its name.
+    // first function of its name. A letter is one key in either case, as
+    // the file writes it by its capital: were "t" and "T" two keys, both
+    // would stay bound here and one would lose its key when the saved file
+    // is read again.
     RwShortCutManager::addFunction("Spin", XK_F1, 0);
     RwShortCutManager::addFunction("Spin", XK_T, 0);
     RwShortCutManager::addFunction("Pan", XK_T, 0);
     RwShortCutManager::addFunction("Zoom", XK_T, kAlt);
+    RwShortCutManager::addFunction("Low", XK_t, 0);
     RwShortCutManager::load(write("SHORT_CUT {\n  FUNCTION: \"Grab\"\n  KEY: \"t\"\n}\n"
-                                  "SHORT_CUT {\n  FUNCTION: \"Pan\"\n  KEY: \"F2\"\n}\n")
+                                  "SHORT_CUT {\n  FUNCTION: \"Pan\"\n  KEY: \"F2\"\n}\n"
+                                  "SHORT_CUT {\n  FUNCTION: \"Roll\"\n  KEY: \"T\"\n}\n")
                                 .c_str());
     EXPECT_EQ(recorded(RtGlobalStatus), std::vector<std::string>{});
     const std::vector<Key> expected = {
@@ -304,9 +309,21 @@ TEST_F(RwShortCutFileTest, AKeyIsTakenFromEveryFunctionThatHoldsIt)
         {"Redo", false, XK_Z, kShift | kCtrl}, {"Undo", false, XK_Z, kCtrl},
         {"Spin", false, XK_F1, 0}, {"Spin", true, 0, 0},
         {"Pan", false, XK_F2, 0},  {"Zoom", false, XK_T, kAlt},
-        {"Grab", false, XK_t, 0},
+        {"Low", true, 0, 0},       {"Grab", true, 0, 0},
+        {"Roll", false, XK_T, 0},
     };
     EXPECT_EQ(keys(), expected);
+
+    // A file names each function once: without the repeated name the table
+    // reads back as it was saved.
+    RwShortCutManager::removeFunction("Spin", true);
+    RwShortCutManager::removeFunction("Spin", true);
+    const std::vector<Key> saved = keys();
+    const std::string path = dir.file("saved.sc");
+    RwShortCutManager::save(path.c_str());
+    RwShortCutManager::load(path.c_str());
+    EXPECT_EQ(recorded(RtGlobalStatus), std::vector<std::string>{});
+    EXPECT_EQ(keys(), saved);
 }
 
 TEST_F(RwShortCutFileTest, ZeroBytesEndTheirLineAsTheStreamReaderSeesIt)
