@@ -1,6 +1,7 @@
 // Short-cut file: arbitrary bytes loaded into a table of a few functions;
 // what a load gives is saved, read back and saved again unchanged.
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -59,10 +60,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         RT_FUZZ_CHECK(keys() == before);
         return 0;
     }
-    // Every key a load accepts can be shown and written.
-    for (const RwWidgetShortCut& f : RwShortCutManager::functions())
+    // Every key a load accepts can be shown and written, and every name is
+    // found where it first stands.
+    std::set<std::string> seen;
+    const std::vector<RwWidgetShortCut>& functions = RwShortCutManager::functions();
+    for (size_t i = 0; i < functions.size(); ++i) {
+        const RwWidgetShortCut& f = functions[i];
         if (!f.none)
             RT_FUZZ_CHECK(!RwShortCutManager::displayText(f).isNull());
+        if (seen.insert(f.name.c_str()).second)
+            RT_FUZZ_CHECK(RwShortCutManager::positionOf(f.name) == long(i));
+    }
     const std::vector<std::string> loaded = keys();
     const std::string saved = RtFuzzTempDir() + "/saved.sc";
     RwShortCutManager::save(saved.c_str());

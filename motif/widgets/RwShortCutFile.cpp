@@ -5,6 +5,9 @@
 
 #include <cctype>
 #include <cstring>
+#include <sstream>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -61,15 +64,51 @@ RtStr headerIdOf(int fd, const RtStr& alternate)
     return kFileId;
 }
 
-bool isTag(const RtStr& tag, const char* name)
+RtStr strOf(std::string_view text)
 {
-    return tag.compareNoCase(name) == 0;
+    return RtStr(text.data(), int(text.size()));
 }
 
-bool parseModifierName(RtStr value, int& bits, const char* missingValue)
+// As RtStr::compareNoCase.
+bool isTag(std::string_view tag, const char* name)
+{
+    const size_t n = std::strlen(name);
+    if (tag.size() != n)
+        return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::toupper(static_cast<unsigned char>(tag[i])) !=
+            std::toupper(static_cast<unsigned char>(name[i])))
+            return false;
+    return true;
+}
+
+void invalidKeyword(std::string_view tag)
+{
+    RtGlobalError("Invalid keyword \"%s\".", strOf(tag).c_str());
+}
+
+// RtParseQuotedString on a value; a value without backslashes up to its
+// closing quote, as nearly all are, is taken without copying it first.
+bool parseQuoted(std::string_view value, RtStr& out)
+{
+    if (!value.empty() && value[0] == '"') {
+        const size_t end = value.find_first_of("\"\\", 1);
+        if (end != std::string_view::npos && value[end] == '"') {
+            out = strOf(value.substr(1, end - 1));
+            return true;
+        }
+    }
+    RtStr text = strOf(value);
+    return RtParseQuotedString(text, out, &RtGlobalStatus);
+}
+
+// The two places a modifier name is read in give their own texts for a
+// missing value and an unknown name.
+bool parseModifierName(std::string_view value, int& bits, const char* missingValue,
+                       const char* unknownName)
 {
     RtStr name;
-    if (!RtParseQuotedString(value, name, &RtGlobalStatus)) {
+    if (!parseQuoted(value, name)) {
         RtGlobalError("%s", missingValue);
         return false;
     }
@@ -81,31 +120,30 @@ bool parseModifierName(RtStr value, int& bits, const char* missingValue)
         bits |= ShiftMask;
     else {
         RtGlobalError("Unknown modifier \"%s\".", name.c_str());
-        RtGlobalError("Unable to read MODIFIER.");
+        RtGlobalError("%s", unknownName);
         return false;
     }
     return true;
 }
 
-bool readModifiers(const RtStr& block, int& bits)
+bool readModifiers(RtTagTextReader& in, int& bits)
 {
-    RtISStream in(block.c_str());
     bool ok = true;
     for (;;) {
-        RtStr tag, value;
-        bool isValue = false;
-        if (!RtReadTag(in, tag, value, &isValue, &RtGlobalStatus)) {
+        RtTagEntry e;
+        if (!in.read(e, &RtGlobalStatus)) {
             ok = false;
             break;
         }
-        if (tag.isNull())
+        if (!e.found)
             break;
-        if (!isValue || !isTag(tag, "KEY")) {
-            RtGlobalError("Invalid keyword \"%s\".", tag.c_str());
+        if (!e.isValue || !isTag(e.tag, "KEY")) {
+            invalidKeyword(e.tag);
             ok = false;
             break;
         }
-        if (!parseModifierName(value, bits, "Unable to read value for KEY.")) {
+        if (!parseModifierName(e.value, bits, "Unable to read value for KEY.",
+                               "Unable to read MODIFIER.\n")) {
             ok = false;
             break;
         }
@@ -115,51 +153,48 @@ bool readModifiers(const RtStr& block, int& bits)
     return ok;
 }
 
-// False after an error: reading stops.
-bool readShortCut(const RtStr& block, Entry& entry)
+// The entries of one SHORT_CUT block; false after an error: reading stops.
+bool readShortCut(RtTagTextReader& in, Entry& entry)
 {
     ErrorWatch watch;
-    RtISStream in(block.c_str());
     bool haveName = false;
     int modifiers = 0;
     for (;;) {
-        RtStr tag, value;
-        bool isValue = false;
-        if (!RtReadTag(in, tag, value, &isValue, &RtGlobalStatus) || tag.isNull())
+        RtTagEntry e;
+        if (!in.read(e, &RtGlobalStatus) || !e.found)
             break;
-        if (isValue && isTag(tag, "FUNCTION")) {
+        if (e.isValue && isTag(e.tag, "FUNCTION")) {
             RtStr name;
             // An escaped line break would end the FUNCTION line when saved.
-            if (!RtParseQuotedString(value, name, &RtGlobalStatus) ||
-                std::strpbrk(name.c_str(), "\n\r") != nullptr) {
+            if (!parseQuoted(e.value, name) || std::strpbrk(name.c_str(), "\n\r") != nullptr) {
                 RtGlobalError("Unable to read value for FUNCTION.");
                 break;
             }
             entry.name = name;
             haveName = true;
-        } else if (isValue && isTag(tag, "KEY")) {
+        } else if (e.isValue && isTag(e.tag, "KEY")) {
             RtStr text;
-            if (!RtParseQuotedString(value, text, &RtGlobalStatus)) {
+            if (!parseQuoted(e.value, text)) {
                 RtGlobalError("Unable to read value for KEY.");
                 break;
             }
             KeySym key = 0;
-            // A modifier key cannot be shown as a function's key.
-            if (!RwShortCutManager::keyFromDisplayName(text, key) ||
-                RwShortCutManager::isModifierKey(key)) {
+            if (!RwShortCutManager::keyFromDisplayName(text, key)) {
                 RtGlobalError("Invalid value for KEY in SHORT_CUT section.");
                 break;
             }
             entry.key = key;
             entry.hasKey = true;
-        } else if (isValue && isTag(tag, "MODIFIER")) {
-            if (!parseModifierName(value, modifiers, "Unable to read value for MODIFIER."))
+        } else if (e.isValue && isTag(e.tag, "MODIFIER")) {
+            if (!parseModifierName(e.value, modifiers, "Unable to read value for MODIFIER.",
+                                   "Unable to read MODIFIER."))
                 break;
-        } else if (!isValue && isTag(tag, "MODIFIERS")) {
-            if (!readModifiers(value, modifiers))
+        } else if (!e.isValue && isTag(e.tag, "MODIFIERS")) {
+            RtTagTextReader block(e);
+            if (!readModifiers(block, modifiers))
                 break;
         } else {
-            RtGlobalError("Invalid keyword \"%s\".", tag.c_str());
+            invalidKeyword(e.tag);
             break;
         }
     }
@@ -173,6 +208,8 @@ bool readShortCut(const RtStr& block, Entry& entry)
     return true;
 }
 
+// The body through the stream reader, for a text the text reader cannot
+// take: one holding a zero byte.
 bool readBody(std::istream& in, std::vector<Entry>& entries)
 {
     for (;;) {
@@ -182,12 +219,40 @@ bool readBody(std::istream& in, std::vector<Entry>& entries)
             return false;
         if (tag.isNull())
             return true;
-        if (isValue || !isTag(tag, "SHORT_CUT")) {
-            RtGlobalError("Invalid keyword \"%s\".", tag.c_str());
+        if (isValue || !isTag(tag.c_str(), "SHORT_CUT")) {
+            invalidKeyword(tag.c_str());
             return false;
         }
+        // The block as the stream reader would read it from an RtISStream.
+        RtTagTextReader block(value.isNull() ? "" : value.c_str());
         Entry entry;
-        if (!readShortCut(value, entry))
+        if (!readShortCut(block, entry))
+            return false;
+        entries.push_back(entry);
+    }
+}
+
+// The body read into memory in one piece and walked in place.
+bool readBody(std::string_view text, std::vector<Entry>& entries)
+{
+    RtTagTextReader reader(text, RtTagTextReader::InPlace);
+    if (reader.text().size() != text.size()) {
+        std::istringstream in{std::string(text)};
+        return readBody(in, entries);
+    }
+    for (;;) {
+        RtTagEntry e;
+        if (!reader.read(e, &RtGlobalStatus))
+            return false;
+        if (!e.found)
+            return true;
+        if (e.isValue || !isTag(e.tag, "SHORT_CUT")) {
+            invalidKeyword(e.tag);
+            return false;
+        }
+        RtTagTextReader block(e);
+        Entry entry;
+        if (!readShortCut(block, entry))
             return false;
         entries.push_back(entry);
     }
@@ -202,32 +267,96 @@ bool headerIsValid(std::istream& in, int fd, const RtStr& alternate)
 
 namespace {
 
+struct BoundKey {
+    KeySym key;
+    int modifiers;
+    bool operator==(const BoundKey& o) const { return key == o.key && modifiers == o.modifiers; }
+};
+
+struct BoundKeyHash {
+    size_t operator()(const BoundKey& k) const
+    {
+        return std::hash<KeySym>()(k.key) ^ (size_t(k.modifiers) << 29);
+    }
+};
+
+// A letter is one key in either case: the file names it by its capital.
+KeySym capital(KeySym key)
+{
+    return (key >= 'a' && key <= 'z') ? key - 'a' + 'A' : key;
+}
+
+// Positions of the functions bound to each key, letters by their capitals.
+// A function that took another key since is not taken out of its old key's
+// list: clear checks what each one holds now.
+class KeyHolders {
+public:
+    KeyHolders()
+    {
+        const std::vector<RwWidgetShortCut>& fs = RwShortCutManager::functions();
+        for (size_t i = 0; i < fs.size(); ++i)
+            if (!fs[i].none)
+                bound(i, fs[i].key, fs[i].modifiers);
+    }
+    void bound(size_t position, KeySym key, int modifiers)
+    {
+        positions_[BoundKey{capital(key), modifiers}].push_back(position);
+    }
+    // Takes the key from every function that holds it.
+    void clear(KeySym key, int modifiers)
+    {
+        key = capital(key);
+        auto it = positions_.find(BoundKey{key, modifiers});
+        if (it == positions_.end())
+            return;
+        for (size_t p : it->second) {
+            const RwWidgetShortCut& f = RwShortCutManager::functions()[p];
+            if (!f.none && capital(f.key) == key && f.modifiers == modifiers)
+                RwShortCutManager::setKeyQuietly(p, false, 0, 0);
+        }
+        positions_.erase(it);
+    }
+
+private:
+    std::unordered_map<BoundKey, std::vector<size_t>, BoundKeyHash> positions_;
+};
+
 void apply(const std::vector<Entry>& entries)
 {
+    KeyHolders holders;
     for (const Entry& e : entries) {
-        RtStr name = e.name;
-        if (!RwShortCutManager::hasFunction(name)) {
-            RtStr alias = RwShortCutManager::aliasOf(name);
-            if (!alias.isNull() && RwShortCutManager::hasFunction(alias))
-                name = alias;
-            else
-                RwShortCutManager::addNamedFunction(name, false);
+        long position = RwShortCutManager::positionOf(e.name);
+        if (position < 0) {
+            const RtStr alias = RwShortCutManager::aliasOf(e.name);
+            if (!alias.isNull())
+                position = RwShortCutManager::positionOf(alias);
         }
-        const RwWidgetShortCut* f = RwShortCutManager::function(name);
-        const bool sameKey = (f->none && !e.hasKey) || (!f->none && e.hasKey && f->key == e.key);
-        if (f->name == e.name && f->modifiers == e.modifiers && sameKey)
+        if (position < 0) {
+            RwShortCutManager::addNamedFunction(e.name, false);
+            position = long(RwShortCutManager::functions().size()) - 1;
+        }
+        const size_t p = size_t(position);
+        const RwWidgetShortCut& f = RwShortCutManager::functions()[p];
+        const bool sameKey = (f.none && !e.hasKey) || (!f.none && e.hasKey && f.key == e.key);
+        if (f.name == e.name && f.modifiers == e.modifiers && sameKey)
             continue;
-        if (e.hasKey) {
-            const KeySym upper = (e.key >= 'a' && e.key <= 'z') ? e.key - 'a' + 'A' : e.key;
-            std::vector<RtStr> holders;
-            for (const RwWidgetShortCut& other : RwShortCutManager::functions())
-                if (!other.none && other.modifiers == e.modifiers && other.key == upper)
-                    holders.push_back(other.name);
-            for (const RtStr& holder : holders)
-                RwShortCutManager::setKeyQuietly(holder, false, 0, 0);
-        }
-        RwShortCutManager::setKeyQuietly(name, e.hasKey, e.key, e.modifiers);
+        if (e.hasKey)
+            holders.clear(e.key, e.modifiers);
+        RwShortCutManager::setKeyQuietly(p, e.hasKey, e.key, e.modifiers);
+        if (e.hasKey)
+            holders.bound(p, e.key, e.modifiers);
     }
+}
+
+// RtQuotedText, written; a text without anything to escape goes out as it
+// is.
+void writeQuoted(std::ostream& out, const RtStr& text)
+{
+    const char* s = text.isNull() ? "" : text.c_str();
+    if (std::strpbrk(s, "\\\"") == nullptr)
+        out << '"' << s << '"';
+    else
+        out << RtQuotedText(text);
 }
 
 }  // namespace
@@ -253,12 +382,16 @@ void RwShortCutManager::save(const RtStr& path)
         return;
     for (const RwWidgetShortCut& f : functions()) {
         out << "SHORT_CUT {\n";
-        out << "  FUNCTION: " << RtQuotedText(f.name) << "\n";
+        out << "  FUNCTION: ";
+        writeQuoted(out, f.name);
+        out << "\n";
         if (!f.none) {
             RtStr name = displayName(f.key);
             if (name.isNull())
                 name.format("0x%lx", static_cast<unsigned long>(f.key));
-            out << "  KEY: " << RtQuotedText(name) << "\n";
+            out << "  KEY: ";
+            writeQuoted(out, name);
+            out << "\n";
             const char* names[] = {"Shift", "Control", "Alt"};
             const int bits[] = {ShiftMask, ControlMask, Mod1Mask};
             std::vector<const char*> present;
@@ -291,8 +424,11 @@ void RwShortCutManager::load(const RtStr& path)
     if (!headerIsValid(in, in.fd(), alternate)) {
         RtGlobalError("Unable to validate datafile header.");
         RtGlobalError("Not a valid %s.", fileId(alternate).c_str());
-    } else if (readBody(in, entries) && !watch.failed()) {
-        apply(entries);
+    } else {
+        std::string storage;
+        const std::string_view text = RtReadRest(in, storage);
+        if (readBody(text, entries) && !watch.failed())
+            apply(entries);
     }
     if (watch.failed())
         RtGlobalError("Unable to read \"%s\".", path.c_str());

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <string_view>
+#include <unordered_map>
 
 #include "base/RtDebugLog.h"
 #include "motif/widgets/RwAccelerator.h"
@@ -19,10 +21,21 @@
 
 namespace {
 
+struct NameHash {
+    size_t operator()(const RtStr& s) const
+    {
+        return s.isNull() ? 0 : std::hash<std::string_view>()(s.c_str());
+    }
+};
+
 // The one table of the process, made on first use.
 struct ManagerState {
     std::map<RtStr, RtStr> aliases_;
     std::vector<RwWidgetShortCut> functions_;
+    // Position in functions_ of the first function of each name, so that a
+    // file of many functions is read in linear time. addFunction does not
+    // refuse a name twice: the later ones are found only by scanning on.
+    std::unordered_map<RtStr, size_t, NameHash> firstOfName_;
     bool trace_ = false;
     std::map<RtStr, std::vector<RwShortCutCallback>> changeCallbacks_;
     RtStr alternateFileId_;
@@ -91,12 +104,44 @@ const std::vector<KeyName>& keyNames()
     return table;
 }
 
+// The table's rows by keysym, detail name and display name; where a name
+// or key repeats (Tab), the first row counts.
+struct KeyIndex {
+    std::unordered_map<KeySym, const KeyName*> byKey;
+    std::unordered_map<std::string_view, KeySym> byDetail, byDisplay;
+};
+
+const KeyIndex& keyIndex()
+{
+    static const KeyIndex index = [] {
+        KeyIndex i;
+        for (const KeyName& row : keyNames()) {
+            i.byKey.try_emplace(row.key, &row);
+            i.byDetail.try_emplace(row.detail, row.key);
+            i.byDisplay.try_emplace(row.display ? row.display : row.detail, row.key);
+        }
+        return i;
+    }();
+    return index;
+}
+
 const KeyName* rowOfKey(KeySym key)
 {
-    for (const KeyName& row : keyNames())
-        if (row.key == key)
-            return &row;
-    return nullptr;
+    const auto& byKey = keyIndex().byKey;
+    auto it = byKey.find(key);
+    return it == byKey.end() ? nullptr : it->second;
+}
+
+bool keyOfName(const std::unordered_map<std::string_view, KeySym>& names, const RtStr& text,
+               KeySym& key)
+{
+    if (text.isNull())
+        return false;
+    auto it = names.find(text.c_str());
+    if (it == names.end())
+        return false;
+    key = it->second;
+    return true;
 }
 
 bool isLetter(KeySym key)
@@ -115,10 +160,40 @@ bool letterOfText(const RtStr& text, KeySym& key)
 
 RwWidgetShortCut* find(const RtStr& name)
 {
-    for (RwWidgetShortCut& f : self().functions_)
-        if (f.name == name)
-            return &f;
-    return nullptr;
+    ManagerState& m = self();
+    auto it = m.firstOfName_.find(name);
+    return it == m.firstOfName_.end() ? nullptr : &m.functions_[it->second];
+}
+
+void append(const RwWidgetShortCut& f)
+{
+    ManagerState& m = self();
+    m.firstOfName_.try_emplace(f.name, m.functions_.size());
+    m.functions_.push_back(f);
+}
+
+// Removes the function at position p; only the names behind it move.
+void eraseAt(size_t p)
+{
+    ManagerState& m = self();
+    auto first = m.firstOfName_.find(m.functions_[p].name);
+    if (first->second == p)
+        m.firstOfName_.erase(first);
+    m.functions_.erase(m.functions_.begin() + long(p));
+    for (size_t i = p; i < m.functions_.size(); ++i) {
+        // Absent: a later function of the removed one's name.
+        auto it = m.firstOfName_.try_emplace(m.functions_[i].name, i).first;
+        if (it->second == i + 1)
+            it->second = i;
+    }
+}
+
+void rebuildIndex()
+{
+    ManagerState& m = self();
+    m.firstOfName_.clear();
+    for (size_t i = 0; i < m.functions_.size(); ++i)
+        m.firstOfName_.try_emplace(m.functions_[i].name, i);
 }
 
 // Callers guarantee the function exists.
@@ -364,17 +439,8 @@ RtStr RwShortCutManager::displayName(KeySym key)
     return RtStr();
 }
 
-bool RwShortCutManager::isModifierKey(KeySym key)
-{
-    return IsModifierKey(key);
-}
-
 RtStr RwShortCutManager::displayText(const RwShortCutKeyState& state)
 {
-    if (isModifierKey(state.key)) {
-        std::fprintf(stderr, "Unexpected modifier.\n");
-        std::abort();
-    }
     RtStr text;
     if (state.modifiers & ShiftMask)
         text += "Shift+";
@@ -404,22 +470,12 @@ bool RwShortCutManager::isAllowedKey(KeySym key)
 
 bool RwShortCutManager::keyFromDetailName(const RtStr& text, KeySym& key)
 {
-    for (const KeyName& row : keyNames())
-        if (text == row.detail) {
-            key = row.key;
-            return true;
-        }
-    return letterOfText(text, key);
+    return keyOfName(keyIndex().byDetail, text, key) || letterOfText(text, key);
 }
 
 bool RwShortCutManager::keyFromDisplayName(const RtStr& text, KeySym& key)
 {
-    for (const KeyName& row : keyNames())
-        if (text == (row.display ? row.display : row.detail)) {
-            key = row.key;
-            return true;
-        }
-    return letterOfText(text, key);
+    return keyOfName(keyIndex().byDisplay, text, key) || letterOfText(text, key);
 }
 
 KeySym RwShortCutManager::keyOfEvent(XKeyEvent* event)
@@ -452,6 +508,13 @@ const RwWidgetShortCut* RwShortCutManager::function(const RtStr& name)
     return find(name);
 }
 
+long RwShortCutManager::positionOf(const RtStr& name)
+{
+    const ManagerState& m = self();
+    auto it = m.firstOfName_.find(name);
+    return it == m.firstOfName_.end() ? -1 : long(it->second);
+}
+
 void RwShortCutManager::addFunction(const RtStr& name, KeySym key, int modifiers)
 {
     RwWidgetShortCut f;
@@ -460,7 +523,7 @@ void RwShortCutManager::addFunction(const RtStr& name, KeySym key, int modifiers
     f.defaultNone = f.none = false;
     f.defaultModifiers = f.modifiers = modifiers;
     f.keep = true;
-    self().functions_.push_back(f);
+    append(f);
 }
 
 void RwShortCutManager::addNamedFunction(const RtStr& name, bool keep)
@@ -472,17 +535,20 @@ void RwShortCutManager::addNamedFunction(const RtStr& name, bool keep)
     RwWidgetShortCut f;
     f.name = name;
     f.keep = keep;
-    self().functions_.push_back(f);
+    append(f);
 }
 
 void RwShortCutManager::removeFunction(const RtStr& name, bool keep)
 {
+    const long first = positionOf(name);
+    if (first < 0)
+        return;
     std::vector<RwWidgetShortCut>& fs = self().functions_;
-    for (auto it = fs.begin(); it != fs.end(); ++it)
-        if (it->name == name && it->keep == keep) {
-            for (Widget w : it->widgets)
+    for (size_t i = size_t(first); i < fs.size(); ++i)
+        if (fs[i].name == name && fs[i].keep == keep) {
+            for (Widget w : fs[i].widgets)
                 XtRemoveCallback(w, XmNdestroyCallback, widgetDestroyed, nullptr);
-            fs.erase(it);
+            eraseAt(i);
             return;
         }
 }
@@ -493,6 +559,7 @@ void RwShortCutManager::removeUnusedFunctions()
     fs.erase(std::remove_if(fs.begin(), fs.end(),
                             [](const RwWidgetShortCut& f) { return f.widgets.empty() && !f.keep; }),
              fs.end());
+    rebuildIndex();
 }
 
 bool RwShortCutManager::hasFunction(const RtStr& name)
@@ -710,9 +777,9 @@ RtStr RwShortCutManager::aliasOf(const RtStr& name)
     return it == self().aliases_.end() ? RtStr() : it->second;
 }
 
-void RwShortCutManager::setKeyQuietly(const RtStr& name, bool hasKey, KeySym key, int modifiers)
+void RwShortCutManager::setKeyQuietly(size_t position, bool hasKey, KeySym key, int modifiers)
 {
-    RwWidgetShortCut& f = require(name);
+    RwWidgetShortCut& f = self().functions_.at(position);
     f.none = !hasKey;
     f.key = hasKey ? key : 0;
     f.modifiers = hasKey ? modifiers : 0;

@@ -98,17 +98,17 @@ public:
     // The name of a key as the file and the display show it; null for a key
     // that has none.
     static RtStr displayName(KeySym key);
-    // Keys that only modify others (Shift_L, Caps_Lock, ...): no function
-    // may take one as its key.
-    static bool isModifierKey(KeySym key);
 
-    // The functions in table order; null when there is none of that name.
+    // The functions in table order; the first of that name, null (-1) when
+    // there is none.
     static const std::vector<RwWidgetShortCut>& functions();
     static const RwWidgetShortCut* function(const RtStr& name);
+    static long positionOf(const RtStr& name);
 
-    // For the file reader: a key set without refreshing widgets or calling
-    // change callbacks; no key gives modifiers 0.
-    static void setKeyQuietly(const RtStr& name, bool hasKey, KeySym key, int modifiers);
+    // For the file reader: the key of the function at that position, set
+    // without refreshing widgets or calling change callbacks; no key gives
+    // modifiers 0.
+    static void setKeyQuietly(size_t position, bool hasKey, KeySym key, int modifiers);
     // The function a name stands for; null when it is no alias.
     static RtStr aliasOf(const RtStr& name);
     static RtStr alternateFileId();

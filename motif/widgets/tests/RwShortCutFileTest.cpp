@@ -173,16 +173,20 @@ TEST_F(RwShortCutFileTest, BadEntriesFailTheLoadAndChangeNothing)
     const Case cases[] = {
         {"SHORT_CUT {\n  FUNCTION: \"Spin\"\n  KEY: \"0x1008ff13\"\n}\n",
          {"Invalid value for KEY in SHORT_CUT section.", "Unable to read SHORT_CUT section."}},
-        // A modifier key would stop the process when shown.
-        {"SHORT_CUT {\n  FUNCTION: \"Spin\"\n  KEY: \"Left Shift\"\n}\n",
-         {"Invalid value for KEY in SHORT_CUT section.", "Unable to read SHORT_CUT section."}},
         {"SHORT_CUT {\n  FUNCTION: \"Spin\"\n  KEY: \"S\"\n  MODIFIER: \"Hyper\"\n}\n",
          {"Unknown modifier \"Hyper\".", "Unable to read MODIFIER.",
           "Unable to read SHORT_CUT section."}},
+        // The block's own text for an unknown name ends in a line break.
         {"SHORT_CUT {\n  FUNCTION: \"Spin\"\n  KEY: \"S\"\n  MODIFIERS {\n    KEY: \"Shift\"\n"
          "    KEY: \"Super\"\n  }\n}\n",
-         {"Unknown modifier \"Super\".", "Unable to read MODIFIER.",
+         {"Unknown modifier \"Super\".", "Unable to read MODIFIER.\n",
           "Unable to read MODIFIERS section.", "Unable to read SHORT_CUT section."}},
+        {"SHORT_CUT {\n  FUNCTION: \"Spin\"\n  KEY: \"S\"\n  MODIFIER: Shift\n}\n",
+         {"'\"' expected.", "Unable to read value for MODIFIER.",
+          "Unable to read SHORT_CUT section."}},
+        {"SHORT_CUT {\n  FUNCTION: \"Spin\"\n  KEY: \"S\"\n  MODIFIERS {\n    KEY: Shift\n  }\n}\n",
+         {"'\"' expected.", "Unable to read value for KEY.", "Unable to read MODIFIERS section.",
+          "Unable to read SHORT_CUT section."}},
         {"SHORT_CUT {\n  FUNCTION: \"Spin\"\n  MODIFIERS {\n    NAME: \"Shift\"\n  }\n}\n",
          {"Invalid keyword \"NAME\".", "Unable to read MODIFIERS section.",
           "Unable to read SHORT_CUT section."}},
@@ -230,6 +234,133 @@ TEST_F(RwShortCutFileTest, ApplyingTakesKeysFromOtherFunctionsAndAddsNewOnes)
     EXPECT_FALSE(grab->keep);
     EXPECT_TRUE(grab->widgets.empty());
     EXPECT_FALSE(RwShortCutManager::hasFunction("Turn"));
+}
+
+TEST_F(RwShortCutFileTest, ModifierKeysAreReadShownAndWrittenBack)
+{
+    struct Case {
+        const char* name;
+        KeySym key;
+        const char* modifiers;  // the file's lines after KEY
+        int mask;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Left Shift", XK_Shift_L, "  MODIFIER: \"Control\"\n", kCtrl, "Ctrl+Left Shift"},
+        {"Left Super", XK_Super_L, "", 0, "Left Super"},
+        {"Right Alt", XK_Alt_R, "  MODIFIERS {\n    KEY: \"Shift\"\n    KEY: \"Alt\"\n  }\n",
+         kShift | kAlt, "Shift+Alt+Right Alt"},
+        {"Caps Lock", XK_Caps_Lock, "  MODIFIER: \"Alt\"\n", kAlt, "Alt+Caps Lock"},
+        {"Num Lock", XK_Num_Lock, "  MODIFIER: \"Shift\"\n", kShift, "Shift+Num Lock"},
+    };
+    std::string body;
+    for (const Case& c : cases)
+        body += std::string("SHORT_CUT {\n  FUNCTION: \"") + c.name + "\"\n  KEY: \"" + c.name +
+                "\"\n" + c.modifiers + "}\n";
+    RwShortCutManager::load(write(body).c_str());
+    ASSERT_EQ(recorded(RtGlobalStatus), std::vector<std::string>{});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RwWidgetShortCut* f = RwShortCutManager::function(c.name);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ((Key{f->name.c_str(), f->none, f->key, f->modifiers}),
+                  (Key{c.name, false, c.key, c.mask}));
+        EXPECT_STREQ(RwShortCutManager::displayText(*f).c_str(), c.shown);
+    }
+
+    const std::vector<Key> loaded = keys();
+    const std::string path = dir.file("saved.sc");
+    RwShortCutManager::save(path.c_str());
+    ASSERT_EQ(recorded(RtGlobalStatus), std::vector<std::string>{});
+    EXPECT_EQ(RtTest::readFile(path), "Ryn Short Cut File\nv1.00\n"
+                                      "SHORT_CUT {\n  FUNCTION: \"Translate\"\n  KEY: \"T\"\n}\n"
+                                      "SHORT_CUT {\n  FUNCTION: \"Rotate\"\n  KEY: \"R\"\n}\n"
+                                      "SHORT_CUT {\n  FUNCTION: \"Redo\"\n  KEY: \"Z\"\n"
+                                      "  MODIFIERS {\n    KEY: \"Shift\"\n    KEY: \"Control\"\n  }\n}\n"
+                                      "SHORT_CUT {\n  FUNCTION: \"Undo\"\n  KEY: \"Z\"\n"
+                                      "  MODIFIER: \"Control\"\n}\n" +
+                                          body);
+    for (const Case& c : cases)
+        RwShortCutManager::clearKey(c.name);
+    RwShortCutManager::load(path.c_str());
+    EXPECT_EQ(recorded(RtGlobalStatus), std::vector<std::string>{});
+    EXPECT_EQ(keys(), loaded);
+}
+
+TEST_F(RwShortCutFileTest, AKeyIsTakenFromEveryFunctionThatHoldsIt)
+{
+    // Names may repeat in the table: each holder loses the key, not the
+    // first function of its name. A letter is one key in either case, as
+    // the file writes it by its capital: were "t" and "T" two keys, both
+    // would stay bound here and one would lose its key when the saved file
+    // is read again.
+    RwShortCutManager::addFunction("Spin", XK_F1, 0);
+    RwShortCutManager::addFunction("Spin", XK_T, 0);
+    RwShortCutManager::addFunction("Pan", XK_T, 0);
+    RwShortCutManager::addFunction("Zoom", XK_T, kAlt);
+    RwShortCutManager::addFunction("Low", XK_t, 0);
+    RwShortCutManager::load(write("SHORT_CUT {\n  FUNCTION: \"Grab\"\n  KEY: \"t\"\n}\n"
+                                  "SHORT_CUT {\n  FUNCTION: \"Pan\"\n  KEY: \"F2\"\n}\n"
+                                  "SHORT_CUT {\n  FUNCTION: \"Roll\"\n  KEY: \"T\"\n}\n")
+                                .c_str());
+    EXPECT_EQ(recorded(RtGlobalStatus), std::vector<std::string>{});
+    const std::vector<Key> expected = {
+        {"Translate", true, 0, 0}, {"Rotate", false, XK_R, 0},
+        {"Redo", false, XK_Z, kShift | kCtrl}, {"Undo", false, XK_Z, kCtrl},
+        {"Spin", false, XK_F1, 0}, {"Spin", true, 0, 0},
+        {"Pan", false, XK_F2, 0},  {"Zoom", false, XK_T, kAlt},
+        {"Low", true, 0, 0},       {"Grab", true, 0, 0},
+        {"Roll", false, XK_T, 0},
+    };
+    EXPECT_EQ(keys(), expected);
+
+    // A file names each function once: without the repeated name the table
+    // reads back as it was saved.
+    RwShortCutManager::removeFunction("Spin", true);
+    RwShortCutManager::removeFunction("Spin", true);
+    const std::vector<Key> saved = keys();
+    const std::string path = dir.file("saved.sc");
+    RwShortCutManager::save(path.c_str());
+    RwShortCutManager::load(path.c_str());
+    EXPECT_EQ(recorded(RtGlobalStatus), std::vector<std::string>{});
+    EXPECT_EQ(keys(), saved);
+}
+
+TEST_F(RwShortCutFileTest, ZeroBytesEndTheirLineAsTheStreamReaderSeesIt)
+{
+    using namespace std::string_literals;
+    struct Case {
+        std::string body;
+        std::vector<std::string> messages;  // empty: the load succeeds
+        std::vector<Key> added;             // the functions it adds
+    };
+    const Case cases[] = {
+        {"SHORT_CUT {\n  FUNCTION: \"Spin\"\n}\n\0\nSHORT_CUT {\n  FUNCTION: \"Two\"\n}\n"s,
+         {},
+         {{"Spin", true, 0, 0}, {"Two", true, 0, 0}}},
+        {"SHORT_CUT {\n  FUNCTION: \"Spin\"\n  KEY: \"F1\"\0 x\n}\n"s, {}, {{"Spin", false, XK_F1, 0}}},
+        {"SHORT_CUT {\n  FUNCTION: \"Sp\0in\"\n}\n"s,
+         {"No closing '\"' found.", "Unable to read value for FUNCTION.",
+          "No FUNCTION specified in SHORT_CUT section.", "Unable to read SHORT_CUT section."},
+         {}},
+        {"SHORT_CUT {\n  FUNCTION: \"Spin\"\n}\nSHORT_CUT\0 {\n}\n"s,
+         {"No ':' or '{' following tag 'SHORT_CUT'."},
+         {}},
+    };
+    const std::vector<Key> before = keys();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        const std::string path = write(c.body);
+        RwShortCutManager::load(path.c_str());
+        std::vector<std::string> expected = c.messages;
+        if (!expected.empty())
+            expected.push_back("Unable to read \"" + path + "\".");
+        EXPECT_EQ(recorded(RtGlobalStatus), expected);
+        const std::vector<Key> now = keys();
+        EXPECT_EQ(std::vector<Key>(now.begin() + long(before.size()), now.end()), c.added);
+        RtGlobalStatus.clear();
+        RwShortCutManager::removeUnusedFunctions();
+    }
 }
 
 TEST_F(RwShortCutFileTest, ReadersRefuseWhatIsNoRegularFile)

@@ -224,6 +224,16 @@ TEST_F(RwShortCutFocusTest, TablesAndChangeCallbacks)
     EXPECT_EQ(changes, 2);
 }
 
+TEST_F(RwShortCutFocusTest, AModifierKeyIsShownOnItsWidget)
+{
+    RwShortCutManager::setKey("Rotate", XK_Shift_L, kCtrl);
+    RwShortCutManager::refreshAll();
+    EXPECT_EQ(shown(), (std::vector<std::string>{"T", "Ctrl+Left Shift", "Shift+Ctrl+Z", "Ctrl+Z"}));
+    RtStr text;
+    EXPECT_TRUE(RwShortCutManager::acceleratorTextOfWidget(buttons["Rotate"], text));
+    EXPECT_STREQ(text.c_str(), "Ctrl+Left Shift");
+}
+
 TEST_F(RwShortCutFocusTest, ActivationSkipsHiddenWidgetsAndFlipsToggles)
 {
     Widget form = XtParent(field);
@@ -290,6 +300,10 @@ TEST(RwShortCutKeys, TextsOfKeys)
          "Shift Ctrl Alt<Key>ISO_Left_Tab"},
         {XK_quotedbl, 0, "\"", "None<Key>quotedbl"},
         {XK_F12, kCtrl, "Ctrl+F12", "Ctrl<Key>F12"},
+        // Modifier keys are keys like any other.
+        {XK_Shift_L, kCtrl, "Ctrl+Left Shift", "Ctrl<Key>Shift_L"},
+        {XK_Caps_Lock, 0, "Caps Lock", "None<Key>Caps_Lock"},
+        {XK_Super_R, kShift | kAlt, "Shift+Alt+Right Super", "Shift Alt<Key>Super_R"},
     };
     for (const Case& c : cases) {
         RwShortCutKeyState state;
@@ -306,10 +320,59 @@ TEST(RwShortCutKeys, TextsOfKeys)
     EXPECT_EQ(RwTest::captureStderr([&] { text = RwShortCutManager::displayText(media); }),
               "unhandled keysym 0x1008ff13\n");
     EXPECT_STREQ(text.c_str(), "0x1008ff13");
-    RwShortCutKeyState shift;
-    shift.key = XK_Shift_L;
-    shift.none = false;
-    EXPECT_DEATH(RwShortCutManager::displayText(shift), "Unexpected modifier.");
+}
+
+// The look-up by name against a scan of the table, after every change of
+// the table; names may repeat.
+TEST(RwShortCutTable, LookUpsFollowAddsAndRemovals)
+{
+    clearTable();
+    auto scan = [](const char* name) -> long {
+        const std::vector<RwWidgetShortCut>& fs = RwShortCutManager::functions();
+        for (size_t i = 0; i < fs.size(); ++i)
+            if (fs[i].name == name)
+                return long(i);
+        return -1;
+    };
+    auto table = [] {
+        std::string out;
+        for (const RwWidgetShortCut& f : RwShortCutManager::functions())
+            out += std::string(f.name.c_str()) + (f.none ? "" : ":" + std::to_string(f.key)) + " ";
+        return out;
+    };
+    struct Step {
+        void (*change)();
+        const char* table;
+    };
+    const Step steps[] = {
+        {[] { RwShortCutManager::addFunction("A", 1, 0); }, "A:1 "},
+        {[] { RwShortCutManager::addNamedFunction("B", false); }, "A:1 B "},
+        {[] { RwShortCutManager::addFunction("A", 2, 0); }, "A:1 B A:2 "},
+        {[] { RwShortCutManager::addNamedFunction("C", true); }, "A:1 B A:2 C "},
+        {[] { RwShortCutManager::addFunction("B", 3, 0); }, "A:1 B A:2 C B:3 "},
+        {[] { RwShortCutManager::removeFunction("A", false); }, "A:1 B A:2 C B:3 "},
+        {[] { RwShortCutManager::removeFunction("B", true); }, "A:1 B A:2 C "},
+        {[] { RwShortCutManager::removeFunction("A", true); }, "B A:2 C "},
+        {[] { RwShortCutManager::addFunction("B", 4, 0); }, "B A:2 C B:4 "},
+        {[] { RwShortCutManager::removeUnusedFunctions(); }, "A:2 C B:4 "},
+        {[] { RwShortCutManager::removeFunction("C", true); }, "A:2 B:4 "},
+        {[] { RwShortCutManager::addNamedFunction("C", false); }, "A:2 B:4 C "},
+        {[] { RwShortCutManager::removeFunction("A", true); }, "B:4 C "},
+        {[] { RwShortCutManager::removeFunction("C", false); }, "B:4 "},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        EXPECT_EQ(table(), step.table);
+        for (const char* name : {"A", "B", "C", "D"}) {
+            SCOPED_TRACE(std::string(step.table) + "/" + name);
+            const long p = scan(name);
+            EXPECT_EQ(RwShortCutManager::positionOf(name), p);
+            EXPECT_EQ(RwShortCutManager::hasFunction(name), p >= 0);
+            EXPECT_EQ(RwShortCutManager::function(name),
+                      p < 0 ? nullptr : &RwShortCutManager::functions()[size_t(p)]);
+        }
+    }
+    clearTable();
 }
 
 TEST(RwShortCutKeys, NamesAndAllowedKeys)
