@@ -6,6 +6,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 bool RtWriteFully(int fd, const char* bytes, size_t n, int* errorNumber)
@@ -89,6 +90,20 @@ RtFdStreamBuf::int_type RtFdStreamBuf::underflow()
     }
     setg(buffer_ + PutBack - keep, buffer_ + PutBack, buffer_ + PutBack + n);
     return traits_type::to_int_type(*gptr());
+}
+
+std::streamsize RtFdStreamBuf::showmanyc()
+{
+    // A reader taking the whole rest so gets its memory in one piece.
+    if (direction_ != Input || fd_ < 0 || error_)
+        return 0;
+    struct stat st;
+    if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))
+        return 0;
+    const off_t at = lseek(fd_, 0, SEEK_CUR);
+    if (at < 0 || st.st_size <= at)
+        return 0;
+    return static_cast<std::streamsize>(st.st_size - at);
 }
 
 RtFdStreamBuf::int_type RtFdStreamBuf::overflow(int_type c)

@@ -37,6 +37,8 @@ public:
 
 protected:
     int_type underflow() override;
+    // What is left of a regular file read from.
+    std::streamsize showmanyc() override;
     int_type overflow(int_type c) override;
     int sync() override;
     pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode which) override;

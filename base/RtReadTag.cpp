@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -245,6 +247,9 @@ public:
         for (;;) {
             char* p = GetArea::next(buf_);
             char* e = GetArea::end(buf_);
+            // The get position moves by an int at a time.
+            if (e - p > INT_MAX)
+                e = p + INT_MAX;
             const char* q = findRunEnd(p, e);
             if (q > p) {
                 out.putRun(p, size_t(q - p));
@@ -424,21 +429,82 @@ public:
     void irregular() {}
 };
 
+// The index of the blocks nested in a block's text, as the scan of the text
+// finds them; offsets count from the start of the block's text.
+void startIndex(RtTagBlockIndex& index, size_t size)
+{
+    index.blocks.clear();
+    index.open.clear();
+    index.valid = size < UINT32_MAX;
+}
+
+void dropIndex(RtTagBlockIndex& index)
+{
+    index.valid = false;
+    std::vector<RtTagBlockIndex::Block>().swap(index.blocks);
+    std::vector<uint32_t>().swap(index.open);
+}
+
+// A block opening at line, in a text whose memory goes on for size bytes
+// at most. Blocks packed closer than one in 64 bytes are not worth an index:
+// it is given up. Room for all the blocks it may then hold is set aside at
+// the first: it takes memory only once written, and the index is never
+// copied while it grows.
+void indexOpen(RtTagBlockIndex& index, size_t line, size_t size)
+{
+    if (!index.valid)
+        return;
+    const size_t n = index.blocks.size();
+    if (n >= 64 && n * 64 > line) {
+        dropIndex(index);
+        return;
+    }
+    if (n == index.blocks.capacity()) {
+        index.blocks.reserve(size / 64 + 64);
+        index.open.reserve(size / 64 + 64);
+    }
+    index.open.push_back(uint32_t(index.blocks.size()));
+    index.blocks.push_back({uint32_t(line), 0, 0});
+}
+
+void indexClose(RtTagBlockIndex& index, size_t close, size_t next)
+{
+    if (!index.valid)
+        return;
+    if (index.open.empty()) {
+        dropIndex(index);
+        return;
+    }
+    RtTagBlockIndex::Block& b = index.blocks[index.open.back()];
+    b.close = uint32_t(close);
+    b.next = uint32_t(next);
+    index.open.pop_back();
+}
+
 // Block text that is a piece of the source for as long as every character
 // put is the next one of the source from the start of the content on; at
 // the first that is not (an indent or a comment dropped, a line end
 // rewritten), what was collected so far is copied and collecting goes on in
 // the copy. On the way it notes where the nested blocks of the text open and
 // close, so that readers of the text need not scan them again.
+//
+// Where the source may be changed, the copy is made over the source itself:
+// the text collected never runs ahead of the source read, so only what was
+// read is overwritten. Elsewhere a copy may be tentative: past a size it is
+// no longer kept, since the block may yet turn out unclosed and then nobody
+// wants it; the caller collects a block that does close once more.
 class ViewSink {
 public:
-    ViewSink(const char* start, std::string& copy, RtTagBlockIndex& index)
-        : start_(start), next_(start), copying_(false), copy_(copy), out_(nullptr),
-          outEnd_(nullptr), lineStart_(0), index_(index)
+    enum Copy { InBuffer, Tentative, InSource };
+    enum { TentativeSize = 1 << 20 };
+
+    ViewSink(const char* start, size_t sourceSize, RtTagTextBuffer& copy, RtTagBlockIndex& index,
+             Copy mode = InBuffer)
+        : start_(start), next_(start), copying_(false), dropped_(false), mode_(mode), copy_(copy),
+          base_(nullptr), out_(nullptr), outEnd_(nullptr), lineStart_(0), sourceSize_(sourceSize),
+          index_(index)
     {
-        index_.blocks.clear();
-        index_.open.clear();
-        index_.valid = true;
+        startIndex(index_, sourceSize);
     }
 
     void put(int c)
@@ -454,8 +520,8 @@ public:
             }
             startCopy();
         }
-        if (out_ == outEnd_)
-            growCopy(1);
+        if (out_ == outEnd_ && !growCopy(1))
+            return;
         *out_++ = char(c);
         if (c == '\n')
             lineStart_ = size();
@@ -470,8 +536,13 @@ public:
             }
             startCopy();
         }
-        if (size_t(outEnd_ - out_) < n)
-            growCopy(n);
+        if (mode_ == InSource) {
+            std::memmove(out_, s, n);
+            out_ += n;
+            return;
+        }
+        if (dropped_ || (size_t(outEnd_ - out_) < n && !growCopy(n)))
+            return;
         std::memcpy(out_, s, n);
         out_ += n;
     }
@@ -488,8 +559,14 @@ public:
             }
             startCopy();
         }
-        if (size_t(outEnd_ - out_) < n + 16)
-            growCopy(n + 16);
+        if (mode_ == InSource) {
+            std::memmove(out_, s, n);
+            out_ += n;
+            lineStart_ = size();
+            return;
+        }
+        if (dropped_ || (size_t(outEnd_ - out_) < n + 16 && !growCopy(n + 16)))
+            return;
 #if defined(__SSE2__)
         // A short line goes over in one piece of sixteen characters; what
         // lands after it is overwritten next.
@@ -504,35 +581,24 @@ public:
         lineStart_ = size();
     }
 
-    void nestedOpen()
-    {
-        index_.open.push_back(index_.blocks.size());
-        index_.blocks.push_back({lineStart_, 0, 0});
-    }
+    void nestedOpen() { indexOpen(index_, lineStart_, sourceSize_); }
 
-    void nestedClose()
-    {
-        if (index_.open.empty()) {
-            index_.valid = false;
-            return;
-        }
-        // The closing line comes out as "}" and a line feed.
-        index_.blocks[index_.open.back()].close = size();
-        index_.blocks[index_.open.back()].next = size() + 2;
-        index_.open.pop_back();
-    }
+    // The closing line comes out as "}" and a line feed.
+    void nestedClose() { indexClose(index_, size(), size() + 2); }
 
     void irregular() { index_.valid = false; }
 
     bool isCopy() const { return copying_; }
+    // A tentative copy that grew too large: the text was not kept.
+    bool dropped() const { return dropped_; }
 
     // The text collected; the index then refers to it. The copy keeps its
-    // size, so that the next block copied into it need not clear it again.
+    // memory, so that the next block copied into it need not get it again.
     std::string_view finish()
     {
         std::string_view text;
         if (copying_) {
-            text = std::string_view(copy_.data(), size());
+            text = std::string_view(base_, size());
         } else {
             text = std::string_view(start_, size_t(next_ - start_));
         }
@@ -544,125 +610,125 @@ public:
 private:
     size_t size() const
     {
-        return copying_ ? size_t(out_ - copy_.data()) : size_t(next_ - start_);
+        return copying_ ? size_t(out_ - base_) : size_t(next_ - start_);
     }
 
     void startCopy()
     {
         const size_t n = size_t(next_ - start_);
-        if (copy_.size() < n + 1024)
-            copy_.resize(n + 1024);
-        std::memcpy(&copy_[0], start_, n);
-        out_ = &copy_[0] + n;
-        outEnd_ = &copy_[0] + copy_.size();
         copying_ = true;
+        if (mode_ == InSource) {
+            // Only this reader's text is ever written over.
+            base_ = const_cast<char*>(start_);
+            out_ = base_ + n;
+            return;
+        }
+        if (mode_ == Tentative && n > TentativeSize) {
+            drop();
+            return;
+        }
+        if (copy_.size() < n + 1024)
+            copy_.grow(n + 1024);
+        std::memcpy(copy_.data(), start_, n);
+        base_ = copy_.data();
+        out_ = base_ + n;
+        outEnd_ = base_ + copy_.size();
     }
 
-    void growCopy(size_t n)
+    // Room for n characters more; false when they are not to be written.
+    bool growCopy(size_t n)
     {
+        if (dropped_)
+            return false;
         const size_t used = size();
-        const size_t want = used + n;
-        copy_.resize(want > 2 * copy_.size() ? want : 2 * copy_.size());
-        out_ = &copy_[0] + used;
-        outEnd_ = &copy_[0] + copy_.size();
+        if (mode_ == Tentative && used + n > TentativeSize) {
+            drop();
+            return false;
+        }
+        copy_.grow(used + n);
+        base_ = copy_.data();
+        out_ = base_ + used;
+        outEnd_ = base_ + copy_.size();
+        return true;
+    }
+
+    // Nothing more is written.
+    void drop()
+    {
+        dropped_ = true;
+        dropIndex(index_);
+        base_ = out_ = outEnd_ = copy_.data();
     }
 
     const char* start_;
     const char* next_;
     bool copying_;
-    std::string& copy_;
+    bool dropped_;
+    Copy mode_;
+    RtTagTextBuffer& copy_;
+    char* base_;
     char* out_;
     char* outEnd_;
     size_t lineStart_;
+    size_t sourceSize_;
     RtTagBlockIndex& index_;
 };
 
-// Block text collected in a chain of 1024-byte chunks, so that a value of
-// any length costs one final allocation and no re-copying while it grows.
-class ChunkText {
+// Block text read from a stream, collected in one buffer. It is handed to
+// the value string from its end in pieces, each given back as soon as it is
+// copied: a long block is so held about once, never twice.
+class StreamText {
 public:
-    enum { ChunkSize = 1024 };
-
-    ChunkText() : cur_(&first_), pos_(first_.text), end_(first_.text + ChunkSize), full_(0)
-    {
-        first_.next = nullptr;
-    }
-    ~ChunkText()
-    {
-        Chunk* c = first_.next;
-        while (c) {
-            Chunk* next = c->next;
-            delete c;
-            c = next;
-        }
-    }
-    ChunkText(const ChunkText&) = delete;
-    ChunkText& operator=(const ChunkText&) = delete;
+    StreamText() : used_(0) {}
 
     void put(int c)
     {
-        *pos_++ = static_cast<char>(c);
-        if (pos_ == end_)
-            addChunk();
+        if (used_ == buf_.size())
+            buf_.grow(used_ + 1);
+        buf_.data()[used_++] = static_cast<char>(c);
     }
 
     void putRun(const char* s, size_t n)
     {
-        while (n > 0) {
-            size_t room = size_t(end_ - pos_);
-            size_t k = n < room ? n : room;
-            std::memcpy(pos_, s, k);
-            pos_ += k;
-            s += k;
-            n -= k;
-            if (pos_ == end_)
-                addChunk();
-        }
+        if (buf_.size() - used_ < n)
+            buf_.grow(used_ + n);
+        if (n > 0)
+            std::memcpy(buf_.data() + used_, s, n);
+        used_ += n;
     }
 
     void nestedOpen() {}
     void nestedClose() {}
     void irregular() {}
 
-    RtStr take() const
+    RtStr take()
     {
-        int used = int(pos_ - cur_->text);
-        if (full_ == 0)
-            return RtStr(first_.text, used);
-        int total = full_ * ChunkSize + used;
-        RtStr s(first_.text, ChunkSize);
-        s.appendChars(total - ChunkSize, ' ');
-        char* d = s.rep()->data() + s.offset() + ChunkSize;
-        for (const Chunk* c = first_.next; c; c = c->next) {
-            int n = c == cur_ ? used : int(ChunkSize);
-            std::memcpy(d, c->text, size_t(n));
-            d += n;
+        if (used_ == 0)
+            return RtStr("", 0);
+        if (used_ >= size_t(INT_MAX))
+            throw std::length_error("block value too long for a string");
+        // The string's memory, untouched but for its ends until written.
+        RtStr s("");
+        s.rep()->resize(uint64_t(used_) + 1);
+        char* d = s.rep()->data();
+        d[used_] = '\0';
+        size_t end = used_;
+        while (end > 0) {
+            const size_t piece = end / 4 > MinPiece ? end / 4 : std::min<size_t>(end, MinPiece);
+            const size_t start = end - piece;
+            std::memcpy(d + start, buf_.data() + start, piece);
+            buf_.shrink(start);
+            end = start;
         }
+        used_ = 0;
         return s;
     }
 
 private:
-    struct Chunk {
-        Chunk* next;
-        char text[ChunkSize];
-    };
+    enum { MinPiece = 1 << 20 };
 
-    void addChunk()
-    {
-        Chunk* c = new Chunk;
-        c->next = nullptr;
-        cur_->next = c;
-        cur_ = c;
-        pos_ = c->text;
-        end_ = c->text + ChunkSize;
-        ++full_;
-    }
-
-    Chunk first_;
-    Chunk* cur_;
-    char* pos_;
-    char* end_;
-    int full_;
+    RtTagTextBuffer buf_;
+    size_t used_;
 };
 
 // ---- The block scanner, shared by the stream reader and the text finder ----
@@ -913,6 +979,47 @@ bool takeLine(const char*& p, const char* end, std::string_view& line)
 
 } // namespace
 
+RtTagTextBuffer::~RtTagTextBuffer()
+{
+    std::free(data_);
+}
+
+void RtTagTextBuffer::grow(size_t n)
+{
+    if (n <= size_)
+        return;
+    size_t want = size_ > n / 2 ? 2 * size_ : n;
+    if (want < 1024)
+        want = 1024;
+    void* p = std::realloc(data_, want);
+    if (!p)
+        throw std::bad_alloc();
+    data_ = static_cast<char*>(p);
+    size_ = want;
+}
+
+void RtTagTextBuffer::shrink(size_t n)
+{
+    if (n >= size_)
+        return;
+    if (n == 0) {
+        release();
+        return;
+    }
+    // A large buffer gives its pages back; a failure keeps it as it was.
+    if (void* p = std::realloc(data_, n)) {
+        data_ = static_cast<char*>(p);
+        size_ = n;
+    }
+}
+
+void RtTagTextBuffer::release()
+{
+    std::free(data_);
+    data_ = nullptr;
+    size_ = 0;
+}
+
 bool RtTakeLine(const char*& p, const char* end, std::string_view& line)
 {
     return takeLine(p, end, line);
@@ -965,7 +1072,7 @@ bool RtReadTag(std::istream& in, RtStr& tag, RtStr& value, bool* isValue, RtStat
             return false;
         }
         StreamSource src(in);
-        ChunkText text;
+        StreamText text;
         if (!scanBlock(src, text, std::string_view(blockTag.c_str(), size_t(blockTag.length())), status))
             return false;
         tag = blockTag;
@@ -986,6 +1093,7 @@ RtTagTextReader::RtTagTextReader(std::string_view text, Values values)
       inPlace_(false),
       clean_(false),
       plainClosings_(false),
+      writable_(false),
       blocks_(nullptr),
       keptNext_(nullptr),
       keptLeft_(0)
@@ -997,6 +1105,12 @@ RtTagTextReader::RtTagTextReader(std::string_view text, Values values)
     inPlace_ = values == InPlace;
 }
 
+RtTagTextReader::RtTagTextReader(char* text, size_t size, Values values)
+    : RtTagTextReader(std::string_view(text, size), values)
+{
+    writable_ = true;
+}
+
 RtTagTextReader::RtTagTextReader(const RtTagEntry& block)
     : begin_(block.value.data()),
       p_(block.value.data()),
@@ -1006,6 +1120,7 @@ RtTagTextReader::RtTagTextReader(const RtTagEntry& block)
       inPlace_(block.inPlace),
       clean_(block.inPlace),
       plainClosings_(block.inPlace),
+      writable_(false),
       blocks_(block.blocks && block.blocks->valid ? block.blocks : nullptr),
       keptNext_(nullptr),
       keptLeft_(0)
@@ -1050,9 +1165,7 @@ const RtTagBlockIndex::Block* RtTagTextReader::indexedBlock(const char* line) co
 // takes it, or reports it.
 bool RtTagTextReader::readBlockInPlace(RtTagEntry& entry)
 {
-    index_.blocks.clear();
-    index_.open.clear();
-    index_.valid = true;
+    startIndex(index_, size_t(end_ - p_));
     index_.base = p_;
     index_.readable = readable_;
     int depth = 1;
@@ -1071,14 +1184,10 @@ bool RtTagTextReader::readBlockInPlace(RtTagEntry& entry)
                 p_ = next;
                 return 2;
             }
-            RtTagBlockIndex::Block& b = index_.blocks[index_.open.back()];
-            b.close = size_t(start - p_);
-            b.next = size_t(next - p_);
-            index_.open.pop_back();
+            indexClose(index_, size_t(start - p_), size_t(next - p_));
         } else if (first < lineEnd && *last == '{') {
             ++depth;
-            index_.open.push_back(index_.blocks.size());
-            index_.blocks.push_back({size_t(start - p_), 0, 0});
+            indexOpen(index_, size_t(start - p_), size_t(end_ - p_));
         }
         return 1;
     };
@@ -1380,14 +1489,25 @@ bool RtTagTextReader::read(RtTagEntry& entry, RtStatus* status)
         }
         if (inPlace_ && readBlockInPlace(entry))
             return true;
+        const size_t size = size_t(end_ - p_);
         RangeSource src(p_, end_);
-        ViewSink text(p_, blockScratch_, index_);
+        ViewSink text(p_, size, blockScratch_, index_, writable_ ? ViewSink::InSource : ViewSink::Tentative);
         if (!scanBlock(src, text, blockTag, status))
             return false;
-        p_ = src.position();
         const bool copied = text.isCopy();
-        entry.value = text.finish();
-        if (copied && values_ != Transient)
+        if (text.dropped()) {
+            // A long copy is made only once the block is known to close.
+            RangeSource again(p_, end_);
+            ViewSink full(p_, size, blockScratch_, index_);
+            RtStatus none;
+            scanBlock(again, full, blockTag, &none);
+            entry.value = full.finish();
+        } else {
+            entry.value = text.finish();
+        }
+        p_ = src.position();
+        // A block put together in the text lives there.
+        if (copied && values_ != Transient && !writable_)
             entry.value = keep(entry.value);
         else if (index_.valid)
             entry.blocks = &index_;
@@ -1411,7 +1531,7 @@ std::string_view RtTagTextReader::exactValue(const RtTagEntry& entry)
     const char* start = entry.value.data();
     RangeSource src(start, end_);
     RtTagBlockIndex index;
-    ViewSink text(start, blockScratch_, index);
+    ViewSink text(start, size_t(end_ - start), blockScratch_, index);
     RtStatus none;
     scanBlock(src, text, entry.tag, &none);
     return text.finish();

@@ -32,18 +32,43 @@ bool RtReadTag(std::istream& in, RtStr& tag, RtStr& value, bool* isValue, RtStat
 
 // Where the blocks nested in a block's text open and close (offsets into the
 // text), as the scan that found the block saw them, so that readers of the
-// block need not scan its blocks again.
+// block need not scan its blocks again. A text of 4 GB or more, and one with
+// more nested blocks than one in 64 bytes, gets none (valid false): the
+// index would then take more memory than it is worth.
 struct RtTagBlockIndex {
     struct Block {
-        size_t line;   // the opening line
-        size_t close;  // the closing "}" line
-        size_t next;   // the line after it
+        uint32_t line;   // the opening line
+        uint32_t close;  // the closing "}" line
+        uint32_t next;   // the line after it
     };
     const char* base = nullptr;
     const char* readable = nullptr;  // the memory of the text goes on up to here
-    std::vector<Block> blocks;  // in the order they open
-    std::vector<size_t> open;   // blocks not closed yet, while scanning
+    std::vector<Block> blocks;    // in the order they open
+    std::vector<uint32_t> open;   // blocks not closed yet, while scanning
     bool valid = true;
+};
+
+// Memory for text put together piece by piece: grown by realloc, never
+// cleared, so that only what is written takes memory (a large buffer grows
+// without being copied).
+class RtTagTextBuffer {
+public:
+    RtTagTextBuffer() = default;
+    ~RtTagTextBuffer();
+    RtTagTextBuffer(const RtTagTextBuffer&) = delete;
+    RtTagTextBuffer& operator=(const RtTagTextBuffer&) = delete;
+
+    char* data() const { return data_; }
+    size_t size() const { return size_; }
+    // At least n bytes, the first ones kept; at least doubles.
+    void grow(size_t n);
+    // Gives all but the first n bytes back.
+    void shrink(size_t n);
+    void release();
+
+private:
+    char* data_ = nullptr;
+    size_t size_ = 0;
 };
 
 // One entry of a keyword text read in memory by RtTagTextReader.
@@ -84,6 +109,11 @@ public:
     };
 
     explicit RtTagTextReader(std::string_view text, Values values = Transient);
+    // The same over a text the reader may change: a block whose value is
+    // not a piece of the text as it stands is put together over the block's
+    // own lines, so that it is held once, and is valid as long as the text.
+    // A failed read may have changed the rest of the text.
+    RtTagTextReader(char* text, size_t size, Values values);
     // The value of a block entry that a text reader read, which holds no
     // zero byte; a block read in place is read in place again. Its values
     // are valid until the next read.
@@ -124,10 +154,11 @@ private:
     bool inPlace_;
     bool clean_;  // no comment, backslash or carriage return in the text
     bool plainClosings_;  // a block read in place, whose copy writes closing lines as "}"
+    bool writable_;  // blocks are put together in the text itself
     const RtTagBlockIndex* blocks_;
     RtTagBlockIndex index_;
     std::string lineScratch_;
-    std::string blockScratch_;
+    RtTagTextBuffer blockScratch_;
     std::vector<std::unique_ptr<char[]>> kept_;
     char* keptNext_;
     size_t keptLeft_;

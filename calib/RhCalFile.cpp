@@ -4,7 +4,6 @@
 #include <climits>
 #include <cstring>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -109,6 +108,17 @@ private:
     std::istream& in_;
     RtStr tag_;
     RtStr value_;
+};
+
+// The characters of a text as a stream, zero bytes included; nothing is
+// copied.
+class TextStreamBuf : public std::streambuf {
+public:
+    explicit TextStreamBuf(std::string& text)
+    {
+        char* p = &text[0];
+        setg(p, p, p + text.size());
+    }
 };
 
 // Names as views of literals: compared with every tag read, and zero-
@@ -1007,6 +1017,7 @@ void RhCalFile_t::readBody(std::istream& in)
 
     // The cameras are read in place from the text of the file. A file
     // holding a zero byte, which would end the text, is read as a stream.
+    const std::streampos bodyStart = in.good() ? in.tellg() : std::streampos(-1);
     std::string storage;
     const std::string_view text = RtReadRest(in, storage);
     // The arrays hold no spare room, so growing them by one camera at a
@@ -1081,14 +1092,28 @@ void RhCalFile_t::readBody(std::istream& in)
                 return;
         }
     };
-    RtTagTextReader top(text, RtTagTextReader::InPlace);
+    // The text is the reader's own: blocks put together are put together
+    // over their lines, and the file is held only once.
+    RtTagTextReader top(&storage[0], storage.size(), RtTagTextReader::InPlace);
     if (top.text().size() == text.size()) {
         readCameras(top);
-    } else {
-        std::istringstream rest{std::string(text)};
-        StreamTagReader stream(rest);
-        readCameras(stream);
+        return;
     }
+    // Read again from the stream where it can go back, so that the text is
+    // not held beside the blocks read from it; else from the text itself.
+    if (bodyStart != std::streampos(-1)) {
+        in.clear();
+        if (in.seekg(bodyStart)) {
+            std::string().swap(storage);
+            StreamTagReader stream(in);
+            readCameras(stream);
+            return;
+        }
+    }
+    TextStreamBuf buf(storage);
+    std::istream rest(&buf);
+    StreamTagReader stream(rest);
+    readCameras(stream);
 }
 
 void RhCalFile_t::readCamera(std::istream& block, int camera, RtStatus* status)

@@ -115,10 +115,21 @@ struct Read {
     std::vector<std::string> messages;
 };
 
-void readText(Read& r, const std::string& text)
+// A stream that cannot go back, as a pipe would be.
+struct Unseekable : std::streambuf {
+    explicit Unseekable(std::string& text) { setg(&text[0], &text[0], &text[0] + text.size()); }
+};
+
+void readText(Read& r, std::string text, bool seekable = true)
 {
-    std::istringstream in(text);
-    r.cal.read(in);
+    if (seekable) {
+        std::istringstream in(text);
+        r.cal.read(in);
+    } else {
+        Unseekable buf(text);
+        std::istream in(&buf);
+        r.cal.read(in);
+    }
     for (const RtStatusRecord* m = RtGlobalStatus.newest(); m; m = m->older())
         r.messages.push_back((m->isWarning() ? "W:" : "") +
                              std::string(m->message().isNull() ? "" : m->message().c_str()));
@@ -132,17 +143,21 @@ bool sameBits(const T& a, const T& b)
 }
 
 // The text is read in place, and (with a zero byte alone on a last line)
-// from the stream: the two must agree in everything, messages included.
+// from the stream, going back in it or not: all must agree in everything,
+// messages included.
 void checkBothWays(const uint8_t* data, size_t size)
 {
     std::string text(reinterpret_cast<const char*>(data), size);
     if (text.find('\0') != std::string::npos)
         return;
     text += '\n';
-    Read inPlace, streamed;
+    Read inPlace, streamed, unseekable;
     readText(inPlace, text);
     readText(streamed, text + '\0');
+    readText(unseekable, text + '\0', false);
     RT_FUZZ_CHECK(inPlace.messages == streamed.messages);
+    RT_FUZZ_CHECK(unseekable.messages == streamed.messages);
+    RT_FUZZ_CHECK(unseekable.cal.cameraCount == streamed.cal.cameraCount);
     const RhCalFile_t& a = inPlace.cal;
     const RhCalFile_t& b = streamed.cal;
     RT_FUZZ_CHECK(a.cameraCount == b.cameraCount && a.extras.count == b.extras.count);

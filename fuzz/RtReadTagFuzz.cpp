@@ -80,13 +80,16 @@ void parseValues(const RtStr& value, RtStatus* status)
 // The text reader against RtReadTag on an RtISStream over the same text:
 // the same results, entries and messages, also a block level down, read
 // from the value and from the entry; kept values stay as they were and a
-// block read in place gives the value exactly on request.
+// block read in place gives the value exactly on request. A reader that may
+// change its text (a copy) reads the same.
 void compareTextReader(const std::string& text, int depth, RtTagTextReader::Values values,
-                       const RtTagEntry* block = nullptr)
+                       bool writable, const RtTagEntry* block = nullptr)
 {
     RtISStream in(text.c_str());
-    std::unique_ptr<RtTagTextReader> made(block ? new RtTagTextReader(*block)
-                                                : new RtTagTextReader(text, values));
+    std::string own = text;
+    std::unique_ptr<RtTagTextReader> made(block      ? new RtTagTextReader(*block)
+                                          : writable ? new RtTagTextReader(&own[0], own.size(), values)
+                                                     : new RtTagTextReader(text, values));
     RtTagTextReader& reader = *made;
     RtStatus byStream, byText;
     std::vector<std::pair<std::string_view, std::string>> kept;
@@ -114,8 +117,8 @@ void compareTextReader(const std::string& text, int depth, RtTagTextReader::Valu
         if (values == RtTagTextReader::Kept && !block)
             kept.emplace_back(entry.value, v);
         if (depth < 3 && !isValue) {
-            compareTextReader(v, depth + 1, values);
-            compareTextReader(v, depth + 1, values, &entry);
+            compareTextReader(v, depth + 1, values, writable);
+            compareTextReader(v, depth + 1, values, false, &entry);
         }
         RT_FUZZ_CHECK(reader.exactValue(entry) == v);
     }
@@ -224,7 +227,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     RtFuzzClearStatus(&status);
 
     for (auto values : {RtTagTextReader::Transient, RtTagTextReader::Kept, RtTagTextReader::InPlace})
-        compareTextReader(input.text(), 0, values);
+        for (bool writable : {false, true})
+            compareTextReader(input.text(), 0, values, writable);
     comparePlainStops(input.text());
     compareTakeFloat(input.text());
     return 0;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/RtSStream.h"
 #include "base/tests/RtTestSupport.h"
 
 namespace {
@@ -67,6 +68,26 @@ TEST_F(RtInFileTest, ReadsARegularFileAcrossItsBuffer)
     in.close();
     EXPECT_FALSE(in.is_open());
     EXPECT_EQ(-1, in.fd());
+}
+
+// What is left of the file is known, so that a reader of the whole rest
+// gets its memory in one piece rather than growing it by copies.
+TEST_F(RtInFileTest, TellsWhatIsLeftOfTheFile)
+{
+    std::string text;
+    for (int i = 0; text.size() < 300000; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    std::string p = path("f");
+    RtTest::writeFile(p, text);
+    RtStatus status;
+    RtInFile in(p.c_str(), &status);
+    ASSERT_TRUE(in.is_open());
+    in.ignore(1000);
+    std::string rest;
+    RtReadRest(in, rest);
+    EXPECT_EQ(text.substr(1000), rest);
+    EXPECT_LT(rest.capacity(), rest.size() + 65536);
+    EXPECT_TRUE(in.eof());
 }
 
 TEST_F(RtInFileTest, RefusesWhatIsNoRegularFile)

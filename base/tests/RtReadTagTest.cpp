@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/RtInFile.h"
 #include "base/RtSStream.h"
 #include "base/RtTimecode.h"
 #include "base/tests/RtTestSupport.h"
@@ -225,15 +228,18 @@ TEST_F(RtReadTagTest, AnyStreamBuffer)
 // The text reader against RtReadTag on an RtISStream over the same text:
 // the same entries, results and messages, and the same again one block
 // level down, read from the value and from the entry. Kept values stay as
-// they were; a block read in place gives the value exactly on request.
+// they were; a block read in place gives the value exactly on request. A
+// reader that may change its text (a copy of it) reads the same.
 void expectTextReaderAsStream(const std::string& text, int depth,
                               RtTagTextReader::Values values = RtTagTextReader::Transient,
-                              const RtTagEntry* block = nullptr)
+                              const RtTagEntry* block = nullptr, bool writable = false)
 {
-    SCOPED_TRACE("text \"" + text + "\"");
+    SCOPED_TRACE("text \"" + text.substr(0, 200) + "\"" + (writable ? " (writable)" : ""));
     RtISStream in(text.c_str());
-    std::unique_ptr<RtTagTextReader> made(block ? new RtTagTextReader(*block)
-                                                : new RtTagTextReader(text, values));
+    std::string own = text;
+    std::unique_ptr<RtTagTextReader> made(block      ? new RtTagTextReader(*block)
+                                          : writable ? new RtTagTextReader(&own[0], own.size(), values)
+                                                     : new RtTagTextReader(text, values));
     RtTagTextReader& reader = *made;
     RtStatus byStream, byText;
     std::vector<std::pair<std::string_view, std::string>> kept;
@@ -323,8 +329,10 @@ TEST_F(RtReadTagTest, TextReaderReadsAsTheStreamReader)
         std::string("B {\n  x\0\n}\n", 12),
     };
     for (const std::string& text : inputs) {
-        for (auto v : {RtTagTextReader::Transient, RtTagTextReader::Kept, RtTagTextReader::InPlace})
+        for (auto v : {RtTagTextReader::Transient, RtTagTextReader::Kept, RtTagTextReader::InPlace}) {
             expectTextReaderAsStream(text, 2, v);
+            expectTextReaderAsStream(text, 2, v, nullptr, true);
+        }
     }
     // Lines with enough text after them that they are taken in one piece.
     std::string longer = "  A  :  b  \r\n\t\v \r\n# c: d\n :x\nK:\r\n  V : 1 \\\n 2\n"
@@ -339,8 +347,45 @@ TEST_F(RtReadTagTest, TextReaderReadsAsTheStreamReader)
     for (int i = 0; i < 20; ++i)
         plain += "CAMERA {\n  NAME: Cam " + std::to_string(i) + "\n  DLT {\n    1\n    2\n  }\n"
                  "  FRAME {\n    FRAME_ID: 1\n    DLT {\n      3 4\n    }\n  }\n}\n";
-    for (auto v : {RtTagTextReader::Transient, RtTagTextReader::Kept, RtTagTextReader::InPlace})
+    for (auto v : {RtTagTextReader::Transient, RtTagTextReader::Kept, RtTagTextReader::InPlace}) {
         expectTextReaderAsStream(plain, 3, v);
+        expectTextReaderAsStream(plain, 3, v, nullptr, true);
+    }
+}
+
+// Blocks whose value is not a piece of the text, longer than a copy made
+// before the block is known to close, and blocks nested closer than their
+// index of nested blocks is kept for: read as the stream reader reads them.
+TEST_F(RtReadTagTest, TextReaderReadsLongCopiedAndDenseBlocks)
+{
+    std::string commented = "B {\n";
+    while (commented.size() < (3 << 20) / 2)
+        commented += "  # note\n  A: 1\n  S {\n    x\n  }\n";
+    std::string dense = "D {\n";
+    for (int i = 0; i < 2000; ++i)
+        dense += i % 3 ? "  X {\n  }\n" : "  Y {\n    Z {\n    }\n  }\n";
+    std::string deep = "D {\n";
+    for (int i = 0; i < 2000; ++i)
+        deep += "  E {\n";
+    std::string deepClosed = deep;
+    for (int i = 0; i < 2001; ++i)
+        deepClosed += "}\n";
+    const std::string inputs[] = {
+        commented + "}\nN: 1\n",
+        commented + "  P: " + std::string(100, 'p') + "\n",  // unclosed
+        std::string(1 << 21, ' ') + "\n" + commented.substr(0, 100) + "}\n",
+        "B {\n" + std::string(3 << 19, 'v') + "\n  w\n}\n",
+        "B {\n" + std::string(3 << 19, 'v') + "\n  w\n",  // unclosed
+        dense + "}\n" + dense + "}\n",
+        deepClosed + "N: 1\n",
+        deep,
+    };
+    for (const std::string& text : inputs) {
+        for (auto v : {RtTagTextReader::Transient, RtTagTextReader::Kept, RtTagTextReader::InPlace}) {
+            expectTextReaderAsStream(text, 1, v);
+            expectTextReaderAsStream(text, 1, v, nullptr, true);
+        }
+    }
 }
 
 TEST_F(RtReadTagTest, SyntaxErrors)
@@ -377,6 +422,105 @@ TEST_F(RtReadTagTest, SyntaxErrors)
     RtStr tag, value;
     EXPECT_FALSE(RtReadTag(in, tag, value, nullptr, nullptr));
     EXPECT_EQ(newest(RtGlobalStatus), "No ':' or '{' following tag 'words'.");
+}
+
+// ---- Memory ----
+
+// A file of a 200 MB block that closes, of one that never closes, and of
+// many small blocks, read from the file with RtReadTag, and the text of one
+// read in memory: the text of a block is held about once, the small blocks
+// one at a time. Measured only without the address sanitizer, whose
+// allocator keeps freed memory.
+TEST_F(RtReadTagTest, LongBlocksAreHeldOnce)
+{
+    if (RtTest::kAddressSanitizer)
+        GTEST_SKIP() << "peaks of memory under the address sanitizer are its own";
+    RtTest::TempDir dir("RtReadTagTest");
+    ASSERT_TRUE(dir.ok());
+    const size_t size = size_t(200) << 20;
+    // A file of head, then the piece again and again up to size, then tail;
+    // the number of pieces.
+    auto makeFile = [&](const char* name, const std::string& head, const std::string& piece,
+                        const std::string& tail) {
+        std::string chunk;
+        size_t pieces = 0;
+        while (chunk.size() < (1 << 20)) {
+            chunk += piece;
+            ++pieces;
+        }
+        std::ofstream out(dir.file(name), std::ios::binary);
+        out << head;
+        size_t n = 0;
+        for (; n * chunk.size() < size; ++n)
+            out << chunk;
+        out << tail;
+        return n * pieces;
+    };
+    // The first entries of a file as tags and value lengths, the number of
+    // entries, then the messages.
+    auto readFile = [&](const char* name) {
+        RtInFile in(dir.file(name).c_str(), &RtGlobalStatus);
+        std::string out;
+        size_t n = 0;
+        for (;; ++n) {
+            RtStr tag, value;
+            if (!RtReadTag(in, tag, value, nullptr, &RtGlobalStatus) || tag.isNull())
+                break;
+            if (n < 2)
+                out += show(tag) + " " + std::to_string(value.length()) + "\n";
+        }
+        out += std::to_string(n) + "\n";
+        for (const std::string& m : messages(RtGlobalStatus))
+            out += m + "\n";
+        return out;
+    };
+    auto readText = [&](const char* name) {
+        std::string text;
+        {
+            RtInFile in(dir.file(name).c_str(), &RtGlobalStatus);
+            RtReadRest(in, text);
+        }
+        RtTagTextReader reader(text, RtTagTextReader::InPlace);
+        RtTagEntry entry;
+        RtStatus status;
+        size_t n = 0;
+        while (reader.read(entry, &status) && entry.found)
+            ++n;
+        std::string out = std::to_string(n) + "\n";
+        for (const std::string& m : messages(status))
+            out += m + "\n";
+        return out;
+    };
+    const std::string line = "  0.123456789 0.5 1\n";
+    const size_t lines = makeFile("closed", "B {\n", line, "}\n");
+    makeFile("unclosed", "B {\n", "  # note\n" + line, "");
+    std::string lines16;
+    for (int i = 0; i < 16; ++i)
+        lines16 += line;
+    const size_t blocks = makeFile("small", "", "S {\n" + lines16 + "}\n", "");
+    const long long mb = 1 << 20;
+    struct Case {
+        const char* what;
+        std::function<std::string()> read;
+        std::string expected;
+        long long most;
+    } cases[] = {
+        {"a closed block from the file", [&] { return readFile("closed"); },
+         "B " + std::to_string(lines * (line.size() - 2)) + "\n1\n", 300 * mb},
+        {"an unclosed block from the file", [&] { return readFile("unclosed"); },
+         "0\nHit end of file without reading '}' for tag B\n", 300 * mb},
+        {"many small blocks from the file", [&] { return readFile("small"); },
+         "S 288\nS 288\n" + std::to_string(blocks) + "\n", 16 * mb},
+        {"an unclosed block in memory", [&] { return readText("unclosed"); },
+         "0\nHit end of file without reading '}' for tag B\n", 300 * mb},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RtTest::PeakRun run = RtTest::peakMemoryOf(c.read);
+        ASSERT_GT(run.peakBytes, 0);
+        EXPECT_EQ(run.result, c.expected);
+        EXPECT_LE(run.peakBytes, c.most + 16 * mb) << run.peakBytes / mb << " MB";
+    }
 }
 
 // ---- Blocks in memory ----

@@ -28,7 +28,23 @@
 
 #include "base/RtStatus.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define RT_TEST_SUPPORT_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RT_TEST_SUPPORT_ASAN 1
+#endif
+#endif
+
 namespace RtTest {
+
+// The address sanitizer's allocator holds freed memory back for a while and
+// copies on every realloc: a peak of memory measured under it is its own.
+#ifdef RT_TEST_SUPPORT_ASAN
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
 
 // Messages of a chain, newest first.
 // GL drivers and toolkit plug-ins unloaded at exit leave their static data
@@ -220,6 +236,71 @@ inline void asPlainUser(const std::function<void(const std::string& dir)>& body)
     ASSERT_EQ(pid, waitpid(pid, &status, 0));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << "the checks as uid " << nobody << " failed (status " << status << "), see above";
+}
+
+// The most memory (resident, in bytes) that body took, run in a forked
+// child whose peak is reset first, and the text body gave back; peakBytes
+// is -1 when the child could not be run or measured.
+struct PeakRun {
+    long long peakBytes = -1;
+    std::string result;
+};
+
+inline PeakRun peakMemoryOf(const std::function<std::string()>& body)
+{
+    PeakRun run;
+    int fds[2];
+    if (pipe(fds) != 0)
+        return run;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return run;
+    }
+    if (pid == 0) {
+        close(fds[0]);
+        if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+            std::fputs("5", f);
+            std::fclose(f);
+        }
+        const std::string result = body();
+        long long kb = -1;
+        if (FILE* f = std::fopen("/proc/self/status", "r")) {
+            char line[256];
+            while (std::fgets(line, sizeof line, f))
+                if (std::sscanf(line, "VmHWM: %lld kB", &kb) == 1)
+                    break;
+            std::fclose(f);
+        }
+        const std::string out = std::to_string(kb) + "\n" + result;
+        size_t done = 0;
+        while (done < out.size()) {
+            const ssize_t w = write(fds[1], out.data() + done, out.size() - done);
+            if (w <= 0)
+                break;
+            done += size_t(w);
+        }
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string out;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0)
+        out.append(buf, size_t(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const size_t lf = out.find('\n');
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || lf == std::string::npos)
+        return run;
+    const long long kb = std::atoll(out.substr(0, lf).c_str());
+    run.peakBytes = kb < 0 ? -1 : kb * 1024;
+    run.result = out.substr(lf + 1);
+    return run;
 }
 
 } // namespace RtTest

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <locale>
 #include <memory>
 #include <sstream>
@@ -10,6 +13,7 @@
 #include <vector>
 
 #include "base/RtDataFileHeader.h"
+#include "base/RtInFile.h"
 #include "base/tests/RtTestSupport.h"
 
 namespace {
@@ -460,11 +464,26 @@ TEST_F(RhCalFileTest, CamerasReadTheSameInPlaceAndFromTheStream)
         "CAMERAS {\n" + dlt + "}\n",
         "CAMERA {\n" + dlt,  // unclosed
     };
-    auto read = [&](const std::string& text, std::vector<std::string>& messages) {
+    // A stream that cannot go back, so that a text holding a zero byte is
+    // read from the text already read.
+    struct Unseekable : std::streambuf {
+        explicit Unseekable(std::string& text) { setg(&text[0], &text[0], &text[0] + text.size()); }
+    };
+    enum From { Seekable, NotSeekable, File };
+    auto read = [&](std::string text, std::vector<std::string>& messages, From from = Seekable) {
         std::unique_ptr<RhCalFile_t> cal(new RhCalFile_t);
         RtGlobalStatus.clear();
-        std::istringstream in(text);
-        cal->read(in);
+        if (from == Seekable) {
+            std::istringstream in(text);
+            cal->read(in);
+        } else if (from == NotSeekable) {
+            Unseekable buf(text);
+            std::istream in(&buf);
+            cal->read(in);
+        } else {
+            RtInFile in(writeFile("in.cal", text).c_str(), &RtGlobalStatus);
+            cal->read(in);
+        }
         messages = globalMessages();
         RtGlobalStatus.clear();
         return cal;
@@ -474,10 +493,13 @@ TEST_F(RhCalFileTest, CamerasReadTheSameInPlaceAndFromTheStream)
             const std::string text = kHeader + body + (body.back() == '\n' ? "" : "\n");
             std::vector<std::string> inPlaceMessages, streamMessages;
             const std::unique_ptr<RhCalFile_t> inPlace = read(text, inPlaceMessages);
-            const std::unique_ptr<RhCalFile_t> streamed = read(text + '\0', streamMessages);
             SCOPED_TRACE(body);
-            EXPECT_EQ(inPlaceMessages, streamMessages);
-            expectSameCalibration(*inPlace, *streamed);
+            for (From from : {Seekable, NotSeekable, File}) {
+                SCOPED_TRACE(from);
+                const std::unique_ptr<RhCalFile_t> streamed = read(text + '\0', streamMessages, from);
+                EXPECT_EQ(inPlaceMessages, streamMessages);
+                expectSameCalibration(*inPlace, *streamed);
+            }
         }
     }
     // The plain camera itself is read whole.
@@ -489,6 +511,87 @@ TEST_F(RhCalFileTest, CamerasReadTheSameInPlaceAndFromTheStream)
     EXPECT_EQ(std::string(one->extras[0].name.c_str()), "cam: A");
     EXPECT_EQ(one->extras[0].k, 0.25f);
     EXPECT_EQ(one->extras[0].imageRegion.bottomEdgeY, 439.75f);
+}
+
+// A first camera that never closes, 200 MB of zero bytes (a sparse file)
+// or of indented lines, and 200 MB of small blocks (cameras of many frames,
+// put together in memory for their comments): the file's text is held
+// about once. Measured only without the address sanitizer, whose allocator
+// keeps freed memory.
+TEST_F(RhCalFileTest, LongFilesAreHeldOnce)
+{
+    if (RtTest::kAddressSanitizer)
+        GTEST_SKIP() << "peaks of memory under the address sanitizer are its own";
+    const size_t size = size_t(200) << 20;
+    const long long mb = 1 << 20;
+    // The file of head and then pieces made by piece(i) up to size.
+    auto makeFile = [&](const char* name, const std::string& head,
+                        const std::function<std::string(size_t)>& piece) {
+        const std::string path = tmp.file(name);
+        std::ofstream out(path, std::ios::binary);
+        out << head;
+        std::string chunk;
+        size_t written = head.size();
+        for (size_t i = 0; written < size; ++i) {
+            chunk += piece(i);
+            if (chunk.size() >= (1 << 20)) {
+                out << chunk;
+                written += chunk.size();
+                chunk.clear();
+            }
+        }
+        out << chunk;
+        return path;
+    };
+    const std::string zeros = tmp.file("zeros.cal");
+    RtTest::writeFile(zeros, kHeader + "CAMERA {\n");
+    ASSERT_EQ(0, truncate(zeros.c_str(), off_t(size)));
+    const std::string lines =
+        makeFile("lines.cal", kHeader + "CAMERA {\n", [](size_t) { return "    0.123456789 0.5 1\n"; });
+    const std::string camera = "CAMERA {\n  NAME: c\n";
+    const size_t frames = 200000;
+    const std::string framed = makeFile("frames.cal", kHeader + camera, [&](size_t i) {
+        const std::string id = std::to_string(i % frames + 1);
+        std::string s = i > 0 && i % frames == 0 ? "}\n" + camera : "";
+        s += "  FRAME {\n    # frame " + id + "\n    FRAME_ID: " + id + "\n    DLT {\n";
+        for (int j = 0; j < RhCalFile_t::CoefficientCount; ++j)
+            s += "      0.123456789\n";
+        return s + "    }\n  }\n";
+    });
+    std::ofstream(framed, std::ios::binary | std::ios::app) << "}\n";
+    auto unclosed = [](const std::string& path) {
+        return "Unable to read calibration file '" + path + "'.\n" +
+               "Hit end of file without reading '}' for tag CAMERA\n";
+    };
+    struct Case {
+        const char* what;
+        std::string path;
+        std::string expected;
+    } cases[] = {
+        {"an unclosed camera of zero bytes", zeros, "0 cameras\n" + unclosed(zeros)},
+        {"an unclosed camera of lines", lines, "0 cameras\n" + unclosed(lines)},
+        {"cameras of many frames", framed, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RtTest::PeakRun run = RtTest::peakMemoryOf([&] {
+            RhCalFile_t cal;
+            cal.read(c.path.c_str());
+            std::string out = std::to_string(cal.cameraCount) + " cameras\n";
+            for (const std::string& m : globalMessages())
+                out += m + "\n";
+            return out;
+        });
+        ASSERT_GT(run.peakBytes, 0);
+        if (c.expected.empty()) {
+            const int cameras = std::atoi(run.result.c_str());
+            EXPECT_GE(cameras, 4);
+            EXPECT_EQ(run.result, std::to_string(cameras) + " cameras\n");
+        } else {
+            EXPECT_EQ(run.result, c.expected);
+        }
+        EXPECT_LE(run.peakBytes, 300 * mb + 16 * mb) << run.peakBytes / mb << " MB";
+    }
 }
 
 TEST_F(RhCalFileTest, LastEntryWithoutLineEndIsKept)
