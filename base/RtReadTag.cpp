@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <stdexcept>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -701,12 +700,13 @@ public:
     void nestedClose() {}
     void irregular() {}
 
+    // A string's length is an int.
+    bool fitsString() const { return used_ < size_t(INT_MAX); }
+
     RtStr take()
     {
         if (used_ == 0)
             return RtStr("", 0);
-        if (used_ >= size_t(INT_MAX))
-            throw std::length_error("block value too long for a string");
         // The string's memory, untouched but for its ends until written.
         RtStr s("");
         s.rep()->resize(uint64_t(used_) + 1);
@@ -1075,6 +1075,10 @@ bool RtReadTag(std::istream& in, RtStr& tag, RtStr& value, bool* isValue, RtStat
         StreamText text;
         if (!scanBlock(src, text, std::string_view(blockTag.c_str(), size_t(blockTag.length())), status))
             return false;
+        if (!text.fitsString()) {
+            RtAddError(status, RtStr("Block of tag ") + blockTag + " is too long.");
+            return false;
+        }
         tag = blockTag;
         value = text.take();
         return true;
