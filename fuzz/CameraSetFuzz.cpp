@@ -5,6 +5,7 @@
 // exported and saved as a calibration, which are refused or read back. The
 // body is also read both ways the reader has, from the text in place and
 // from a stream, which must agree.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -156,7 +157,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             RtTextOut text(general);
             leftOut = CameraSetWriter(text).writeCameras(cameras.toCalibration());
         }
-        RT_FUZZ_CHECK(warnings == leftOut.size());
+        // And one for each camera written whose frames the set does not keep.
+        size_t framesLost = 0;
+        for (int32_t i = 0; i < cameras.count; ++i)
+            if (cameras[i]->framesRead > 0 &&
+                std::find(leftOut.begin(), leftOut.end(), i) == leftOut.end())
+                ++framesLost;
+        RT_FUZZ_CHECK(warnings == leftOut.size() + framesLost);
         std::ifstream written(out);
         std::stringstream direct;
         direct << written.rdbuf();
