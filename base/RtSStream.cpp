@@ -184,6 +184,20 @@ RtISStream::RtISStream(const char* text)
 
 RtISStream::~RtISStream() = default;
 
+RtTextViewStream::Buf::Buf(std::string_view text)
+{
+    // Only read: a put-back of another character fails instead of writing.
+    char* p = const_cast<char*>(text.data());
+    setg(p, p, p + text.size());
+}
+
+RtTextViewStream::RtTextViewStream(std::string_view text) : std::istream(nullptr), buf_(text)
+{
+    rdbuf(&buf_);
+}
+
+RtTextViewStream::~RtTextViewStream() = default;
+
 RtOFStream::~RtOFStream() = default;
 
 namespace {

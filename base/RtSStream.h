@@ -104,6 +104,21 @@ public:
     ~RtISStream() override;
 };
 
+// Reads a text in place, zero bytes included, up to its end; the text must
+// stay alive and unchanged while the stream is used.
+class RtTextViewStream : public std::istream {
+public:
+    explicit RtTextViewStream(std::string_view text);
+    ~RtTextViewStream() override;
+
+private:
+    class Buf : public std::streambuf {
+    public:
+        explicit Buf(std::string_view text);
+    };
+    Buf buf_;
+};
+
 // Everything the stream has left, appended to storage in large pieces (the
 // buffered characters taken in one step); the answer is the part appended.
 // The stream is then at its end (eofbit). Nothing is read from a stream that

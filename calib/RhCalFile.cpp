@@ -110,17 +110,6 @@ private:
     RtStr value_;
 };
 
-// The characters of a text as a stream, zero bytes included; nothing is
-// copied.
-class TextStreamBuf : public std::streambuf {
-public:
-    explicit TextStreamBuf(std::string& text)
-    {
-        char* p = &text[0];
-        setg(p, p, p + text.size());
-    }
-};
-
 // Names as views of literals: compared with every tag read, and zero-
 // terminated where they are written.
 struct FloatField {
@@ -1110,8 +1099,7 @@ void RhCalFile_t::readBody(std::istream& in)
             return;
         }
     }
-    TextStreamBuf buf(storage);
-    std::istream rest(&buf);
+    RtTextViewStream rest(storage);
     StreamTagReader stream(rest);
     readCameras(stream);
 }

@@ -11,7 +11,6 @@
 #include <functional>
 #include <iterator>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -1788,7 +1787,7 @@ bool RhCameraParams::parse(std::istream& in)
     if (reader.text().size() == text.size())
         return parseText(*this, reader);
 
-    std::istringstream rest{std::string(text)};
+    RtTextViewStream rest(text);
     RhTagMap map;
     if (!RhReadTagMap(rest, map))
         return false;

@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <sstream>
 
 #include "base/RtDataFileHeader.h"
 #include "base/RtFile.h"
@@ -131,7 +130,7 @@ bool ReadCameraSetBody(Cameras& cameras, std::string_view text, RhCalibrationDat
     RtTagTextReader reader(text, RtTagTextReader::InPlace);
     if (reader.text().size() != text.size()) {
         // The text reader stops at a zero byte, the stream does not.
-        std::istringstream rest{std::string(text)};
+        RtTextViewStream rest(text);
         return ReadCameraSetBody(cameras, rest, calibration);
     }
     return readBody(calibration, [&](int32_t index, int64_t framesBefore) {

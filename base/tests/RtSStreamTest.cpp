@@ -189,6 +189,24 @@ TEST(RtISStreamTest, EmptyAndNullTextsReportEndAtOnce)
     }
 }
 
+TEST(RtTextViewStreamTest, ReadsZeroBytesAndNeverWritesTheText)
+{
+    const std::string text("a\0b\nc", 5);
+    RtTextViewStream in(text);
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_EQ(std::string("a\0b", 3), line);
+    EXPECT_EQ('c', in.get());
+    // A put-back of another character than the one read fails.
+    EXPECT_FALSE(in.putback('x'));
+    EXPECT_EQ(std::string("a\0b\nc", 5), text);
+    in.clear();
+    EXPECT_EQ(std::char_traits<char>::eof(), in.get());
+
+    RtTextViewStream empty{std::string_view()};
+    EXPECT_EQ(std::char_traits<char>::eof(), empty.get());
+}
+
 TEST(RtOFStreamTest, WritesAFileAndFailsOnAMissingDirectory)
 {
     RtTest::TempDir dir("rtsstream");
