@@ -762,13 +762,16 @@ public:
         return body.vertices[slot];
     }
 
+    // out (empty) gets the count vertices in one allocation; false, and out
+    // of no use, at the first index outside the table.
     bool plainList(const int* indices, int count, RtDArray<RagVertex*>& out)
     {
+        out.resizeStorage(count);
         for (int k = 0; k < count; ++k) {
             RagVertex* v = vertex(indices[k]);
             if (!v)
                 return false;
-            out.append(v);
+            out[k] = v;
         }
         return true;
     }
@@ -776,6 +779,8 @@ public:
     bool texturedList(const RaMDTVertexIndex* pairs, int count, RtDArray<RagVertex*>& out,
                       RtDArray<RaTextureCoords>& coords)
     {
+        out.resizeStorage(count);
+        coords.resize(count);
         for (int k = 0; k < count; ++k) {
             const int t = pairs[k].textureCoordIndex;
             if (t < 1 || t > textureCoords.count)
@@ -783,8 +788,8 @@ public:
             RagVertex* v = vertex(pairs[k].vertexIndex);
             if (!v)
                 return false;
-            out.append(v);
-            coords.append(RaTextureCoords(textureCoords[t - 1].s, textureCoords[t - 1].t));
+            out[k] = v;
+            coords[k] = RaTextureCoords(textureCoords[t - 1].s, textureCoords[t - 1].t);
         }
         return true;
     }

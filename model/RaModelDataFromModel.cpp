@@ -122,10 +122,23 @@ void collect(const RaBodyElementList<T>& list, Collected& c)
                 c.indices.push_back(c.collector.add(e->vertices[i]) + 1);
 }
 
+template <class T>
+size_t vertexCount(const RaBodyElementList<T>& list)
+{
+    size_t n = 0;
+    for (const T* e : list)
+        if (e)
+            n += size_t(e->vertices.count);
+    return n;
+}
+
 // Polygons, textured polygons, triangle meshes, textured triangle meshes,
 // lines: the order in which the geometry section takes them up.
 void collectBody(const RaBody& body, Collected& c)
 {
+    c.indices.reserve(vertexCount(body.polygons) + vertexCount(body.texturedPolygons) +
+                      vertexCount(body.tMeshes) + vertexCount(body.texturedTMeshes) +
+                      vertexCount(body.lines));
     collect(body.polygons, c);
     collect(body.texturedPolygons, c);
     collect(body.tMeshes, c);
@@ -337,7 +350,7 @@ void Converter::addGeometry(const RaBody& body, const RaMDVertexCollector* colle
         g.verticesName = RaMDVerticesName(g.bodyName);
 
     std::vector<RaTextureCoords> coords;
-    coords.reserve(1024);
+    coords.reserve(vertexCount(body.texturedPolygons) + vertexCount(body.texturedTMeshes));
     std::map<RaTextureCoords, int, TCoordLess> coordIndex;
     auto addCoord = [&](const RaTextureCoords& c) {
         auto found = coordIndex.emplace(c, int(coords.size()) + 1);
@@ -356,7 +369,6 @@ void Converter::addGeometry(const RaBody& body, const RaMDVertexCollector* colle
     // Groups in order of first use: bones, polygons, textured polygons,
     // triangle meshes, textured triangle meshes, lines.
     std::vector<int> order;
-    order.reserve(1024);
     std::map<int, GroupLists> groups;
     std::map<int, int> missing;  // element counts of ids that name no material
     auto groupOf = [&](int materialId) -> GroupLists* {
