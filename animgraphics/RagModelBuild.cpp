@@ -3,6 +3,8 @@
 // bodies that settle vertices and normals.
 #include <algorithm>
 #include <map>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -342,13 +344,17 @@ void RagModel::addGeometry(const RaModelData& data)
 
 void RagModel::buildGeometry(const RaModelData& data)
 {
-    // bodyByName for every section, without a walk over all bodies each.
-    std::map<RtStr, RagBody*> byName;
+    // bodyByName for every section, without a walk over all bodies each:
+    // the first body of each name in id order. The names stay put while the
+    // geometry is added.
+    std::unordered_map<std::string_view, RagBody*> byName;
+    byName.reserve(size_t(bodies.count));
     for (int i = bodies.count - 1; i >= 0; --i)
         if (bodies[i] && !bodies[i]->name().isNull())
-            byName[bodies[i]->name()] = bodies[i];
+            byName[bodies[i]->name().c_str()] = bodies[i];
     // The first vertex set of each name, and the first without a name.
-    std::map<RtStr, const RaMDVertices*> setsByName;
+    std::unordered_map<std::string_view, const RaMDVertices*> setsByName;
+    setsByName.reserve(size_t(data.vertices.count));
     const RaMDVertices* unnamedSet = nullptr;
     for (int v = 0; v < data.vertices.count; ++v) {
         const RaMDVertices* set = data.vertices[v];
@@ -358,20 +364,20 @@ void RagModel::buildGeometry(const RaModelData& data)
             if (!unnamedSet)
                 unnamedSet = set;
         } else {
-            setsByName.emplace(set->name, set);
+            setsByName.try_emplace(set->name.c_str(), set);
         }
     }
     for (int g = 0; g < data.geometries.count; ++g) {
         const RaMDGeometry* geometry = data.geometries[g];
         if (!geometry || geometry->bodyName.isNull())
             continue;
-        const auto found = byName.find(geometry->bodyName);
+        const auto found = byName.find(geometry->bodyName.c_str());
         if (found == byName.end())
             continue;
         RagBody* b = found->second;
         const RaMDVertices* vertexSet = unnamedSet;
         if (!geometry->verticesName.isNull()) {
-            const auto set = setsByName.find(geometry->verticesName);
+            const auto set = setsByName.find(geometry->verticesName.c_str());
             vertexSet = set == setsByName.end() ? nullptr : set->second;
         }
         b->addGeometry(geometry->materialGroups, vertexSet, geometry->textureCoords, bodies, materials,

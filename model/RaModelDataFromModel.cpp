@@ -386,7 +386,7 @@ void Converter::addGeometry(const RaBody& body, const RaMDVertexCollector* colle
     coords.reserve(vertexCount(body.texturedPolygons) + vertexCount(body.texturedTMeshes));
     std::map<RaTextureCoords, int, TCoordLess> coordIndex;
     auto addCoord = [&](const RaTextureCoords& c) {
-        auto found = coordIndex.emplace(c, int(coords.size()) + 1);
+        auto found = coordIndex.try_emplace(c, int(coords.size()) + 1);
         if (found.second)
             coords.push_back(c);
         return found.first->second;
