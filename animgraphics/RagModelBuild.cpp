@@ -200,8 +200,10 @@ void RagModel::buildFromModelData(const RaModelData& data, RagBodyRebuildBatch& 
     // Ids beyond the bound would ask for a body array no file needs.
     const int largest = data.maxBodyId();
     bodies.resizeFill((largest > RaModel::MaxBodyId ? 0 : largest) + 1, nullptr);
-    // First body of each name, for the parent lookups.
-    std::map<RtStr, int> idsByName;
+    // First body of each name, for the parent lookups; the names are the
+    // bodies' own, which stay put.
+    std::unordered_map<std::string_view, int> idsByName;
+    idsByName.reserve(size_t(data.bodies.count));
     int runningId = 1;
     int highest = 0;
     for (int s = 0; s < data.bodies.count; ++s) {
@@ -224,7 +226,7 @@ void RagModel::buildFromModelData(const RaModelData& data, RagBodyRebuildBatch& 
         }
         int parentId = 0;
         if (section->parentName.isNull() || !RaMDIsKeyword(section->parentName, "GLOBAL")) {
-            const auto found = idsByName.find(section->parentName);
+            const auto found = idsByName.find(textOf(section->parentName));
             if (found == idsByName.end()) {
                 RtAddGlobalError(RtStr("Body \"") + name + "\" specifies a parent body, \"" +
                                  textOf(section->parentName) + "\", that does not exist.");
@@ -249,9 +251,12 @@ void RagModel::buildFromModelData(const RaModelData& data, RagBodyRebuildBatch& 
         runningId = id + 1;
         if (id > highest)
             highest = id;
-        auto known = idsByName.find(name);
-        if (known == idsByName.end() || id < known->second)
-            idsByName[name] = id;
+        const std::string_view key = textOf(b->name_);
+        auto known = idsByName.find(key);
+        if (known == idsByName.end())
+            idsByName.emplace(key, id);
+        else if (id < known->second)
+            known->second = id;
     }
     if (bodies.count != highest + 1)
         bodies.resizeStorage(highest + 1);

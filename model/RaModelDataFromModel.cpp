@@ -232,7 +232,7 @@ public:
     // Once set, only bodies that got a section (and the reference body) may
     // be named by a FLEX block.
     void onlySections() { onlySections_ = true; }
-    bool hasSection(int id) const { return sections_.count(id) != 0; }
+    bool hasSection(int id) const { return id >= 0 && size_t(id) < sections_.size() && sections_[size_t(id)]; }
 
 private:
     const RaBody* bodyAt(int id) const
@@ -245,7 +245,7 @@ private:
     RaModelData& data_;
     const RaModel* model_;
     std::unique_ptr<SectionNames> names_;
-    std::set<int> sections_;
+    std::vector<char> sections_;  // by body id
     bool onlySections_ = false;
 };
 
@@ -277,7 +277,9 @@ bool Converter::addBody(const RaBody& body)
     else
         b.parentName = names_ ? names_->body(body.parentId()) : plainName(body.parent());
     data_.adoptBody(section);
-    sections_.insert(body.id());
+    if (size_t(body.id()) >= sections_.size())
+        sections_.resize(size_t(body.id()) + 1, 0);
+    sections_[size_t(body.id())] = 1;
     return true;
 }
 
@@ -286,7 +288,7 @@ bool Converter::addBodyTree(const RaBody& root)
     // Depth first without recursion: a chain of bodies may be as long as the
     // model. A body is entered once, whatever its links say.
     std::vector<const RaBody*> stack{&root};
-    std::set<const RaBody*> seen;
+    std::unordered_set<const RaBody*> seen;
     while (!stack.empty()) {
         const RaBody* b = stack.back();
         stack.pop_back();
@@ -522,22 +524,27 @@ void RaModelData::convertFromModel(const RaModel& model, bool combineEqualVertic
     // A body no root leads to has no section; its geometry would name a body
     // the file does not have.
     converter.onlySections();
-    std::map<int, Collected> collected;
+    // In id order, as the bodies are visited below.
+    std::vector<std::pair<int, Collected>> collected;
     for (int i = 0; i < model.bodies.count; ++i)
         if (const RaBody* b = model.bodies[i])
-            if (b->hasGeometry() && converter.hasSection(i))
-                collectBody(*b, collected[i]);
+            if (b->hasGeometry() && converter.hasSection(i)) {
+                collected.emplace_back(i, Collected());
+                collectBody(*b, collected.back().second);
+            }
     for (auto& c : collected)
         converter.addVertices(*model.bodies[c.first], c.second.collector);
+    size_t next = 0;
     for (int i = 0; i < model.bodies.count; ++i) {
         const RaBody* b = model.bodies[i];
         if (!b || !(b->hasGeometry() || b->bones.count > 0) || !converter.hasSection(i))
             continue;
-        auto c = collected.find(i);
-        if (c == collected.end())
+        while (next < collected.size() && collected[next].first < i)
+            ++next;
+        if (next == collected.size() || collected[next].first != i)
             converter.addGeometry(*b, nullptr, nullptr);
         else
-            converter.addGeometry(*b, &c->second.collector, &c->second.indices);
+            converter.addGeometry(*b, &collected[next].second.collector, &collected[next].second.indices);
     }
 }
 
