@@ -860,7 +860,18 @@ void RagBody::addGeometry(const RtList<RaMDMaterialGroup*>& materialGroups, cons
             bone.build();
         }
 
-        const int before = nextVertex;
+        // The group brings at most so many elements and new vertices: the
+        // storage grows once to hold them and is trimmed afterwards, instead
+        // of a step of 500 slots or 100 vertices for a body of a few.
+        auto elementsOf = [](int n) { return n > 0 ? n : 0; };
+        const int elementsAhead =
+            elementsOf(group.polygons.elementCount()) + elementsOf(group.texturedPolygons.elementCount()) +
+            elementsOf(group.triangleStrips.elementCount()) +
+            elementsOf(group.texturedTriangleStrips.elementCount()) + elementsOf(group.lines.elementCount());
+        if (elementCount + elementsAhead > elements.count)
+            elements.resizeFill(elementCount + elementsAhead, nullptr);
+        if (vertexData && nextVertex + vertexData->coordinates.count > vertices.count)
+            vertices.resizeFill(nextVertex + vertexData->coordinates.count, nullptr);
         GroupBuilder build(*this, vertexData, textureCoords, map, nextVertex);
         build.eachPlain(group.polygons, [&](const RtDArray<RagVertex*>& vs) {
             if (vs.count <= 2)
@@ -911,7 +922,7 @@ void RagBody::addGeometry(const RtList<RaMDMaterialGroup*>& materialGroups, cons
             l->material = material;
             addElement(l);
         });
-        if (nextVertex > before)
+        if (vertices.count != nextVertex)
             vertices.resizeStorage(nextVertex);
         if (vertexData) {
             addFlexEffects(*vertexData, map, bodies);
