@@ -8,6 +8,8 @@
 // 1600x1200x24). The ratios to the plain program are printed at the end.
 //
 //   StartUpBench --write_cal=N:PATH   writes the calibration of N cameras
+//   StartUpBench --stagemap=PATH --stagemap_qt=PATH
+//                                     times other builds of the programs
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -39,10 +41,10 @@ const int Sizes[] = {100, 1000, 5000};
 
 struct Program {
     const char* name;
-    const char* path;
+    std::string path;
 };
 
-const Program Programs[] = {
+Program Programs[] = {
     {"plain", STARTUP_PLAIN_VIEW},
     {"stagemap", STAGEMAP_PROGRAM},
     {"stagemap-qt", STAGEMAP_QT_PROGRAM},
@@ -156,14 +158,23 @@ void BM_StartUp(benchmark::State& state, const Program* program)
 
 int main(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i) {
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
         int n = 0;
         char path[4096];
         if (std::sscanf(argv[i], "--write_cal=%d:%4095s", &n, path) == 2) {
             writeCalibration(n, path);
             return 0;
         }
+        if (std::strncmp(argv[i], "--stagemap=", 11) == 0)
+            Programs[1].path = argv[i] + 11;
+        else if (std::strncmp(argv[i], "--stagemap_qt=", 14) == 0)
+            Programs[2].path = argv[i] + 14;
+        else
+            rest.push_back(argv[i]);
     }
+    argc = int(rest.size());
+    argv = rest.data();
     std::vector<RtBenchRatio> ratios;
     for (const Program& p : Programs)
         for (int n : Sizes)
