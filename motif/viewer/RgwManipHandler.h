@@ -37,17 +37,15 @@ public:
     void handleEvent(XEvent* event);
     void motionWorkProc();
 
-private:
-    // Forgets a queued motion and releases the redraw it held back.
-    void dropPendingMotion();
-
-public:
-
     RgwGLWidget* glWidget;
     int32_t button;
     XEvent lastMotion;
     bool motionPending;
     XtWorkProcId workProcId;
+
+private:
+    // Forgets a queued motion and releases the redraw it held back.
+    void dropPendingMotion();
 };
 
 #endif
