@@ -762,13 +762,16 @@ public:
         return body.vertices[slot];
     }
 
+    // out (empty) gets the count vertices in one allocation; false, and out
+    // of no use, at the first index outside the table.
     bool plainList(const int* indices, int count, RtDArray<RagVertex*>& out)
     {
+        out.resizeStorage(count);
         for (int k = 0; k < count; ++k) {
             RagVertex* v = vertex(indices[k]);
             if (!v)
                 return false;
-            out.append(v);
+            out[k] = v;
         }
         return true;
     }
@@ -776,6 +779,8 @@ public:
     bool texturedList(const RaMDTVertexIndex* pairs, int count, RtDArray<RagVertex*>& out,
                       RtDArray<RaTextureCoords>& coords)
     {
+        out.resizeStorage(count);
+        coords.resize(count);
         for (int k = 0; k < count; ++k) {
             const int t = pairs[k].textureCoordIndex;
             if (t < 1 || t > textureCoords.count)
@@ -783,8 +788,8 @@ public:
             RagVertex* v = vertex(pairs[k].vertexIndex);
             if (!v)
                 return false;
-            out.append(v);
-            coords.append(RaTextureCoords(textureCoords[t - 1].s, textureCoords[t - 1].t));
+            out[k] = v;
+            coords[k] = RaTextureCoords(textureCoords[t - 1].s, textureCoords[t - 1].t);
         }
         return true;
     }
@@ -855,7 +860,18 @@ void RagBody::addGeometry(const RtList<RaMDMaterialGroup*>& materialGroups, cons
             bone.build();
         }
 
-        const int before = nextVertex;
+        // The group brings at most so many elements and new vertices: the
+        // storage grows once to hold them and is trimmed afterwards, instead
+        // of a step of 500 slots or 100 vertices for a body of a few.
+        auto elementsOf = [](int n) { return n > 0 ? n : 0; };
+        const int elementsAhead =
+            elementsOf(group.polygons.elementCount()) + elementsOf(group.texturedPolygons.elementCount()) +
+            elementsOf(group.triangleStrips.elementCount()) +
+            elementsOf(group.texturedTriangleStrips.elementCount()) + elementsOf(group.lines.elementCount());
+        if (elementCount + elementsAhead > elements.count)
+            elements.resizeFill(elementCount + elementsAhead, nullptr);
+        if (vertexData && nextVertex + vertexData->coordinates.count > vertices.count)
+            vertices.resizeFill(nextVertex + vertexData->coordinates.count, nullptr);
         GroupBuilder build(*this, vertexData, textureCoords, map, nextVertex);
         build.eachPlain(group.polygons, [&](const RtDArray<RagVertex*>& vs) {
             if (vs.count <= 2)
@@ -906,7 +922,7 @@ void RagBody::addGeometry(const RtList<RaMDMaterialGroup*>& materialGroups, cons
             l->material = material;
             addElement(l);
         });
-        if (nextVertex > before)
+        if (vertices.count != nextVertex)
             vertices.resizeStorage(nextVertex);
         if (vertexData) {
             addFlexEffects(*vertexData, map, bodies);

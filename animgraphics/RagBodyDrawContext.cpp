@@ -245,8 +245,14 @@ void RagBody::rebuildRenderArrays(RagBodyRebuildBatch* batch)
 
 void RagBody::collectArrayEntries(RagRenderKeyMap& map, std::vector<RagRenderKey>& keys) const
 {
+    size_t corners = 0;
+    for (int i = 0; i < elementCount; ++i)
+        if (!elements[i]->hasVertexEffects())
+            corners += size_t(ArrayElement(elements[i]).count);
+    keys.reserve(keys.size() + 2 * corners);
     auto add = [&](const RagRenderKey& key) {
-        if (map.emplace(key, int(keys.size())).second)
+        // No node is made for a key already there.
+        if (map.try_emplace(key, int(keys.size())).second)
             keys.push_back(key);
     };
     for (int i = 0; i < elementCount; ++i) {

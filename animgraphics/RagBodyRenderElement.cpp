@@ -100,23 +100,35 @@ int32_t* RagTriangleIndexList::appendTriangle()
 void RagFanTriangulate(RtArray<RagFanTriangle>& out, const RtArray<int>& counts, const RtArray<int>& indices)
 {
     out.freeAll();
-    int first = 0;
-    for (int p = 0; p < counts.count && first < indices.count; ++p) {
-        int n = counts[p];
-        if (n < 0)
-            n = 0;
-        if (n > indices.count - first)
-            n = indices.count - first;
+    // Two passes over the same clamped counts: the triangles, then one
+    // allocation for all of them.
+    auto eachPolygon = [&](auto visit) {
+        int first = 0;
+        for (int p = 0; p < counts.count && first < indices.count; ++p) {
+            int n = counts[p];
+            if (n < 0)
+                n = 0;
+            if (n > indices.count - first)
+                n = indices.count - first;
+            visit(p, first, n);
+            first += n;
+        }
+    };
+    int total = 0;
+    eachPolygon([&](int, int, int n) { total += n > 2 ? n - 2 : 0; });
+    if (total == 0)
+        return;
+    out.resizeStorage(total);
+    int next = 0;
+    eachPolygon([&](int p, int first, int n) {
         for (int k = 1; k + 1 < n; ++k) {
-            RagFanTriangle t;
+            RagFanTriangle& t = out[next++];
             t.polygon = p;
             t.corners[0] = indices[first];
             t.corners[1] = indices[first + k];
             t.corners[2] = indices[first + k + 1];
-            out.append(t);
         }
-        first += n;
-    }
+    });
 }
 
 bool RagPolygonIndexLists(RtArray<int>& counts, RtArray<int>& positions, const RagVertexPositionMap& where,
@@ -291,12 +303,19 @@ bool RagPolyGroupRenderElement::buildLists(const RagRenderKeyMap& map, RagPolygo
 {
     material = runCount > 0 && run[0] ? run[0]->material : nullptr;
     RtDArray<int> counts, entriesA, entriesB;
+    int corners = 0;
+    for (int p = 0; p < runCount; ++p)
+        corners += run[p]->vertexCount;
+    counts.resizeStorage(runCount);
+    entriesA.resizeStorage(corners);
+    entriesB.resizeStorage(corners);
+    int next = 0;
     bool found = true;
     for (int p = 0; p < runCount && found; ++p) {
         const RagPolygon* polygon = run[p];
         const RaTextureCoords* coords =
             textured ? static_cast<const RagTexturedPolygon*>(polygon)->texCoords : nullptr;
-        counts.append(polygon->vertexCount);
+        counts[p] = polygon->vertexCount;
         for (int i = 0; i < polygon->vertexCount && found; ++i) {
             const RagVertex* v = polygon->vertices[i];
             RagRenderKey key = coords ? RagRenderKey(v, coords[i].s, coords[i].t, v->normal) : RagRenderKey(v, v->normal);
@@ -304,8 +323,9 @@ bool RagPolyGroupRenderElement::buildLists(const RagRenderKeyMap& map, RagPolygo
             found = lookUp(map, key, a);
             key.normal = polygon->normal;
             found = found && lookUp(map, key, b);
-            entriesA.append(a);
-            entriesB.append(b);
+            entriesA[next] = a;
+            entriesB[next] = b;
+            ++next;
         }
     }
     if (!found) {

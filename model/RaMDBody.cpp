@@ -27,9 +27,10 @@ const char* textOf(const RtStr& s)
 
 RaMDBody::RaMDBody() : id(0), idUnset(true), translation{0, 0, 0}, rotation{0, 0, 0}
 {
-    rotationOrder.append(3);
-    rotationOrder.append(2);
-    rotationOrder.append(1);
+    rotationOrder.resizeStorage(3);
+    rotationOrder[0] = 3;
+    rotationOrder[1] = 2;
+    rotationOrder[2] = 1;
 }
 
 void RaMDBody::reportError(const char* message) const

@@ -5,6 +5,7 @@
 #define RA_MD_VERTEX_COLLECTOR_H
 
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "base/RtPoint.h"
@@ -16,10 +17,8 @@ extern bool RaCombineEqualVertices;
 
 class RaMDVertexCollector {
 public:
-    RaMDVertexCollector() { vertices_.reserve(1024); }
-
-    // The 0-based index of the vertex at that position, the vertex appended
-    // when the position is new. With combining off every vertex is appended
+    // The index of the vertex at that position, the vertex appended when
+    // the position is new. With combining off every vertex is appended
     // and its own index returned, while indexOf keeps the first one's.
     int add(const RaVertex& vertex);
     // The index stored for the position; -1 when none.
@@ -39,8 +38,13 @@ private:
             return a.z < b.z;
         }
     };
+    // Up to this many positions a look along the list beats the tree.
+    enum { ListLimit = 32 };
 
     std::vector<RaVertex> vertices_;
+    // The first index of each position: in a list while they are few, in
+    // the tree from then on.
+    std::vector<std::pair<RtPoint, int>> firsts_;
     std::map<RtPoint, int, Less> indices_;
 };
 

@@ -204,6 +204,26 @@ RaMDGeometry* RaModelData::addGeometry(const RaMDGeometry& geometry)
     return appendCopy(geometries, geometry);
 }
 
+RaMDBody* RaModelData::adoptBody(RaMDBody* body)
+{
+    if (body->idUnset)
+        body->id = 0;
+    bodies.append(body);
+    return body;
+}
+
+RaMDVertices* RaModelData::adoptVertices(RaMDVertices* v)
+{
+    vertices.append(v);
+    return v;
+}
+
+RaMDGeometry* RaModelData::adoptGeometry(RaMDGeometry* geometry)
+{
+    geometries.append(geometry);
+    return geometry;
+}
+
 RaMDInclude* RaModelData::addInclude(const RaMDInclude& include)
 {
     return appendCopy(includes, include);

@@ -67,6 +67,11 @@ public:
     RaMDVertices* addVertices(const RaMDVertices& vertices);
     RaMDGeometry* addGeometry(const RaMDGeometry& geometry);
     RaMDInclude* addInclude(const RaMDInclude& include);
+    // Each appends the record itself (made with new), which the data then
+    // owns, as the add of a copy would leave it.
+    RaMDBody* adoptBody(RaMDBody* body);
+    RaMDVertices* adoptVertices(RaMDVertices* vertices);
+    RaMDGeometry* adoptGeometry(RaMDGeometry* geometry);
     // The v2 form of a v1 material, and of every material of a v1 model in
     // list order.
     RaMDMaterial* addMaterial(const RaMaterial& material);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -24,15 +25,34 @@ bool RaCombineEqualVertices = true;
 
 int RaMDVertexCollector::add(const RaVertex& vertex)
 {
-    const auto found = indices_.emplace(vertex, count());
-    if (!found.second && RaCombineEqualVertices)
-        return found.first->second;
+    const int known = indexOf(vertex);
+    if (known >= 0 && RaCombineEqualVertices)
+        return known;
+    if (known < 0) {
+        if (!indices_.empty()) {
+            indices_.emplace(vertex, count());
+        } else if (firsts_.size() < size_t(ListLimit)) {
+            firsts_.emplace_back(vertex, count());
+        } else {
+            indices_.insert(firsts_.begin(), firsts_.end());
+            firsts_.clear();
+            indices_.emplace(vertex, count());
+        }
+    }
     vertices_.push_back(vertex);
     return count() - 1;
 }
 
 int RaMDVertexCollector::indexOf(const RtPoint& position) const
 {
+    if (indices_.empty()) {
+        // Equal as the tree orders them.
+        const Less less;
+        for (const auto& f : firsts_)
+            if (!less(f.first, position) && !less(position, f.first))
+                return f.second;
+        return -1;
+    }
     auto found = indices_.find(position);
     return found == indices_.end() ? -1 : found->second;
 }
@@ -48,23 +68,30 @@ public:
     explicit SectionNames(const RaModel& model)
     {
         std::vector<std::pair<int, RtStr>> bodies;
+        bodies.reserve(size_t(model.bodies.count));
         for (int i = 0; i < model.bodies.count; ++i)
             if (const RaBody* b = model.bodies[i]) {
                 RtStr n = b->name().isNull() ? RtStr("") : RtStr(b->name().c_str());
                 bodies.emplace_back(i, n.replaceAll(" ", "_"));
             }
-        unique(bodies, bodies_);
+        bodies_.resize(size_t(model.bodies.count));
+        unique(bodies, [this](int id, const RtStr& name) {
+            if (bodies_[size_t(id)].isNull())
+                bodies_[size_t(id)] = name;
+        });
         std::vector<std::pair<int, RtStr>> materials;
         for (RtDLListReadCursor c(model.materials); c.isValid(); c.next())
             if (const RaMaterial* m = RaListItem<RaMaterial>(c))
                 materials.emplace_back(m->id, m->name);
-        unique(materials, materials_);
+        unique(materials, [this](int id, const RtStr& name) {
+            materials_.emplace(id, name);  // the first of an id is the one found by id
+            materialOrder_.push_back(name);
+        });
     }
 
     RtStr body(int id) const
     {
-        auto it = bodies_.find(id);
-        return it == bodies_.end() ? RtStr() : it->second;
+        return id >= 0 && size_t(id) < bodies_.size() ? bodies_[size_t(id)] : RtStr();
     }
     // Null when no material has the id.
     RtStr material(int id) const
@@ -76,31 +103,34 @@ public:
     const std::vector<RtStr>& materialsInOrder() const { return materialOrder_; }
 
 private:
-    void unique(const std::vector<std::pair<int, RtStr>>& named, std::map<int, RtStr>& out)
+    // Hands each (id, name) on with its name made unique, in order.
+    template <class Take>
+    void unique(const std::vector<std::pair<int, RtStr>>& named, Take take)
     {
-        std::set<RtStr> all, used;
+        // A null name counts as the empty one.
+        auto key = [](const RtStr& s) { return std::string(s.isNull() ? "" : s.c_str()); };
+        std::unordered_set<std::string> all, used;
+        all.reserve(named.size());
+        used.reserve(named.size());
         for (const auto& n : named)
-            all.insert(n.second);
-        std::vector<RtStr>* order = &out == &materials_ ? &materialOrder_ : nullptr;
+            all.insert(key(n.second));
         for (const auto& n : named) {
             RtStr name = n.second;
-            if (used.count(name)) {
+            if (used.count(key(name))) {
                 for (int k = 2;; ++k) {
                     const RtStr candidate = name + ("_" + std::to_string(k)).c_str();
-                    if (!all.count(candidate) && !used.count(candidate)) {
+                    if (!all.count(key(candidate)) && !used.count(key(candidate))) {
                         name = candidate;
                         break;
                     }
                 }
             }
-            used.insert(name);
-            out.emplace(n.first, name);  // the first of an id is the one found by id
-            if (order)
-                order->push_back(name);
+            used.insert(key(name));
+            take(n.first, name);
         }
     }
 
-    std::map<int, RtStr> bodies_;
+    std::vector<RtStr> bodies_;  // by id; null for ids without a body
     std::map<int, RtStr> materials_;
     std::vector<RtStr> materialOrder_;
 };
@@ -122,10 +152,23 @@ void collect(const RaBodyElementList<T>& list, Collected& c)
                 c.indices.push_back(c.collector.add(e->vertices[i]) + 1);
 }
 
+template <class T>
+size_t vertexCount(const RaBodyElementList<T>& list)
+{
+    size_t n = 0;
+    for (const T* e : list)
+        if (e)
+            n += size_t(e->vertices.count);
+    return n;
+}
+
 // Polygons, textured polygons, triangle meshes, textured triangle meshes,
 // lines: the order in which the geometry section takes them up.
 void collectBody(const RaBody& body, Collected& c)
 {
+    c.indices.reserve(vertexCount(body.polygons) + vertexCount(body.texturedPolygons) +
+                      vertexCount(body.tMeshes) + vertexCount(body.texturedTMeshes) +
+                      vertexCount(body.lines));
     collect(body.polygons, c);
     collect(body.texturedPolygons, c);
     collect(body.tMeshes, c);
@@ -189,7 +232,7 @@ public:
     // Once set, only bodies that got a section (and the reference body) may
     // be named by a FLEX block.
     void onlySections() { onlySections_ = true; }
-    bool hasSection(int id) const { return sections_.count(id) != 0; }
+    bool hasSection(int id) const { return id >= 0 && size_t(id) < sections_.size() && sections_[size_t(id)]; }
 
 private:
     const RaBody* bodyAt(int id) const
@@ -202,7 +245,7 @@ private:
     RaModelData& data_;
     const RaModel* model_;
     std::unique_ptr<SectionNames> names_;
-    std::set<int> sections_;
+    std::vector<char> sections_;  // by body id
     bool onlySections_ = false;
 };
 
@@ -211,7 +254,8 @@ bool Converter::addBody(const RaBody& body)
     const RtStr name = bodyName(body);
     if (!RtCheckBodyName(name, &RtGlobalStatus))
         return false;
-    RaMDBody b;
+    RaMDBody* section = new RaMDBody;
+    RaMDBody& b = *section;
     b.name = name;
     b.id = body.id();
     b.idUnset = false;
@@ -232,8 +276,10 @@ bool Converter::addBody(const RaBody& body)
         b.parentName = RtStr("GLOBAL");
     else
         b.parentName = names_ ? names_->body(body.parentId()) : plainName(body.parent());
-    data_.addBody(b);
-    sections_.insert(body.id());
+    data_.adoptBody(section);
+    if (size_t(body.id()) >= sections_.size())
+        sections_.resize(size_t(body.id()) + 1, 0);
+    sections_[size_t(body.id())] = 1;
     return true;
 }
 
@@ -242,7 +288,7 @@ bool Converter::addBodyTree(const RaBody& root)
     // Depth first without recursion: a chain of bodies may be as long as the
     // model. A body is entered once, whatever its links say.
     std::vector<const RaBody*> stack{&root};
-    std::set<const RaBody*> seen;
+    std::unordered_set<const RaBody*> seen;
     while (!stack.empty()) {
         const RaBody* b = stack.back();
         stack.pop_back();
@@ -268,7 +314,8 @@ void Converter::addMaterials()
 
 void Converter::addVertices(const RaBody& body, const RaMDVertexCollector& collector)
 {
-    RaMDVertices set;
+    RaMDVertices* made = new RaMDVertices;
+    RaMDVertices& set = *made;
     set.name = RaMDVerticesName(bodyName(body));
     set.coordinates.resizeStorage(collector.count());
     for (int i = 0; i < collector.count(); ++i)
@@ -325,22 +372,23 @@ void Converter::addVertices(const RaBody& body, const RaMDVertexCollector& colle
     set.blendEffects.resizeStorage(int(blends.size()));
     for (size_t i = 0; i < blends.size(); ++i)
         set.blendEffects.data[i] = blends[i];
-    data_.addVertices(set);
+    data_.adoptVertices(made);
 }
 
 void Converter::addGeometry(const RaBody& body, const RaMDVertexCollector* collector,
                             const std::vector<int>* indices)
 {
-    RaMDGeometry g;
+    RaMDGeometry* made = new RaMDGeometry;
+    RaMDGeometry& g = *made;
     g.bodyName = bodyName(body);
     if (body.hasGeometry())
         g.verticesName = RaMDVerticesName(g.bodyName);
 
     std::vector<RaTextureCoords> coords;
-    coords.reserve(1024);
+    coords.reserve(vertexCount(body.texturedPolygons) + vertexCount(body.texturedTMeshes));
     std::map<RaTextureCoords, int, TCoordLess> coordIndex;
     auto addCoord = [&](const RaTextureCoords& c) {
-        auto found = coordIndex.emplace(c, int(coords.size()) + 1);
+        auto found = coordIndex.try_emplace(c, int(coords.size()) + 1);
         if (found.second)
             coords.push_back(c);
         return found.first->second;
@@ -356,7 +404,6 @@ void Converter::addGeometry(const RaBody& body, const RaMDVertexCollector* colle
     // Groups in order of first use: bones, polygons, textured polygons,
     // triangle meshes, textured triangle meshes, lines.
     std::vector<int> order;
-    order.reserve(1024);
     std::map<int, GroupLists> groups;
     std::map<int, int> missing;  // element counts of ids that name no material
     auto groupOf = [&](int materialId) -> GroupLists* {
@@ -437,7 +484,7 @@ void Converter::addGeometry(const RaBody& body, const RaMDVertexCollector* colle
         assign(group->texturedTriangleStrips.starts, l.tStripStarts);
         g.materialGroups.append(group);
     }
-    data_.addGeometry(g);
+    data_.adoptGeometry(made);
 }
 
 void copySliderGroups(RaModelData& data, const RaModel& model)
@@ -477,22 +524,27 @@ void RaModelData::convertFromModel(const RaModel& model, bool combineEqualVertic
     // A body no root leads to has no section; its geometry would name a body
     // the file does not have.
     converter.onlySections();
-    std::map<int, Collected> collected;
+    // In id order, as the bodies are visited below.
+    std::vector<std::pair<int, Collected>> collected;
     for (int i = 0; i < model.bodies.count; ++i)
         if (const RaBody* b = model.bodies[i])
-            if (b->hasGeometry() && converter.hasSection(i))
-                collectBody(*b, collected[i]);
+            if (b->hasGeometry() && converter.hasSection(i)) {
+                collected.emplace_back(i, Collected());
+                collectBody(*b, collected.back().second);
+            }
     for (auto& c : collected)
         converter.addVertices(*model.bodies[c.first], c.second.collector);
+    size_t next = 0;
     for (int i = 0; i < model.bodies.count; ++i) {
         const RaBody* b = model.bodies[i];
         if (!b || !(b->hasGeometry() || b->bones.count > 0) || !converter.hasSection(i))
             continue;
-        auto c = collected.find(i);
-        if (c == collected.end())
+        while (next < collected.size() && collected[next].first < i)
+            ++next;
+        if (next == collected.size() || collected[next].first != i)
             converter.addGeometry(*b, nullptr, nullptr);
         else
-            converter.addGeometry(*b, &c->second.collector, &c->second.indices);
+            converter.addGeometry(*b, &collected[next].second.collector, &collected[next].second.indices);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "viewer/CameraGlyphs.h"
 
+#include <vector>
+
 #include "animgraphics/RagAnim.h"
 #include "animgraphics/RagBody.h"
 #include "animgraphics/RagModel.h"
@@ -16,17 +18,21 @@
 void AddFrustumPolygons(const RtCameraFrustum& frustum, RaModel& model, RaBody& body,
                         const RaMaterial& material)
 {
+    // All four at once: the body settles its element lists once.
+    RaPolygon triangles[4];
+    std::vector<RaPolygon*> all;
     for (int k = 0; k < 4; ++k) {
-        RtDArray<RaVertex> vertices;
-        vertices.append(RaVertex(frustum.eye));
-        vertices.append(RaVertex(frustum.corner[k]));
-        vertices.append(RaVertex(frustum.corner[(k + 1) % 4]));
-        RaPolygon triangle;
+        RaPolygon& triangle = triangles[k];
         triangle.bodyId = body.id();
         triangle.materialId = material.id;
-        triangle.setVertices(vertices);
-        model.addPolygon(body.id(), triangle);
+        triangle.vertices.resize(3);
+        triangle.vertices[0].setPoint(frustum.eye);
+        triangle.vertices[1].setPoint(frustum.corner[k]);
+        triangle.vertices[2].setPoint(frustum.corner[(k + 1) % 4]);
+        triangle.vertexCount = 3;
+        all.push_back(&triangle);
     }
+    model.addPolygons(body.id(), all);
 }
 
 void BuildCameraModel(RagAnim& animation, const Cameras& cameras, RagScene& scene,

@@ -277,6 +277,160 @@ TEST_F(RagModelBuild, CoincidentVerticesOfDifferentBodiesShareTheirNormals)
     expectNear(apart.bodyByName("b")->vertices[0]->normal, RtPoint(0, 0, 1));
 }
 
+TEST_F(RagModelBuild, GeometryTakesTheFirstVertexSetOfItsName)
+{
+    // Sets in file order: "shared" (x 1), unnamed (x 2), "shared" (x 3),
+    // unnamed (x 4); each a triangle at its x.
+    RaModelData data;
+    data.addMaterial(mdMaterial("m"));
+    const char* names[] = {"shared", nullptr, "shared", nullptr};
+    for (int i = 0; i < 4; ++i) {
+        RaMDVertices v;
+        v.name = names[i] ? RtStr(names[i]) : RtStr();
+        const float x = float(i + 1);
+        for (const RtPoint& p : {RtPoint(x, 0, 0), RtPoint(x, 1, 0), RtPoint(x, 0, 1)})
+            v.coordinates.append(p);
+        data.addVertices(v);
+    }
+    const struct {
+        const char* body;
+        const char* set;  // null: the geometry names none
+        float x;          // 0: no vertices
+    } cases[] = {{"a", "shared", 1}, {"b", nullptr, 2}, {"c", "missing", 0}};
+    for (const auto& c : cases) {
+        data.addBody(mdBody(c.body, "GLOBAL"));
+        RaMDGeometry g;
+        g.bodyName = RtStr(c.body);
+        g.verticesName = c.set ? RtStr(c.set) : RtStr();
+        RaMDMaterialGroup group;
+        group.material = RtStr("m");
+        for (int k : {1, 2, 3})
+            group.polygons.indices.append(k);
+        group.polygons.starts.append(3ul);
+        g.addMaterialGroup(group);
+        data.addGeometry(g);
+    }
+    RagModel model;
+    model.buildFromModelData(data);
+    for (const auto& c : cases) {
+        const RagBody* b = model.bodyByName(c.body);
+        ASSERT_NE(b, nullptr) << c.body;
+        if (c.x == 0) {
+            EXPECT_EQ(b->vertices.count, 0) << c.body;
+            continue;
+        }
+        ASSERT_EQ(b->vertices.count, 3) << c.body;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(b->vertices[k]->x, c.x) << c.body;
+    }
+}
+
+namespace {
+
+// Bodies under GLOBAL whose triangles meet at a few points of the world:
+// atOrigin bodies, each turned its own way, with a corner at the origin (and
+// one body with two such corners); near bodies with a corner a few
+// thousandths away; second bodies with a corner 0.007 above the origin.
+RaModelData meetingBodies(int atOrigin, int near, int second)
+{
+    RaModelData data;
+    data.addMaterial(mdMaterial("m"));
+    auto add = [&data](const std::string& name, const RtPoint& at, const RtPoint& turn,
+                       const std::vector<RtPoint>& points, const std::vector<std::vector<int>>& polygons) {
+        data.addBody(mdBody(name.c_str(), "GLOBAL", {}, at, turn));
+        addPolygons(data, name.c_str(), points, polygons, "m");
+    };
+    for (int i = 0; i < atOrigin; ++i)
+        add("o" + std::to_string(i), RtPoint(), RtPoint(0.3f + 0.05f * i, 0.07f * i, -0.02f * i),
+            {{0, 0, 0}, {1 + 0.01f * i, 0, 0}, {0, 1, 0.02f * i}}, {{1, 2, 3}});
+    add("twice", RtPoint(), RtPoint(0.5f, 0, 0),
+        {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}, {0, 0, 1}, {1, 0, 0.5f}}, {{1, 2, 3}, {4, 5, 6}});
+    for (int i = 0; i < near; ++i)
+        add("n" + std::to_string(i), RtPoint(0.004f + 0.001f * i, 0, 0), RtPoint(0.1f * i, 0.2f, 0),
+            {{0, 0, 0}, {0, 2, 0}, {0, 0, 2}}, {{1, 2, 3}});
+    for (int i = 0; i < second; ++i)
+        add("s" + std::to_string(i), RtPoint(0, 0.007f, 0), RtPoint(-0.1f * i, 0, 0.3f),
+            {{0, 0, 0}, {1, 0, 0}, {0, 0, 1 + 0.01f * i}}, {{1, 2, 3}});
+    return data;
+}
+
+// The normals that combining gives, pair by pair over every two vertices of
+// different bodies within 0.01 of each other, in double: from the normals of
+// a model built without combining, body by body and vertex by vertex.
+std::vector<RtPoint> combinedPairByPair(const RagModel& alone)
+{
+    struct Record {
+        int body;
+        RtPoint at, own;
+    };
+    std::vector<Record> records;
+    for (int i = 1; i < alone.bodies.count; ++i) {
+        const RagBody* b = alone.bodies[i];
+        for (int k = 0; b && k < b->vertices.count; ++k) {
+            Record r;
+            r.body = i;
+            RtTransformPoint(r.at, *b->vertices[k], b->localMatrix);
+            RagRotateVector(r.own, b->vertices[k]->normal, b->localMatrix);
+            records.push_back(r);
+        }
+    }
+    std::vector<RtPoint> out;
+    for (const Record& r : records) {
+        double sum[3] = {r.own.x, r.own.y, r.own.z};
+        for (const Record& q : records) {
+            const float dx = r.at.x - q.at.x, dy = r.at.y - q.at.y, dz = r.at.z - q.at.z;
+            if (q.body != r.body && dx * dx + dy * dy + dz * dz <= 0.01f * 0.01f) {
+                sum[0] += q.own.x;
+                sum[1] += q.own.y;
+                sum[2] += q.own.z;
+            }
+        }
+        RtPoint local;
+        RagInverseRotateVector(local, RtPoint(float(sum[0]), float(sum[1]), float(sum[2])),
+                               alone.bodies[r.body]->localMatrix);
+        const float length = std::sqrt(local.x * local.x + local.y * local.y + local.z * local.z);
+        out.push_back(RtPoint(local.x / length, local.y / length, local.z / length));
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(RagModelBuild, ManyVerticesAtOnePointCombineAsPairByPair)
+{
+    // Few vertices at a point go pair by pair; many through sums by body,
+    // also where a vertex or a second such point lies close by.
+    const struct {
+        int atOrigin, near, second;
+    } cases[] = {{5, 0, 0}, {5, 2, 5}, {40, 0, 0}, {40, 3, 0}, {40, 3, 25}, {200, 1, 30}};
+    for (const auto& c : cases) {
+        RaModelData data = meetingBodies(c.atOrigin, c.near, c.second);
+        RagModel combined, alone;
+        combined.buildFromModelData(data);
+        data.combineVertexNormals = false;
+        alone.buildFromModelData(data);
+        ASSERT_FALSE(RtGlobalStatus.hasRecords());
+        const std::vector<RtPoint> expected = combinedPairByPair(alone);
+        std::vector<RtPoint> got, own;
+        for (int i = 1; i < combined.bodies.count; ++i)
+            for (int k = 0; k < combined.bodies[i]->vertices.count; ++k) {
+                got.push_back(combined.bodies[i]->vertices[k]->normal);
+                own.push_back(alone.bodies[i]->vertices[k]->normal);
+            }
+        ASSERT_EQ(got.size(), expected.size());
+        // At least the corners at and near the origin took others.
+        size_t changed = 0;
+        for (size_t v = 0; v < got.size(); ++v) {
+            SCOPED_TRACE(testing::Message() << c.atOrigin << " " << c.near << " " << c.second
+                                            << " vertex " << v);
+            expectNear(got[v], expected[v]);
+            changed += std::fabs(got[v].x - own[v].x) + std::fabs(got[v].y - own[v].y) +
+                           std::fabs(got[v].z - own[v].z) > 1e-3f;
+        }
+        EXPECT_GE(changed, size_t(c.atOrigin + 2 + c.near + c.second));
+    }
+}
+
 TEST_F(RagModelBuild, V1ModelIsConvertedAndBuilt)
 {
     RaModel v1;

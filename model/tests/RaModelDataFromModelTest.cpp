@@ -357,6 +357,23 @@ TEST(RaMDVertexCollectorTest, IndicesOfPositions)
     EXPECT_EQ(c.indexOf(RtPoint(0, 0, 0)), 2);
     EXPECT_EQ(c.indexOf(RtPoint(9, 9, 9)), -1);
     EXPECT_EQ(c.count(), 3);
+
+    // Past the few positions it looks up in a list: the same answers, with
+    // combining on and off.
+    for (const bool combine : {true, false}) {
+        RaCombineEqualVertices = combine;
+        RaMDVertexCollector many;
+        for (int i = 0; i < 100; ++i)
+            EXPECT_EQ(many.add(vertex(float(i), 0, 1)), i);
+        for (int i = 0; i < 100; i += 7) {
+            const int index = many.add(vertex(float(i), 0, 1));
+            EXPECT_EQ(index, combine ? i : many.count() - 1) << i;
+            EXPECT_EQ(many.indexOf(RtPoint(float(i), 0, 1)), i);
+        }
+        EXPECT_EQ(many.indexOf(RtPoint(0, 0, 2)), -1);
+        EXPECT_EQ(many.count(), combine ? 100 : 115);
+    }
+    RaCombineEqualVertices = true;
 }
 
 }  // namespace

@@ -144,7 +144,7 @@ RgwGLWidget::Window::Window(RgwGLWidget* ownerWidget)
       ginitHook(nullptr), ginitHookData(nullptr), resizeHook(nullptr), drawHook(nullptr),
       drawHookData(nullptr), doubleBuffer(true), stencilWanted(false), realized(false),
       backFaceCulling(false), flatShading(0), clearFirst(true), viewportDirty(false),
-      directRendering(true)
+      directRendering(true), redrawHolds(0)
 {
 }
 
@@ -245,8 +245,14 @@ void RgwGLWidget::Window::timerFired()
     // The allocator deletes the event after this returns.
     timerPending = false;
     timer = nullptr;
-    if (redrawState == 1)
+    if (redrawState == 1 && redrawHolds == 0)
         redrawAndSettle();
+}
+
+void RgwGLWidget::Window::releaseRedraw()
+{
+    if (redrawHolds > 0 && --redrawHolds == 0 && redrawState == 1 && !timerPending)
+        scheduleRedraw();
 }
 
 void RgwGLWidget::Window::expose()

@@ -47,6 +47,11 @@ public:
         void redraw();
         void redrawAndSettle();
         void scheduleRedraw();
+        // While a hold is taken, a timed redraw that comes due waits for the
+        // last release, so that a step deferred to a work procedure (the
+        // manipulator handler's motion) joins the same picture.
+        void holdRedraw() { ++redrawHolds; }
+        void releaseRedraw();
         void swapOrFlush();
         bool isRedrawPending() const { return redrawState != 0; }
         void setDrawHook(OwnerHook hook, void* data);
@@ -101,6 +106,7 @@ public:
         bool viewportDirty;
         bool directRendering;
         RtList<RgDrawable*> overlayDrawables;
+        int32_t redrawHolds;
 
         // The Xt side, public for the callback functions.
         void ginit(int width, int height);

@@ -68,8 +68,18 @@ RgwManipHandler::RgwManipHandler()
 RgwManipHandler::~RgwManipHandler()
 {
     // A queued motion must not reach a handler that is gone.
-    if (motionPending)
-        XtRemoveWorkProc(workProcId);
+    dropPendingMotion();
+}
+
+void RgwManipHandler::dropPendingMotion()
+{
+    if (!motionPending)
+        return;
+    XtRemoveWorkProc(workProcId);
+    motionPending = false;
+    workProcId = 0;
+    if (glWidget)
+        glWidget->main.releaseRedraw();
 }
 
 void RgwManipHandler::requestRedraw()
@@ -80,12 +90,15 @@ void RgwManipHandler::requestRedraw()
 
 void RgwManipHandler::attach(RgwGLWidget* widget)
 {
+    if (widget != glWidget)
+        dropPendingMotion();
     glWidget = widget;
     widget->addInputListener(listener, this);
 }
 
 void RgwManipHandler::detach()
 {
+    dropPendingMotion();
     glWidget = nullptr;
 }
 
@@ -116,6 +129,8 @@ void RgwManipHandler::handleEvent(XEvent* event)
         lastMotion = *event;
         if (!motionPending && area.widget) {
             motionPending = true;
+            // The picture this motion asks for waits for its step.
+            area.holdRedraw();
             workProcId = XtAppAddWorkProc(XtWidgetToApplicationContext(area.widget),
                                           motionProc, this);
         }
@@ -133,4 +148,5 @@ void RgwManipHandler::motionWorkProc()
         return;
     RgwGLWidget::Window& area = glWidget->main;
     motionEvent(&area, lastMotion.xmotion.x, area.height - lastMotion.xmotion.y);
+    area.releaseRedraw();
 }

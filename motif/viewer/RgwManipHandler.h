@@ -42,6 +42,10 @@ public:
     XEvent lastMotion;
     bool motionPending;
     XtWorkProcId workProcId;
+
+private:
+    // Forgets a queued motion and releases the redraw it held back.
+    void dropPendingMotion();
 };
 
 #endif

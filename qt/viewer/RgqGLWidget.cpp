@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGLContext>
@@ -11,7 +12,6 @@
 #include <QMouseEvent>
 #include <QPaintEngine>
 #include <QPainter>
-#include <QTimer>
 #include <QWheelEvent>
 
 #include "graphics/RgDrawable.h"
@@ -354,7 +354,11 @@ void RgqGLWidget_Window::scheduleRedraw()
 {
     if (redrawState == 0) {
         redrawState = 1;
-        QTimer::singleShot(0, owner, SLOT(_redrawTimeOut()));
+        // Behind every event already posted: what this turn deferred (the
+        // manipulator handler's motion step) runs first and joins the one
+        // picture instead of asking for a second.
+        QCoreApplication::postEvent(owner, new QEvent(RgqGLWidget::redrawEventType()),
+                                    Qt::LowEventPriority);
     } else if (redrawState == 2) {
         redrawState = 1;
     }
@@ -725,6 +729,21 @@ bool RgqGLWidget::grabImage(RgLRect& out, int w, int h)
         }
     }
     return true;
+}
+
+QEvent::Type RgqGLWidget::redrawEventType()
+{
+    static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
+bool RgqGLWidget::event(QEvent* event)
+{
+    if (event->type() == redrawEventType()) {
+        _redrawTimeOut();
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void RgqGLWidget::_redrawTimeOut()

@@ -1,12 +1,13 @@
 // The OpenGL view of the Qt build: a plain widget holding a drawing window
 // that implements the toolkit-neutral drawing area on a child QGLWidget.
-// Redraw requests, Qt's own paints included, are merged into one draw per
-// event-loop turn.
+// Redraw requests, Qt's own paints included, are merged into one draw after
+// the events already posted.
 #ifndef RGQ_GL_WIDGET_H
 #define RGQ_GL_WIDGET_H
 
 #include <cstdint>
 
+#include <QEvent>
 #include <QGLWidget>
 #include <QObject>
 #include <QWidget>
@@ -192,6 +193,8 @@ public:
     bool grabImage(RgLRect& out, int width, int height = -1);
 
     RgqGLWidget_Window* glWindow() { return &window; }
+    // The event of a deferred redraw, posted at low priority.
+    static QEvent::Type redrawEventType();
 
     struct Listener {
         InputFunction function;
@@ -206,6 +209,9 @@ public:
     InputFunction inputHook;
     CrossingFunction enterHook;
     CrossingFunction leaveHook;
+
+protected:
+    bool event(QEvent* event) override;
 
 private slots:
     void _redrawTimeOut();

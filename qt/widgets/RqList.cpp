@@ -110,6 +110,11 @@ RqList::RqList(const char* title, QWidget* parent)
         headerRow_->addWidget(titleLabel_, 0);
     }
     listWidget_ = new ListWidget(this);
+    // A long list (thousands of cameras) is laid out a hundred items per
+    // turn of the event loop instead of all before the window's first
+    // picture; short lists are laid out at once as before.
+    listWidget_->setLayoutMode(QListView::Batched);
+    listWidget_->setBatchSize(100);
     connect(listWidget_, SIGNAL(itemSelectionChanged()), this, SLOT(_itemSelectionChanged()));
     connect(listWidget_, SIGNAL(itemDoubleClicked(QListWidgetItem*)), this,
             SLOT(_itemDoubleClicked()));

@@ -127,7 +127,10 @@ TEST(TestProgramTest, ProgramsRunWithPrivateDirectoriesAndKeepTheirOutput)
 {
     TestProgram program;
     ASSERT_FALSE(program.root().empty()) << program.error();
+    program.setEnv("RT_EXTRA", "first");
     program.setEnv("RT_EXTRA", "given");
+    EXPECT_EQ(program.env("RT_EXTRA"), "given");
+    EXPECT_EQ(program.env("HOME"), std::string(getenv("HOME") ? getenv("HOME") : ""));
     ASSERT_TRUE(program.start("/bin/sh", {"-c", "echo \"$HOME|$KORVO_DATA_DIR|$RYN_DATA_DIR|$RT_EXTRA\"; "
                                                  "echo oops >&2; exit 4"}));
     ASSERT_TRUE(program.waitForExit(5000));

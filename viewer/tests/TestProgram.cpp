@@ -82,7 +82,21 @@ std::string TestProgram::dataDir() const
 
 void TestProgram::setEnv(const std::string& name, const std::string& value)
 {
+    for (auto& e : m_env)
+        if (e.first == name) {
+            e.second = value;
+            return;
+        }
     m_env.emplace_back(name, value);
+}
+
+std::string TestProgram::env(const std::string& name) const
+{
+    for (const auto& e : m_env)
+        if (e.first == name)
+            return e.second;
+    const char* own = getenv(name.c_str());
+    return own ? own : "";
 }
 
 bool TestProgram::start(const std::string& path, const std::vector<std::string>& args)

@@ -26,8 +26,11 @@ public:
     std::string home() const;
     std::string dataDir() const;
 
-    // Extra environment of the next start, over the test's own.
+    // Extra environment of the next start, over the test's own; a name set
+    // again takes the new value.
     void setEnv(const std::string& name, const std::string& value);
+    // The value the next start gives name: the one set, else the test's own.
+    std::string env(const std::string& name) const;
 
     // Starts path with the arguments (argv[0] is path); standard input is
     // /dev/null. False with a message in error() when it cannot start.

@@ -467,6 +467,49 @@ TEST(RagwSceneManip, RedrawRequestsMergeAndApplyViewConfigOnlySetsTheProjection)
     EXPECT_NE(RwTest::windowPixels(f.gl()), wide);
 }
 
+TEST(RagwSceneManip, EachMotionOfADragGivesOnePictureOfItsState)
+{
+    // The background manipulator follows every drag too: the scene redraws
+    // for the tumble at once, the manipulator for its rectangle from the
+    // motion's work procedure.
+    Fixture f;
+    const struct {
+        int mode;
+        const char* name;
+    } modes[] = {{RagSceneManip::Tumble, "tumble"}, {RagSceneManip::SelectBody, "rectangle"}};
+    const int steps = 8;
+    for (const auto& m : modes) {
+        SCOPED_TRACE(m.name);
+        f.view.setMouseMode(m.mode, false);
+        RwTest::movePointer(f.gl(), 100, 80);
+        RgwTest::runFor(30);
+        f.view.requestRedraw();
+        RgwTest::runUntil([&] { return !f.view.main.isRedrawPending(); });
+        RgwTest::runFor(30);
+        const std::vector<unsigned long> before = RwTest::windowPixels(f.gl());
+        button(1, true);
+        RgwTest::runFor(30);
+        std::vector<int> pictures;
+        for (int step = 1; step <= steps; ++step) {
+            const int drawn = f.view.draws;
+            RwTest::movePointer(f.gl(), 100 + 6 * step, 80 + 4 * step);
+            RgwTest::runUntil([&] { return f.view.draws > drawn; });
+            // A second picture for the same motion would come meanwhile.
+            RgwTest::runFor(60);
+            pictures.push_back(f.view.draws - drawn);
+        }
+        EXPECT_EQ(pictures, std::vector<int>(steps, 1));
+        // The last picture already shows where the drag ended.
+        const std::vector<unsigned long> last = RwTest::windowPixels(f.gl());
+        EXPECT_NE(last, before);
+        f.view.requestRedraw();
+        RgwTest::runUntil([&] { return !f.view.main.isRedrawPending(); });
+        RgwTest::runFor(30);
+        EXPECT_EQ(RwTest::windowPixels(f.gl()), last);
+        button(1, false);
+    }
+}
+
 TEST(RagwSceneManip, DepthTestedBackgroundImagesAreDrawnWithTheScene)
 {
     Fixture f;

@@ -114,6 +114,42 @@ TEST(RgwGLWidget, RequestsMergeIntoOneRedraw)
     EXPECT_FALSE(v.gl.main.isRedrawPending());
 }
 
+TEST(RgwGLWidget, AHeldRedrawWaitsForTheLastReleaseAndDrawsOnce)
+{
+    View v(60, 60);
+    // Requests before and during the holds, the timer due while they last.
+    v.counter.draws = 0;
+    v.gl.main.scheduleRedraw();
+    v.gl.main.holdRedraw();
+    v.gl.main.holdRedraw();
+    RgwTest::runFor(30);
+    v.gl.main.scheduleRedraw();
+    RgwTest::runFor(30);
+    EXPECT_EQ(v.counter.draws, 0);
+    EXPECT_TRUE(v.gl.main.isRedrawPending());
+    v.gl.main.releaseRedraw();
+    RgwTest::runFor(30);
+    EXPECT_EQ(v.counter.draws, 0);
+    v.gl.main.releaseRedraw();
+    RgwTest::runFor(30);
+    EXPECT_EQ(v.counter.draws, 1);
+    EXPECT_FALSE(v.gl.main.isRedrawPending());
+
+    // A hold released before the timer is due changes nothing; a release
+    // without a hold or a request draws nothing.
+    v.counter.draws = 0;
+    v.gl.main.scheduleRedraw();
+    v.gl.main.holdRedraw();
+    v.gl.main.releaseRedraw();
+    v.gl.main.releaseRedraw();
+    RgwTest::runFor(30);
+    EXPECT_EQ(v.counter.draws, 1);
+    v.gl.main.holdRedraw();
+    v.gl.main.releaseRedraw();
+    RgwTest::runFor(30);
+    EXPECT_EQ(v.counter.draws, 1);
+}
+
 TEST(RgwGLWidget, AnExposeWhileARedrawIsQueuedDrawsOnce)
 {
     View v(60, 60);

@@ -149,6 +149,32 @@ TEST(RgwManipHandler, AHandlerGoneBeforeItsQueuedMotionIsNotCalled)
     EXPECT_TRUE(manip.log.empty());
 }
 
+TEST(RgwManipHandler, AQueuedMotionDroppedUnheardLetsTheViewDraw)
+{
+    // The queued motion holds the view's redraw back until its step; a
+    // handler that goes or is detached first must let it go.
+    for (const bool deleteIt : {false, true}) {
+        Fixture f;
+        int draws = 0;
+        f.gl.setUserData(&draws);
+        f.gl.main.setDrawHook([](RgwGLWidget*, void* d) { ++*static_cast<int*>(d); }, nullptr);
+        auto* handler = new RgwManipHandler;
+        handler->attach(&f.gl);
+        RgwTest::sendMotionNow(f.w(), 12, 12, 0);
+        ASSERT_TRUE(handler->motionPending);
+        draws = 0;
+        f.gl.main.scheduleRedraw();
+        if (deleteIt)
+            delete handler;
+        else
+            handler->detach();
+        RgwTest::runFor(30);
+        EXPECT_EQ(draws, 1) << deleteIt;
+        if (!deleteIt)
+            delete handler;
+    }
+}
+
 TEST(RgwManipHandler, ADetachedHandlerIgnoresEvents)
 {
     Fixture f;

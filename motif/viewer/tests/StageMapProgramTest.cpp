@@ -21,6 +21,7 @@
 #include "viewer/tests/StartUpEyes.h"
 #include "viewer/tests/TestDisplay.h"
 #include "viewer/tests/TestProgram.h"
+#include "viewer/tests/TestSwaps.h"
 
 namespace {
 
@@ -255,6 +256,33 @@ TEST_F(StageMapProgramTest, EachCameraShowsItsGlyphAndIdWhereItsEyeProjects)
         EXPECT_GT(shot.countColor(kWhite, 40, {x - 2, y - 14, 14, 16}), 4) << x << "," << y;
         EXPECT_GT(shot.countColor(kGlyphBlue, 60, {x - 12, y - 12, 24, 24}), 20) << x << "," << y;
     }
+}
+
+TEST_F(StageMapProgramTest, EachMotionOfATumbleShowsOneNewPicture)
+{
+    ASSERT_TRUE(display.open()) << display.error();
+    TestSwaps swaps;
+    ASSERT_TRUE(swaps.preloadInto(program));
+    const Window window = startOnSample();
+    ASSERT_NE(window, 0u) << program.errors();
+    const TestRect view = sceneViewIn(display.screenshot(window));
+    ASSERT_GT(view.width, 200);
+    const int x = view.x + view.width / 2, y = view.y + view.height / 2;
+    ASSERT_TRUE(display.movePointer(window, x, y));
+    swaps.settle();
+    ASSERT_TRUE(display.press(1));
+    const int pressed = swaps.settle();
+    EXPECT_GT(pressed, 0);
+    std::vector<int> pictures;
+    for (int step = 1; step <= 12; ++step) {
+        const int before = swaps.count();
+        ASSERT_TRUE(display.movePointer(window, x + 3 * step, y + 2 * step));
+        swaps.waitForMore(before);
+        // A second picture of the same motion would come meanwhile.
+        pictures.push_back(swaps.settle(150) - before);
+    }
+    ASSERT_TRUE(display.release(1));
+    EXPECT_EQ(pictures, std::vector<int>(12, 1));
 }
 
 // The camera list in a shot of the main window: the largest area of the

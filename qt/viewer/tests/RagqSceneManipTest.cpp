@@ -7,7 +7,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QImage>
 #include <QMenu>
+#include <QScreen>
 #include <QTest>
 #include <QWindow>
 
@@ -20,6 +22,9 @@ namespace {
 // buttons pressed and released (4 turns the wheel up, 5 down). False
 // without a connection.
 bool useRealPointer(QPoint screenPosition, const std::vector<unsigned>& buttons = {});
+// The server's own button pressed (down) or let go; false without a
+// connection.
+bool useRealButton(unsigned button, bool down);
 
 // Notes what reaches the scene's entry points, and keeps the pixels of
 // every frame it draws.
@@ -458,6 +463,50 @@ TEST_F(RagqSceneManipTest, BackgroundManipulatorConnectsTheHandlerToThisView)
     view = nullptr;
 }
 
+TEST_F(RagqSceneManipTest, EachMotionOfADragGivesOnePictureOfItsState)
+{
+    // As in the viewer, the background manipulator follows every drag too:
+    // the scene redraws for the tumble at once, the manipulator for its
+    // rectangle a turn later.
+    view->setBkgManipEnabled(true);
+    // What the window shows, overlays included.
+    auto shown = [this] {
+        return view->screen()->grabWindow(view->glWindow()->glWidget->winId()).toImage();
+    };
+    const struct {
+        int mode;
+        const char* name;
+    } modes[] = {{RagSceneManip::Tumble, "tumble"}, {RagSceneManip::SelectBody, "rectangle"}};
+    const QPoint start(100, 80);
+    const int steps = 8;
+    for (const auto& m : modes) {
+        SCOPED_TRACE(m.name);
+        view->setMouseMode(m.mode, false);
+        ASSERT_TRUE(useRealPointer(view->mapToGlobal(start)));
+        ASSERT_TRUE(redrawn());
+        const QImage before = shown();
+        ASSERT_TRUE(useRealButton(1, true));
+        QTest::qWait(60);
+        std::vector<int> pictures;
+        for (int step = 1; step <= steps; ++step) {
+            const int drawn = view->draws;
+            ASSERT_TRUE(useRealPointer(view->mapToGlobal(start + QPoint(6 * step, 4 * step))));
+            RqWaitFor([&] { return view->draws > drawn; });
+            // A second picture for the same motion would come meanwhile.
+            QTest::qWait(60);
+            pictures.push_back(view->draws - drawn);
+        }
+        EXPECT_EQ(pictures, std::vector<int>(steps, 1));
+        // The last picture already shows where the drag ended.
+        const QImage last = shown();
+        EXPECT_NE(last, before);
+        ASSERT_TRUE(redrawn());
+        EXPECT_EQ(shown(), last);
+        ASSERT_TRUE(useRealButton(1, false));
+        QTest::qWait(60);
+    }
+}
+
 // Xlib last: its macros clash with Qt's names.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -474,6 +523,17 @@ bool useRealPointer(QPoint at, const std::vector<unsigned>& buttons)
         XTestFakeButtonEvent(display, button, True, 0);
         XTestFakeButtonEvent(display, button, False, 0);
     }
+    XSync(display, False);
+    XCloseDisplay(display);
+    return true;
+}
+
+bool useRealButton(unsigned button, bool down)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    XTestFakeButtonEvent(display, button, down ? True : False, 0);
     XSync(display, False);
     XCloseDisplay(display);
     return true;

@@ -13,6 +13,7 @@
 #include <QVariant>
 #include <QWheelEvent>
 #include <QTest>
+#include <QTimer>
 
 #include "graphics/RgGl.h"
 #include "graphics/RgLRect.h"
@@ -142,6 +143,24 @@ TEST_F(RgqGLWidgetTest, RequestsInOneTurnGiveOneDraw)
     QTest::qWait(50);
     EXPECT_EQ(probe.draws, before + 1);
     EXPECT_EQ(widget->glWindow()->redrawState, 0);
+}
+
+TEST_F(RgqGLWidgetTest, AStepDeferredInTheSameTurnJoinsItsPicture)
+{
+    // A request, then a step posted for the next turn that asks again (as
+    // the manipulator handler does after a motion): the step runs before
+    // the picture, and the two give one.
+    make();
+    const int before = probe.draws;
+    int drawsSeenByStep = -1;
+    widget->glWindow()->scheduleRedraw();
+    QTimer::singleShot(0, widget, [&] {
+        drawsSeenByStep = probe.draws;
+        widget->glWindow()->scheduleRedraw();
+    });
+    QTest::qWait(50);
+    EXPECT_EQ(drawsSeenByStep, before);
+    EXPECT_EQ(probe.draws, before + 1);
 }
 
 TEST_F(RgqGLWidgetTest, QtsOwnRepaintGoesThroughTheDeferredRedraw)

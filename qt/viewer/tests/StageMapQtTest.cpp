@@ -21,6 +21,7 @@
 #include "viewer/tests/StartUpEyes.h"
 #include "viewer/tests/TestDisplay.h"
 #include "viewer/tests/TestProgram.h"
+#include "viewer/tests/TestSwaps.h"
 
 namespace {
 
@@ -257,6 +258,31 @@ TEST_F(StageMapQtTest, ClosingTheWindowEndsWithZero)
     ASSERT_TRUE(display.sendDeleteWindow(window));
     ASSERT_TRUE(program.waitForExit(10000));
     EXPECT_EQ(0, program.exitStatus()) << program.errors();
+}
+
+TEST_F(StageMapQtTest, EachMotionOfATumbleShowsOneNewPicture)
+{
+    TestSwaps swaps;
+    ASSERT_TRUE(swaps.preloadInto(program));
+    ASSERT_TRUE(start({sample}));
+    const Window window = display.waitForWindowByName("StageMap - " + sample);
+    ASSERT_NE(0u, window) << program.errors();
+    const int x = sceneView.x + sceneView.width / 2, y = sceneView.y + sceneView.height / 2;
+    ASSERT_TRUE(display.movePointer(window, x, y));
+    swaps.settle();
+    ASSERT_TRUE(display.press(1));
+    const int pressed = swaps.settle();
+    EXPECT_GT(pressed, 0);
+    std::vector<int> pictures;
+    for (int step = 1; step <= 12; ++step) {
+        const int before = swaps.count();
+        ASSERT_TRUE(display.movePointer(window, x + 3 * step, y + 2 * step));
+        swaps.waitForMore(before);
+        // A second picture of the same motion would come meanwhile.
+        pictures.push_back(swaps.settle(150) - before);
+    }
+    ASSERT_TRUE(display.release(1));
+    EXPECT_EQ(pictures, std::vector<int>(12, 1));
 }
 
 TEST_F(StageMapQtTest, WithoutArgumentsTheWindowIsEmptyAndCannotSave)

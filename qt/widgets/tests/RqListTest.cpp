@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -310,6 +311,42 @@ TEST_F(RqListTest, VisiblePositions)
     const QRect r = list.listWidget()->visualItemRect(list.listWidget()->item(2));
     EXPECT_TRUE(list.positionAt(r.center(), &at));
     EXPECT_EQ(3, at);
+}
+
+TEST_F(RqListTest, ALongListEndsLaidOutAsInOnePass)
+{
+    // Thousands of items, one of them far wider than the others: laid out
+    // a part per turn, the list ends with every row and the width where a
+    // list laid out at once has them.
+    const int n = 3000;
+    RtDArray<RtStr> names;
+    RtDArray<void*> ds;
+    QListWidget reference;
+    for (int i = 1; i <= n; ++i) {
+        const std::string text = i == n / 2 ? "Camera " + std::to_string(i) + " (" + std::string(60, 'w') + ")"
+                                            : "Camera " + std::to_string(i);
+        names.append(RtStr(text.c_str()));
+        ds.append(data(i % 10));
+        reference.addItem(QString::fromStdString(text));
+    }
+    RqList list;
+    list.addItems(names, ds);
+    list.resize(200, 300);
+    ASSERT_TRUE(RqShowAndWait(&list));
+    QListWidget* w = list.listWidget();
+    reference.resize(w->size());
+    ASSERT_TRUE(RqShowAndWait(&reference));
+    ASSERT_TRUE(RqWaitFor([&] {
+        return w->verticalScrollBar()->maximum() == reference.verticalScrollBar()->maximum() &&
+               w->horizontalScrollBar()->maximum() == reference.horizontalScrollBar()->maximum();
+    }));
+    EXPECT_GT(w->horizontalScrollBar()->maximum(), 0);
+    for (int row : {0, n / 2 - 1, n - 1})
+        EXPECT_EQ(w->visualItemRect(w->item(row)).size(), reference.visualItemRect(reference.item(row)).size())
+            << row;
+    list.setBottomPosition(n);
+    QTest::qWait(20);
+    EXPECT_EQ(list.bottomVisiblePosition(), n);
 }
 
 TEST_F(RqListTest, HeaderButtonsSitAfterTheTitle)
