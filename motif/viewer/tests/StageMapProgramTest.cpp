@@ -17,6 +17,7 @@
 #include "viewer/Cameras.h"
 #include "viewer/MainDrawable.h"
 #include "viewer/tests/FakeView3D.h"
+#include "viewer/tests/PictureCheck.h"
 #include "viewer/tests/StartUpEyes.h"
 #include "viewer/tests/TestDisplay.h"
 #include "viewer/tests/TestProgram.h"
@@ -25,6 +26,7 @@ namespace {
 
 const std::string kProgram = STAGEMAP_PROGRAM;
 const std::string kSample = STAGEMAP_SAMPLE;
+const std::string kRing50 = RING50_CAL;
 
 // Pixels of exactly that colour in the image.
 int countColour(const TestImage& image, uint32_t rgb)
@@ -395,6 +397,78 @@ TEST_F(StageMapProgramTest, SaveCalibrationAsWritesWhatTheCoreSaves)
         EXPECT_EQ(contentsOf(target), contentsOf(reference)) << name;
         program.stop();
         source = target;
+    }
+}
+
+// The view's picture once it has stopped changing: two shots alike in a
+// row, and unlike the one before when one is given. Empty after 10 s.
+TestImage settledView(TestDisplay& display, Window window, const TestRect& view,
+                      const TestImage* before = nullptr)
+{
+    TestImage last;
+    for (const long long end = TestNowMs() + 10000; TestNowMs() < end; TestSleepMs(150)) {
+        const TestImage shot = display.screenshot(window).crop(view);
+        if (shot == last && (!before || shot != *before))
+            return shot;
+        last = shot;
+    }
+    return TestImage();
+}
+
+// The glyphs, their axes and ids, the highlight of a selected camera and the
+// floor as the fixtures show them, at start, with the first camera selected
+// in the list, after its TX is typed and after a tumble: every pixel within
+// 2 of the fixture's in each channel (lit faces may round the other way),
+// and at most 12 pixels off by more, where two surfaces meet at one depth.
+TEST_F(StageMapProgramTest, TheViewShowsTheSameGlyphsLabelsAndHighlights)
+{
+    ASSERT_TRUE(display.open()) << display.error();
+    struct Row {
+        const char* name;
+        std::string calibration;
+    };
+    const Row rows[] = {{"stagemap-3", kSample}, {"stagemap-50", kRing50}};
+    for (const Row& r : rows) {
+        const Window window = startOn(r.calibration);
+        ASSERT_NE(window, 0u) << program.errors();
+        ASSERT_TRUE(display.focus(window));
+        TestImage shot = display.screenshot(window);
+        const TestRect view = sceneViewIn(shot);
+        const TestRect list = cameraListIn(shot);
+        ASSERT_GT(view.width, 200);
+        const TestImage start = settledView(display, window, view);
+        ASSERT_FALSE(start.isEmpty()) << r.name;
+        EXPECT_TRUE(MatchesPicture(start, std::string(r.name) + "-start", 2, 12));
+
+        const std::vector<TestBlob> text = shot.colorBlobs(kBlack, 0, list);
+        ASSERT_FALSE(text.empty());
+        ASSERT_TRUE(display.click(window, text[0].box.x + 4, text[0].box.y + text[0].box.height / 2));
+        const TestImage selected = settledView(display, window, view, &start);
+        ASSERT_FALSE(selected.isEmpty()) << r.name;
+        EXPECT_TRUE(MatchesPicture(selected, std::string(r.name) + "-selected", 2, 12));
+
+        shot = display.screenshot(window);
+        const TestRect form = {0, list.y + list.height, view.x, shot.height() - list.y - list.height};
+        const std::vector<TestRect> fields = textFieldsIn(shot, form);
+        ASSERT_GE(fields.size(), 4u);
+        ASSERT_TRUE(selectAll(window, fields[1]));
+        ASSERT_TRUE(display.type("30\n"));
+        const TestImage edited = settledView(display, window, view, &selected);
+        ASSERT_FALSE(edited.isEmpty()) << r.name;
+        EXPECT_TRUE(MatchesPicture(edited, std::string(r.name) + "-edited", 2, 12));
+
+        // One motion of the held left button, away from every glyph.
+        const int x = view.x + view.width / 2, y = view.y + view.height / 2 - 60;
+        ASSERT_TRUE(display.movePointer(window, x, y));
+        ASSERT_TRUE(display.press(1));
+        TestSleepMs(100);
+        ASSERT_TRUE(display.movePointer(window, x + 40, y));
+        TestSleepMs(300);
+        ASSERT_TRUE(display.release(1));
+        const TestImage tumbled = settledView(display, window, view, &edited);
+        ASSERT_FALSE(tumbled.isEmpty()) << r.name;
+        EXPECT_TRUE(MatchesPicture(tumbled, std::string(r.name) + "-tumbled", 2, 12));
+        program.stop();
     }
 }
 
