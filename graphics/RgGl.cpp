@@ -45,6 +45,7 @@ float rasterPos[3] = {0, 0, 0};
 uint32_t overrideMask = 0;
 uint32_t overrideBits = 0;
 RgGlTextFunctions textFunctions = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+RgGlDrawStringsFunction drawStrings = nullptr;
 int32_t fontSizeClass = 0;
 float fontScale = 1.0f;
 
@@ -475,12 +476,43 @@ void RgGlSetColor(uint32_t rgb) { RgGlSetColorWithAlpha(rgb, 255); }
 
 // ---- Text ----
 
-void RgGlSetTextFunctions(const RgGlTextFunctions& functions) { textFunctions = functions; }
+void RgGlSetTextFunctions(const RgGlTextFunctions& functions)
+{
+    textFunctions = functions;
+    drawStrings = nullptr;
+}
+
+void RgGlSetDrawStringsFunction(RgGlDrawStringsFunction function) { drawStrings = function; }
 
 void RgGlDrawText(const char* text)
 {
     if (textFunctions.drawString)
         textFunctions.drawString(text);
+}
+
+bool RgGlDrawsTextsAtOnce() { return drawStrings != nullptr; }
+
+void RgGlDrawTexts(const RgGlText* texts, int count)
+{
+    if (count <= 0)
+        return;
+    bool atOnce = drawStrings != nullptr;
+    for (int i = 0; i < count && atOnce; ++i)
+        atOnce = RgGlApplyColorOverride(texts[i].colour) >> 24 == 0xFF;
+    if (!atOnce) {
+        for (int i = 0; i < count; ++i) {
+            RgGlSetColorWithAlpha(texts[i].colour & 0xFFFFFF, texts[i].colour >> 24);
+            RgGlSetRasterPos(texts[i].x, texts[i].y, texts[i].z);
+            RgGlDrawText(texts[i].text);
+        }
+        return;
+    }
+    drawStrings(texts, count);
+    const RgGlText& last = texts[count - 1];
+    rasterPos[0] = last.x;
+    rasterPos[1] = last.y;
+    rasterPos[2] = last.z;
+    RgGlSetColorWithAlpha(last.colour & 0xFFFFFF, last.colour >> 24);
 }
 
 int RgGlTextHeight() { return textFunctions.height ? textFunctions.height() : 0; }

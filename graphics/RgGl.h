@@ -148,6 +148,14 @@ void RgGlSetColor(uint32_t rgb);
 
 // ---- Text ----
 
+// One text of RgGlDrawTexts: drawn at the raster position of the point in
+// the packed colour (alpha in the high byte).
+struct RgGlText {
+    float x, y, z;
+    const char* text;
+    uint32_t colour;
+};
+
 // Installed by the front end when it creates its GL widget.
 struct RgGlTextFunctions {
     void (*drawString)(const char* text); // at the raster position
@@ -158,10 +166,27 @@ struct RgGlTextFunctions {
     int (*descent)();
 };
 
+// Opaque texts in one go, each as drawString with the raster position at
+// its point and its colour: for a front end whose text is depth-tested at
+// its raster position and writes depth as the scene does, so that a text
+// looks the same whenever it is drawn.
+typedef void (*RgGlDrawStringsFunction)(const RgGlText* texts, int count);
+
+// Also drops the draw-strings function of the functions before.
 void RgGlSetTextFunctions(const RgGlTextFunctions& functions);
+// Optional; installed after the text functions it belongs to.
+void RgGlSetDrawStringsFunction(RgGlDrawStringsFunction function);
 // Before the front end installs its functions nothing is drawn and every
 // measure is 0.
 void RgGlDrawText(const char* text);
+// True when the front end draws many texts in one go, so that their order
+// among other drawing does not show.
+bool RgGlDrawsTextsAtOnce();
+// Each text as RgGlSetColorWithAlpha (its colour), RgGlSetRasterPos (its
+// point) and RgGlDrawText would draw it, one after the other; in one go
+// when the front end can and no colour override makes a text translucent.
+// The colour of the last text stays current, lighting off.
+void RgGlDrawTexts(const RgGlText* texts, int count);
 int RgGlTextHeight();
 int RgGlTextWidth(const char* text);
 int RgGlTextAscent();

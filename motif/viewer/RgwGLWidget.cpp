@@ -586,6 +586,7 @@ RgwGLWidget::RgwGLWidget()
     overlay.doubleBuffer = false;
     overlay.clearColour = 0;
     RgGlSetTextFunctions(RgwBitmapTextFunctions());
+    RgGlSetDrawStringsFunction(RgwBitmapDrawStrings);
 }
 
 RgwGLWidget::~RgwGLWidget()

@@ -398,6 +398,122 @@ TEST_F(MainDrawableFeedback, SelectedCamerasShowTheirFrustumEdgesFarOut)
     EXPECT_TRUE(whiteLines(drawMain()).empty());
 }
 
+namespace {
+
+// A front end that draws many texts at once: it records each batch and
+// draws the texts as the recording text functions do.
+std::vector<std::vector<std::string>> batches;
+void drawStringsAtOnce(const RgGlText* texts, int count)
+{
+    batches.emplace_back();
+    for (int i = 0; i < count; ++i) {
+        batches.back().push_back(texts[i].text);
+        RgGlSetColorWithAlpha(texts[i].colour & 0xFFFFFF, texts[i].colour >> 24);
+        RgGlSetRasterPos(texts[i].x, texts[i].y, texts[i].z);
+        RgGlDrawText(texts[i].text);
+    }
+}
+
+void expectSameItems(const std::vector<RgTest::FeedbackItem>& actual,
+                     const std::vector<RgTest::FeedbackItem>& expected)
+{
+    ASSERT_EQ(actual.size(), expected.size());
+    for (size_t i = 0; i < actual.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(actual[i].token, expected[i].token);
+        ASSERT_EQ(actual[i].vertices.size(), expected[i].vertices.size());
+        for (size_t k = 0; k < actual[i].vertices.size(); ++k) {
+            const RgTest::FeedbackVertex &a = actual[i].vertices[k], &e = expected[i].vertices[k];
+            EXPECT_FLOAT_EQ(a.x, e.x);
+            EXPECT_FLOAT_EQ(a.y, e.y);
+            EXPECT_FLOAT_EQ(a.z, e.z);
+            for (int c = 0; c < 4; ++c)
+                EXPECT_EQ(a.colour[c], e.colour[c]);
+        }
+    }
+}
+
+} // namespace
+
+// The ids, image axes and highlights drawn from the arrays the drawable
+// keeps are what drawing each camera in turn gives, the same triangles in
+// the same order, after every change of the cameras and the selection; a
+// front end that draws texts at once gets all ids first, in one call.
+TEST_F(MainDrawableFeedback, IdsAxesAndHighlightsFollowEveryChange)
+{
+    wideView();
+    addCamera(cameras, 1, "top", RtPoint(20, -10, 30), RtPoint(30, 40, 500));
+    addCamera(cameras, 2, "side", RtPoint(0, 90, 0), RtPoint(500, 50, 0));
+    RhCalibrationData calibration;
+    calibration.setCameraCount(1);
+    Cameras zero;
+    zero.setFromCalibration(calibration);
+    zero[0]->id = 3;
+    cameras.append(zero[0]);
+
+    auto reference = [this](bool idsFirst) {
+        std::vector<RtCameraFrustum> frusta;
+        std::vector<int> ids;
+        for (int i = 0; i < cameras.count; ++i)
+            if (const RtNullable<RtCameraFrustum> f = cameras[i]->worldFrustum()) {
+                frusta.push_back(*f);
+                ids.push_back(cameras[i]->id);
+            }
+        for (size_t i = 0; i < frusta.size(); ++i) {
+            DrawIdLabel(ids[i], frusta[i].eye);
+            if (!idsFirst)
+                RagDrawVectorArrows(frusta[i].eye, frusta[i].halfWidth, frusta[i].halfHeight).draw();
+        }
+        for (size_t i = 0; idsFirst && i < frusta.size(); ++i)
+            RagDrawVectorArrows(frusta[i].eye, frusta[i].halfWidth, frusta[i].halfHeight).draw();
+        for (int id : std::vector<int>(main->selectedCameraIds.data,
+                                       main->selectedCameraIds.data + main->selectedCameraIds.count))
+            for (int i = 0; i < cameras.count; ++i)
+                if (cameras[i]->id == id) {
+                    if (const RtNullable<RtCameraFrustum> f = cameras[i]->worldFrustum())
+                        DrawFrustumHighlight(*f);
+                    break;
+                }
+    };
+    const std::vector<std::function<void()>> changes = {
+        [] {},
+        [this] { cameras[0]->setTranslation(RtPoint(-200, 100, 450)); },
+        [this] { main->selectedCameraIds.append(2); },
+        [this] { cameras[1]->id = 7; },
+        [this] { main->selectedCameraIds.append(7), main->selectedCameraIds.append(1); },
+        [this] { cameras[1]->setRotationAngles(RtPoint(10, 80, 5)); },
+        [this] {
+            delete cameras[0];
+            cameras.remove(0, 1);
+            addCamera(cameras, 1, "again", RtPoint(-30, 0, 0), RtPoint(0, -300, 200));
+        },
+        [this] { main->selectedCameraIds.resize(0); },
+    };
+    for (bool atOnce : {false, true}) {
+        SCOPED_TRACE(atOnce ? "texts at once" : "texts one by one");
+        installBitmapText();
+        if (atOnce)
+            RgGlSetDrawStringsFunction(drawStringsAtOnce);
+        for (size_t step = 0; step < changes.size(); ++step) {
+            SCOPED_TRACE(step);
+            changes[step]();
+            batches.clear();
+            const std::vector<RgTest::FeedbackItem> drawnItems = drawMain();
+            const std::vector<std::string> drawnTexts = texts();
+            ASSERT_EQ(batches.size(), atOnce ? 1u : 0u);
+            if (atOnce) {
+                EXPECT_EQ(batches[0], drawnTexts);
+            }
+            drawn.clear();
+            const std::vector<RgTest::FeedbackItem> expected = RgTest::feedback([&] { reference(atOnce); });
+            EXPECT_EQ(drawnTexts, texts());
+            expectSameItems(drawnItems, expected);
+        }
+        // Back to the first setup for the other front end.
+        main->selectedCameraIds.resize(0);
+    }
+}
+
 // Known points are drawn once all three coordinates are given, with their
 // number; a white line joins exactly two selected complete points.
 TEST_F(MainDrawableFeedback, KnownPointsWithAllCoordinatesAreDrawnAndTwoSelectedAreJoined)
