@@ -46,6 +46,9 @@ uint32_t overrideMask = 0;
 uint32_t overrideBits = 0;
 RgGlTextFunctions textFunctions = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 RgGlDrawStringsFunction drawStrings = nullptr;
+void (*drawStringsFor)(const char*) = nullptr;
+RgGlTextPatchesFunction textPatches = nullptr;
+void (*textPatchesFor)(const char*) = nullptr;
 int32_t fontSizeClass = 0;
 float fontScale = 1.0f;
 
@@ -476,13 +479,21 @@ void RgGlSetColor(uint32_t rgb) { RgGlSetColorWithAlpha(rgb, 255); }
 
 // ---- Text ----
 
-void RgGlSetTextFunctions(const RgGlTextFunctions& functions)
+void RgGlSetTextFunctions(const RgGlTextFunctions& functions) { textFunctions = functions; }
+
+const RgGlTextFunctions& RgGlGetTextFunctions() { return textFunctions; }
+
+void RgGlSetDrawStringsFunction(RgGlDrawStringsFunction function, void (*drawString)(const char*))
 {
-    textFunctions = functions;
-    drawStrings = nullptr;
+    drawStrings = function;
+    drawStringsFor = drawString;
 }
 
-void RgGlSetDrawStringsFunction(RgGlDrawStringsFunction function) { drawStrings = function; }
+void RgGlSetTextPatchesFunction(RgGlTextPatchesFunction function, void (*drawString)(const char*))
+{
+    textPatches = function;
+    textPatchesFor = drawString;
+}
 
 void RgGlDrawText(const char* text)
 {
@@ -490,13 +501,16 @@ void RgGlDrawText(const char* text)
         textFunctions.drawString(text);
 }
 
-bool RgGlDrawsTextsAtOnce() { return drawStrings != nullptr; }
+bool RgGlDrawsTextsAtOnce()
+{
+    return drawStrings && textFunctions.drawString && drawStringsFor == textFunctions.drawString;
+}
 
 void RgGlDrawTexts(const RgGlText* texts, int count)
 {
     if (count <= 0)
         return;
-    bool atOnce = drawStrings != nullptr;
+    bool atOnce = RgGlDrawsTextsAtOnce();
     for (int i = 0; i < count && atOnce; ++i)
         atOnce = RgGlApplyColorOverride(texts[i].colour) >> 24 == 0xFF;
     if (!atOnce) {
@@ -538,6 +552,13 @@ int RgGlGetFontSize() { return fontSizeClass; }
 void RgGlSetFontScale(float scale) { fontScale = scale; }
 
 float RgGlGetFontScale() { return fontScale; }
+
+bool RgGlTextPatches(const RgGlText* texts, int count, RgGlTextPatch* out)
+{
+    if (!textPatches || !textFunctions.drawString || textPatchesFor != textFunctions.drawString)
+        return false;
+    return textPatches(texts, count, out);
+}
 
 // ---- Texture environment ----
 

@@ -172,10 +172,29 @@ struct RgGlTextFunctions {
 // looks the same whenever it is drawn.
 typedef void (*RgGlDrawStringsFunction)(const RgGlText* texts, int count);
 
-// Also drops the draw-strings function of the functions before.
+// Where a front end that draws text over everything, without depth test or
+// depth writes, puts a text: a window rectangle of whole pixels and its
+// place in a texture that holds, as intensity, the text in white as the
+// front end blends it (premultiplied coverage, for GL_ONE,
+// GL_ONE_MINUS_SRC_ALPHA). Outside 0..1 the texture reads opaque white.
+struct RgGlTextPatch {
+    bool drawn;  // false: drawString draws nothing of this text
+    float x0, y0, x1, y1;
+    float s0, t0, s1, t1;
+    unsigned texture;
+};
+// The patches of the texts at their raster points under the current
+// matrices and viewport, all in one texture, for the caller to draw in its
+// own order among other drawing; false when the front end cannot tell them
+// for the current drawing area.
+typedef bool (*RgGlTextPatchesFunction)(const RgGlText* texts, int count, RgGlTextPatch* out);
+
 void RgGlSetTextFunctions(const RgGlTextFunctions& functions);
-// Optional; installed after the text functions it belongs to.
-void RgGlSetDrawStringsFunction(RgGlDrawStringsFunction function);
+const RgGlTextFunctions& RgGlGetTextFunctions();
+// Optional companions of a front end's text functions; each serves only
+// while the installed drawString is the one it was given with.
+void RgGlSetDrawStringsFunction(RgGlDrawStringsFunction function, void (*drawString)(const char*));
+void RgGlSetTextPatchesFunction(RgGlTextPatchesFunction function, void (*drawString)(const char*));
 // Before the front end installs its functions nothing is drawn and every
 // measure is 0.
 void RgGlDrawText(const char* text);
@@ -187,6 +206,9 @@ bool RgGlDrawsTextsAtOnce();
 // when the front end can and no colour override makes a text translucent.
 // The colour of the last text stays current, lighting off.
 void RgGlDrawTexts(const RgGlText* texts, int count);
+// The texts' patches when the front end draws text over everything and can
+// tell them; false otherwise.
+bool RgGlTextPatches(const RgGlText* texts, int count, RgGlTextPatch* out);
 int RgGlTextHeight();
 int RgGlTextWidth(const char* text);
 int RgGlTextAscent();

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -102,8 +103,11 @@ void drawKnownPoints(const RhCalibParams& known, const RtDArray<int>& selectedId
     }
 }
 
+// Texture coordinates outside 0..1, for drawing that shares the state of
+// text patches (RgGlTextPatch), whose texture is opaque white there.
 struct ColourVertex {
     GLfloat p[3];
+    GLfloat st[2];
     GLubyte c[4];
 };
 
@@ -125,7 +129,9 @@ void appendArrow(std::vector<ColourVertex>& out, const RtPoint& origin, const Rt
     const int count = RgArrowPolygons(arrow, faces);
     const GLubyte c[4] = {GLubyte(colour & 0xFF), GLubyte((colour >> 8) & 0xFF),
                           GLubyte((colour >> 16) & 0xFF), 255};
-    auto put = [&](const RtPoint& p) { out.push_back({{p.x, p.y, p.z}, {c[0], c[1], c[2], c[3]}}); };
+    auto put = [&](const RtPoint& p) {
+        out.push_back({{p.x, p.y, p.z}, {-1, -1}, {c[0], c[1], c[2], c[3]}});
+    };
     for (int f = 0; f < count; ++f)
         for (int k = 1; k + 1 < faces[f].count; ++k) {
             put(faces[f].corner[k]);
@@ -187,7 +193,8 @@ struct MainDrawable::Batch {
     std::vector<std::string> ids;
     std::vector<RgGlText> labels;
     std::vector<int> arrowFirst;
-    std::vector<ColourVertex> arrows;
+    std::vector<ColourVertex> arrows;  // followed by the ids' patches of a draw
+    std::vector<RgGlTextPatch> patches;
 
     bool highlightsMade = false;
     std::vector<int> highlightIds;     // the selection they show
@@ -297,7 +304,7 @@ void MainDrawable::drawCameras(Batch& batch)
         RgGlDrawTexts(batch.labels.data(), n);
         RagMaterial::applyColor(Red, 255);
         drawColourTriangles(batch.arrows, 0, batch.arrowFirst[size_t(n)]);
-    } else {
+    } else if (!drawWithPatches(batch)) {
         // Text drawn over what is there: each id before its own arrows.
         for (int i = 0; i < n; ++i) {
             const RgGlText& label = batch.labels[size_t(i)];
@@ -308,6 +315,164 @@ void MainDrawable::drawCameras(Batch& batch)
     }
     // The colour the last arrow leaves.
     RagMaterial::applyColor(Green, 255);
+}
+
+namespace {
+
+// The window point at window depth 0.5 in scene coordinates, through the
+// inverse of projection x model-view.
+struct Unprojection {
+    bool set()
+    {
+        GLdouble mv[16], pr[16], m[16];
+        glGetDoublev(GL_MODELVIEW_MATRIX, mv);
+        glGetDoublev(GL_PROJECTION_MATRIX, pr);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r)
+                m[c * 4 + r] = pr[r] * mv[c * 4] + pr[4 + r] * mv[c * 4 + 1] + pr[8 + r] * mv[c * 4 + 2] +
+                               pr[12 + r] * mv[c * 4 + 3];
+        return invert(m);
+    }
+    RtPoint at(float x, float y) const
+    {
+        const double in[4] = {(x - viewport[0]) / viewport[2] * 2 - 1, (y - viewport[1]) / viewport[3] * 2 - 1,
+                              0, 1};
+        double out[4];
+        for (int r = 0; r < 4; ++r)
+            out[r] = inverse[r] * in[0] + inverse[4 + r] * in[1] + inverse[8 + r] * in[2] + inverse[12 + r] * in[3];
+        return RtPoint(float(out[0] / out[3]), float(out[1] / out[3]), float(out[2] / out[3]));
+    }
+    // Gauss-Jordan with partial pivoting on a column-major matrix.
+    bool invert(const GLdouble m[16])
+    {
+        double a[4][8];
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) {
+                a[r][c] = m[c * 4 + r];
+                a[r][c + 4] = r == c;
+            }
+        for (int c = 0; c < 4; ++c) {
+            int pivot = c;
+            for (int r = c + 1; r < 4; ++r)
+                if (std::fabs(a[r][c]) > std::fabs(a[pivot][c]))
+                    pivot = r;
+            if (a[pivot][c] == 0)
+                return false;
+            std::swap(a[c], a[pivot]);
+            const double d = a[c][c];
+            for (int k = 0; k < 8; ++k)
+                a[c][k] /= d;
+            for (int r = 0; r < 4; ++r)
+                if (r != c && a[r][c] != 0) {
+                    const double f = a[r][c];
+                    for (int k = 0; k < 8; ++k)
+                        a[r][k] -= f * a[c][k];
+                }
+        }
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                inverse[c * 4 + r] = a[r][c + 4];
+        return true;
+    }
+
+    GLint viewport[4];
+    double inverse[16];
+};
+
+// Whether patches drawn as textured quads among the axes look as the front
+// end's text: no fog, no texture matrix, no stencil test, front faces kept.
+bool patchesDrawAsText()
+{
+    if (glIsEnabled(GL_FOG) || glIsEnabled(GL_STENCIL_TEST) || glIsEnabled(GL_TEXTURE_GEN_S) ||
+        glIsEnabled(GL_TEXTURE_GEN_T))
+        return false;
+    GLint cull = GL_BACK;
+    glGetIntegerv(GL_CULL_FACE_MODE, &cull);
+    if (glIsEnabled(GL_CULL_FACE) && cull != GL_BACK)
+        return false;
+    GLfloat texture[16];
+    glGetFloatv(GL_TEXTURE_MATRIX, texture);
+    for (int i = 0; i < 16; ++i)
+        if (texture[i] != (i % 5 == 0 ? 1.0f : 0.0f))
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool MainDrawable::drawWithPatches(Batch& batch)
+{
+    const int n = int(batch.labels.size());
+    const size_t arrowCount = size_t(batch.arrowFirst[size_t(n)]);
+    batch.patches.resize(size_t(n));
+    Unprojection unproject;
+    if (!patchesDrawAsText() || !RgGlTextPatches(batch.labels.data(), n, batch.patches.data()) ||
+        !unproject.set())
+        return false;
+    GLuint texture = 0;
+    batch.arrows.resize(arrowCount);
+    for (const RgGlTextPatch& p : batch.patches) {
+        if (!p.drawn)
+            continue;
+        texture = p.texture;
+        const float corners[4][4] = {{p.x0, p.y0, p.s0, p.t0}, {p.x1, p.y0, p.s1, p.t0},
+                                     {p.x1, p.y1, p.s1, p.t1}, {p.x0, p.y1, p.s0, p.t1}};
+        for (const auto& c : corners) {
+            const RtPoint at = unproject.at(c[0], c[1]);
+            batch.arrows.push_back({{at.x, at.y, at.z}, {c[2], c[3]}, {255, 255, 255, 255}});
+        }
+    }
+
+    RagMaterial::releaseCurrent();
+    RagMaterial::applyColor(Red, 255);
+    GLint depthFunc = GL_LESS;
+    GLboolean depthWrites = GL_TRUE;
+    glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+    glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    // The front end's blending; opaque axes come through it unchanged.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    // Pointers at the first vertex of each draw: GL copies the client
+    // array from its pointer on.
+    auto draw = [&](GLenum mode, int first, int count) {
+        const ColourVertex& v = batch.arrows[size_t(first)];
+        glVertexPointer(3, GL_FLOAT, sizeof(ColourVertex), v.p);
+        glTexCoordPointer(2, GL_FLOAT, sizeof(ColourVertex), v.st);
+        glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(ColourVertex), v.c);
+        glDrawArrays(mode, 0, count);
+    };
+    // Each id over what came before it and under its own and later axes.
+    int runStart = 0;
+    int patch = int(arrowCount);
+    for (int i = 0; i < n; ++i) {
+        if (!batch.patches[size_t(i)].drawn)
+            continue;
+        const int runEnd = batch.arrowFirst[size_t(i)];
+        if (runEnd > runStart)
+            draw(GL_TRIANGLES, runStart, runEnd - runStart);
+        runStart = runEnd;
+        glDepthFunc(GL_ALWAYS);
+        glDepthMask(GL_FALSE);
+        draw(GL_QUADS, patch, 4);
+        patch += 4;
+        glDepthFunc(GLenum(depthFunc));
+        glDepthMask(depthWrites);
+    }
+    if (int(arrowCount) > runStart)
+        draw(GL_TRIANGLES, runStart, int(arrowCount) - runStart);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glPopAttrib();
+    return true;
 }
 
 void MainDrawable::drawHighlights(Batch& batch)

@@ -60,6 +60,7 @@ public:
 private:
     struct Batch;
     void drawCameras(Batch& batch);
+    bool drawWithPatches(Batch& batch);
     void drawHighlights(Batch& batch);
 
     std::unique_ptr<Batch> batch_;

@@ -422,13 +422,14 @@ namespace {
 
 int batchCalls = 0;
 void countBatch(const RgGlText*, int) { ++batchCalls; }
+void otherText(const char*) {}
 
 } // namespace
 
 // Many texts go to the front end in one call when it can take them and
 // every text stays opaque, else one by one through the text functions; the
-// last text's colour stays current either way, and new text functions
-// drop the one-call function of the old ones.
+// last text's colour stays current either way, and text functions with
+// another drawString leave the one-call function unused.
 TEST_F(RgGlLayer, TextsGoInOneCallOnlyWhenTheFrontEndDrawsThemAlike)
 {
     const RgGlText texts[] = {{1, 2, 3, "a", 0xFF0000FF}, {4, 5, 6, "bc", 0xFF00FF00}};
@@ -446,8 +447,7 @@ TEST_F(RgGlLayer, TextsGoInOneCallOnlyWhenTheFrontEndDrawsThemAlike)
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.atOnce << " " << std::hex << c.overrideMask);
         RgTest::installTextFunctions();
-        if (c.atOnce)
-            RgGlSetDrawStringsFunction(countBatch);
+        RgGlSetDrawStringsFunction(c.atOnce ? countBatch : nullptr, RgGlGetTextFunctions().drawString);
         EXPECT_EQ(RgGlDrawsTextsAtOnce(), c.atOnce);
         RgGlSetColorOverride(c.overrideMask, c.overrideBits);
         RgTest::drawnTexts().clear();
@@ -470,8 +470,16 @@ TEST_F(RgGlLayer, TextsGoInOneCallOnlyWhenTheFrontEndDrawsThemAlike)
         EXPECT_EQ(colour[0], 0.0f);
         EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
     }
-    RgTest::installTextFunctions();
+    RgGlSetDrawStringsFunction(countBatch, RgGlGetTextFunctions().drawString);
+    RgGlTextFunctions other = RgGlGetTextFunctions();
+    other.drawString = otherText;
+    RgGlSetTextFunctions(other);
     EXPECT_FALSE(RgGlDrawsTextsAtOnce());
+    batchCalls = 0;
+    RgGlDrawTexts(texts, 2);
+    EXPECT_EQ(batchCalls, 0);
+    RgGlSetDrawStringsFunction(nullptr, nullptr);
+    RgTest::installTextFunctions();
 }
 
 TEST_F(RgGlLayer, TextGoesThroughTheInstalledFunctions)

@@ -586,7 +586,7 @@ RgwGLWidget::RgwGLWidget()
     overlay.doubleBuffer = false;
     overlay.clearColour = 0;
     RgGlSetTextFunctions(RgwBitmapTextFunctions());
-    RgGlSetDrawStringsFunction(RgwBitmapDrawStrings);
+    RgGlSetDrawStringsFunction(RgwBitmapDrawStrings, RgwBitmapTextFunctions().drawString);
 }
 
 RgwGLWidget::~RgwGLWidget()

@@ -493,7 +493,7 @@ TEST_F(MainDrawableFeedback, IdsAxesAndHighlightsFollowEveryChange)
         SCOPED_TRACE(atOnce ? "texts at once" : "texts one by one");
         installBitmapText();
         if (atOnce)
-            RgGlSetDrawStringsFunction(drawStringsAtOnce);
+            RgGlSetDrawStringsFunction(drawStringsAtOnce, bitmapText);
         for (size_t step = 0; step < changes.size(); ++step) {
             SCOPED_TRACE(step);
             changes[step]();
@@ -511,7 +511,84 @@ TEST_F(MainDrawableFeedback, IdsAxesAndHighlightsFollowEveryChange)
         }
         // Back to the first setup for the other front end.
         main->selectedCameraIds.resize(0);
+        RgGlSetDrawStringsFunction(nullptr, nullptr);
     }
+}
+
+namespace {
+
+// A front end that draws text over everything: a 12 x 9 patch at a place of
+// its own for each text but "2", which it does not draw.
+bool fakePatches(const RgGlText* texts, int count, RgGlTextPatch* out)
+{
+    for (int i = 0; i < count; ++i) {
+        const float x = 100.0f + 40.0f * float(i), y = 300.0f - 25.0f * float(i);
+        out[i] = {std::string(texts[i].text) != "2", x, y, x + 12, y + 9, 0.25f, 0.5f, 0.375f, 0.5625f, 0};
+    }
+    return true;
+}
+
+} // namespace
+
+// With a front end that draws text over everything, each id's patch comes
+// as a textured quad where the front end puts it, right before its own
+// axes, which are the triangles of each camera drawn in turn; ids not drawn
+// leave the axes in one run.
+TEST_F(MainDrawableFeedback, PatchesOfTextDrawnOverEverythingComeBeforeTheirOwnAxes)
+{
+    wideView();
+    addCamera(cameras, 1, "top", RtPoint(20, -10, 30), RtPoint(30, 40, 500));
+    addCamera(cameras, 2, "side", RtPoint(0, 90, 0), RtPoint(500, 50, 0));
+    addCamera(cameras, 3, "low", RtPoint(-40, 10, 0), RtPoint(-300, -200, 100));
+    installBitmapText();
+    RgGlSetTextPatchesFunction(fakePatches, bitmapText);
+    const std::vector<RgTest::FeedbackItem> items = drawMain();
+    RgGlSetTextPatchesFunction(nullptr, nullptr);
+    EXPECT_TRUE(texts().empty());
+
+    std::vector<std::vector<RgTest::FeedbackItem>> axes;
+    for (int i = 0; i < cameras.count; ++i) {
+        const RtCameraFrustum f = *cameras[i]->worldFrustum();
+        axes.push_back(RgTest::feedback([&] { RagDrawVectorArrows(f.eye, f.halfWidth, f.halfHeight).draw(); }));
+    }
+    size_t at = 0;
+    for (int i = 0; i < cameras.count; ++i) {
+        SCOPED_TRACE(i);
+        if (i != 1) {
+            // The patch's two triangles: its window rectangle and texture place.
+            float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f, minS = 1e9f, maxT = -1e9f;
+            for (int k = 0; k < 2; ++k, ++at) {
+                ASSERT_LT(at, items.size());
+                ASSERT_EQ(items[at].token, GLenum(GL_POLYGON_TOKEN));
+                for (const RgTest::FeedbackVertex& v : items[at].vertices) {
+                    minX = std::min(minX, v.x), maxX = std::max(maxX, v.x);
+                    minY = std::min(minY, v.y), maxY = std::max(maxY, v.y);
+                    minS = std::min(minS, v.tex[0]), maxT = std::max(maxT, v.tex[1]);
+                }
+            }
+            const float x = 100.0f + 40.0f * float(i), y = 300.0f - 25.0f * float(i);
+            EXPECT_NEAR(minX, x, 1e-3f);
+            EXPECT_NEAR(maxX, x + 12, 1e-3f);
+            EXPECT_NEAR(minY, y, 1e-3f);
+            EXPECT_NEAR(maxY, y + 9, 1e-3f);
+            EXPECT_FLOAT_EQ(minS, 0.25f);
+            EXPECT_FLOAT_EQ(maxT, 0.5625f);
+        }
+        ASSERT_LE(at + axes[size_t(i)].size(), items.size());
+        expectSameItems(std::vector<RgTest::FeedbackItem>(items.begin() + long(at),
+                                                          items.begin() + long(at + axes[size_t(i)].size())),
+                        axes[size_t(i)]);
+        at += axes[size_t(i)].size();
+    }
+    EXPECT_EQ(at, items.size());
+    GLint depthFunc = 0;
+    GLboolean depthWrites = GL_FALSE;
+    glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+    EXPECT_EQ(depthFunc, GL_LESS);
+    EXPECT_TRUE(depthWrites);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
 }
 
 // Known points are drawn once all three coordinates are given, with their
