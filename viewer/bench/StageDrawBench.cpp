@@ -140,6 +140,11 @@ struct FontAtlas {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        // Opaque outside, so that axes can share the labels' state.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+        const GLfloat white[4] = {1, 1, 1, 1};
+        glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, white);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, size, size, 0, GL_ALPHA, GL_UNSIGNED_BYTE,
                      texels.data());
         glBindTexture(GL_TEXTURE_2D, 0);
@@ -204,6 +209,13 @@ public:
 
         litCount = GLsizei(lit.size());
         unlitCount = GLsizei(unlit.size());
+        arrowCount = unlitCount - 6;
+        cameraCount = int(labels.size()) - 3;
+        ordered.clear();
+        for (GLsizei i = 0; i < arrowCount; ++i) {
+            const Vertex& v = unlit[size_t(i)];
+            ordered.push_back({{v.p[0], v.p[1], v.p[2]}, {-1, -1}, v.colour});
+        }
         lineCount = GLsizei(lines.size());
         std::vector<Vertex> all(lit);
         all.insert(all.end(), unlit.begin(), unlit.end());
@@ -219,8 +231,12 @@ public:
     }
 
     // The GL state and matrices as they were afterwards: a view that sets
-    // its projection only on a resize must not notice.
-    void draw(const DrawProbe& view)
+    // its projection only on a resize must not notice. With ordered, each
+    // id is drawn over everything right before its own camera's axes, as
+    // text drawn without depth test must be drawn to keep its order among
+    // them: a run of axes and an id's quads a camera, with the depth test
+    // switched between, from one array in one texture state.
+    void draw(const DrawProbe& view, bool ordered = false)
     {
         glPushAttrib(GL_ALL_ATTRIB_BITS);
         glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
@@ -228,7 +244,7 @@ public:
         glPushMatrix();
         glMatrixMode(GL_MODELVIEW);
         glPushMatrix();
-        drawFrame(view);
+        drawFrame(view, ordered);
         glMatrixMode(GL_PROJECTION);
         glPopMatrix();
         glMatrixMode(GL_MODELVIEW);
@@ -238,7 +254,7 @@ public:
     }
 
 private:
-    void drawFrame(const DrawProbe& view)
+    void drawFrame(const DrawProbe& view, bool inOrder)
     {
         const int* vp = view.viewport;
         glViewport(vp[0], vp[1], vp[2], vp[3]);
@@ -267,7 +283,10 @@ private:
         glDisable(GL_COLOR_MATERIAL);
         glDisable(GL_LIGHT0);
         glDisable(GL_LIGHTING);
-        glDrawArrays(GL_TRIANGLES, litCount, unlitCount);
+        if (inOrder)
+            glDrawArrays(GL_TRIANGLES, litCount + arrowCount, unlitCount - arrowCount);
+        else
+            glDrawArrays(GL_TRIANGLES, litCount, unlitCount);
         glLineWidth(2);
         glDrawArrays(GL_LINES, litCount + unlitCount, 4);
         glLineWidth(1);
@@ -276,14 +295,40 @@ private:
         glDisableClientState(GL_COLOR_ARRAY);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
 
-        drawLabels(view);
+        if (inOrder)
+            drawInOrder(view);
+        else
+            drawLabels(view);
         glDisableClientState(GL_VERTEX_ARRAY);
     }
 
-    // Every label's quads in window coordinates, one draw.
-    void drawLabels(const DrawProbe& view)
+    // The label's quads in window coordinates (x, y, depth, s, t each).
+    void labelQuads(const Label& l, const float m[16], const int vp[4], std::vector<float>& out) const
     {
-        float m[16];
+        float clip[4];
+        for (int r = 0; r < 4; ++r)
+            clip[r] = m[r] * l.at.x + m[4 + r] * l.at.y + m[8 + r] * l.at.z + m[12 + r];
+        const float w = clip[3];
+        if (!(w > 0) || std::fabs(clip[0]) > w || std::fabs(clip[1]) > w || std::fabs(clip[2]) > w)
+            return;
+        float x = std::floor(vp[0] + (clip[0] / w + 1) * 0.5f * vp[2]);
+        const float y = std::floor(vp[1] + (clip[1] / w + 1) * 0.5f * vp[3]);
+        const float z = -(clip[2] / w);
+        for (char ch : l.text) {
+            const FontAtlas::Glyph& g = atlas.glyphs[size_t(ch - RtFont::FirstChar)];
+            const float x0 = x + g.left, y1 = y + g.top, x1 = x0 + g.width, y0 = y1 - g.rows;
+            const float q[4][5] = {{x0, y0, z, g.s0, g.t1},
+                                   {x1, y0, z, g.s1, g.t1},
+                                   {x1, y1, z, g.s1, g.t0},
+                                   {x0, y1, z, g.s0, g.t0}};
+            for (const auto& v : q)
+                out.insert(out.end(), v, v + 5);
+            x += g.advance;
+        }
+    }
+
+    static void projectionTimesModelView(const DrawProbe& view, float m[16])
+    {
         for (int c = 0; c < 4; ++c)
             for (int r = 0; r < 4; ++r) {
                 float sum = 0;
@@ -291,30 +336,17 @@ private:
                     sum += view.projection[k * 4 + r] * view.modelView[c * 4 + k];
                 m[c * 4 + r] = sum;
             }
+    }
+
+    // Every label's quads in window coordinates, one draw.
+    void drawLabels(const DrawProbe& view)
+    {
+        float m[16];
+        projectionTimesModelView(view, m);
         const int* vp = view.viewport;
         quads.clear();
-        for (const Label& l : labels) {
-            float clip[4];
-            for (int r = 0; r < 4; ++r)
-                clip[r] = m[r] * l.at.x + m[4 + r] * l.at.y + m[8 + r] * l.at.z + m[12 + r];
-            const float w = clip[3];
-            if (!(w > 0) || std::fabs(clip[0]) > w || std::fabs(clip[1]) > w || std::fabs(clip[2]) > w)
-                continue;
-            float x = std::floor(vp[0] + (clip[0] / w + 1) * 0.5f * vp[2]);
-            const float y = std::floor(vp[1] + (clip[1] / w + 1) * 0.5f * vp[3]);
-            const float z = -(clip[2] / w);
-            for (char ch : l.text) {
-                const FontAtlas::Glyph& g = atlas.glyphs[size_t(ch - RtFont::FirstChar)];
-                const float x0 = x + g.left, y1 = y + g.top, x1 = x0 + g.width, y0 = y1 - g.rows;
-                const float q[4][5] = {{x0, y0, z, g.s0, g.t1},
-                                       {x1, y0, z, g.s1, g.t1},
-                                       {x1, y1, z, g.s1, g.t0},
-                                       {x0, y1, z, g.s0, g.t0}};
-                for (const auto& v : q)
-                    quads.insert(quads.end(), v, v + 5);
-                x += g.advance;
-            }
-        }
+        for (const Label& l : labels)
+            labelQuads(l, m, vp, quads);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         glOrtho(vp[0], vp[0] + vp[2], vp[1], vp[1] + vp[3], -1, 1);
@@ -334,8 +366,111 @@ private:
         glDisable(GL_TEXTURE_2D);
     }
 
+    // The camera labels' quads back into the scene at window depth 0.5,
+    // each drawn without depth test right before its camera's axes.
+    void drawInOrder(const DrawProbe& view)
+    {
+        float m[16];
+        projectionTimesModelView(view, m);
+        double inverse[16];
+        if (!invert(m, inverse))
+            return;
+        const int* vp = view.viewport;
+        ordered.resize(size_t(arrowCount));
+        std::vector<int> first(size_t(cameraCount) + 1, 0);
+        std::vector<float> window;
+        for (int k = 0; k < cameraCount; ++k) {
+            first[size_t(k)] = int(ordered.size());
+            window.clear();
+            labelQuads(labels[size_t(k)], m, vp, window);
+            for (size_t v = 0; v < window.size(); v += 5) {
+                const double ndc[4] = {(window[v] - vp[0]) / vp[2] * 2 - 1, (window[v + 1] - vp[1]) / vp[3] * 2 - 1,
+                                       0, 1};
+                double p[4];
+                for (int r = 0; r < 4; ++r)
+                    p[r] = inverse[r] * ndc[0] + inverse[4 + r] * ndc[1] + inverse[8 + r] * ndc[2] + inverse[12 + r];
+                ordered.push_back({{float(p[0] / p[3]), float(p[1] / p[3]), float(p[2] / p[3])},
+                                   {window[v + 3], window[v + 4]},
+                                   0xFFFFFFFF});
+            }
+        }
+        first[size_t(cameraCount)] = int(ordered.size());
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, atlas.texture);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+        glVertexPointer(3, GL_FLOAT, sizeof(OrderedVertex), ordered[0].p);
+        glTexCoordPointer(2, GL_FLOAT, sizeof(OrderedVertex), ordered[0].st);
+        glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(OrderedVertex), &ordered[0].colour);
+        const int perCamera = cameraCount ? int(arrowCount) / cameraCount : 0;
+        int runStart = 0;
+        for (int k = 0; k < cameraCount; ++k) {
+            const int count = first[size_t(k) + 1] - first[size_t(k)];
+            if (count == 0)
+                continue;
+            if (k * perCamera > runStart)
+                glDrawArrays(GL_TRIANGLES, runStart, k * perCamera - runStart);
+            runStart = k * perCamera;
+            glDepthFunc(GL_ALWAYS);
+            glDepthMask(GL_FALSE);
+            glDrawArrays(GL_QUADS, first[size_t(k)], count);
+            glDepthFunc(GL_LESS);
+            glDepthMask(GL_TRUE);
+        }
+        if (int(arrowCount) > runStart)
+            glDrawArrays(GL_TRIANGLES, runStart, int(arrowCount) - runStart);
+        glDisableClientState(GL_COLOR_ARRAY);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        glDisable(GL_BLEND);
+        glDisable(GL_TEXTURE_2D);
+    }
+
+    static bool invert(const float m[16], double out[16])
+    {
+        double a[4][8];
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) {
+                a[r][c] = m[c * 4 + r];
+                a[r][c + 4] = r == c;
+            }
+        for (int c = 0; c < 4; ++c) {
+            int pivot = c;
+            for (int r = c + 1; r < 4; ++r)
+                if (std::fabs(a[r][c]) > std::fabs(a[pivot][c]))
+                    pivot = r;
+            if (a[pivot][c] == 0)
+                return false;
+            std::swap(a[c], a[pivot]);
+            const double d = a[c][c];
+            for (double& x : a[c])
+                x /= d;
+            for (int r = 0; r < 4; ++r)
+                if (r != c) {
+                    const double f = a[r][c];
+                    for (int k = 0; k < 8; ++k)
+                        a[r][k] -= f * a[c][k];
+                }
+        }
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                out[c * 4 + r] = a[r][c + 4];
+        return true;
+    }
+
+    struct OrderedVertex {
+        GLfloat p[3];
+        GLfloat st[2];
+        uint32_t colour;
+    };
+
     GLuint buffer = 0;
-    GLsizei litCount = 0, unlitCount = 0, lineCount = 0;
+    GLsizei litCount = 0, unlitCount = 0, lineCount = 0, arrowCount = 0;
+    int cameraCount = 0;
+    std::vector<OrderedVertex> ordered;  // the cameras' axes, then their labels of a frame
     std::vector<Label> labels;
     std::vector<float> quads;
     FontAtlas atlas;
@@ -435,10 +570,10 @@ public:
         redraw();
     }
 
-    void plainFrame()
+    void plainFrame(bool ordered = false)
     {
         frontEnd_.makeCurrent();
-        plain_.draw(probe_);
+        plain_.draw(probe_, ordered);
         glXSwapBuffers(glXGetCurrentDisplay(), glXGetCurrentDrawable());
         glFinish();
     }
@@ -489,6 +624,16 @@ void BM_Plain(benchmark::State& state)
     bench->redraw();
 }
 
+// The floor for text drawn over everything (stagemap-qt's): each id in
+// order among the axes.
+void BM_PlainOrdered(benchmark::State& state)
+{
+    bench->load(int(state.range(0)));
+    for (auto _ : state)
+        bench->plainFrame(true);
+    bench->redraw();
+}
+
 } // namespace
 
 int StageDrawBenchMain(int argc, char** argv, const char* program, StageDrawBenchFrontEnd& frontEnd)
@@ -498,14 +643,17 @@ int StageDrawBenchMain(int argc, char** argv, const char* program, StageDrawBenc
     std::vector<RtBenchRatio> ratios;
     for (int n : kCounts) {
         const std::string arg = "/" + std::to_string(n) + "/real_time";
-        for (auto* fn : {&BM_Redraw, &BM_Tumble, &BM_Plain}) {
-            const char* name = fn == &BM_Redraw ? "BM_Redraw" : fn == &BM_Tumble ? "BM_Tumble" : "BM_Plain";
-            benchmark::RegisterBenchmark(name, *fn)->Arg(n)->UseRealTime()->Unit(benchmark::kMillisecond);
-        }
+        const std::pair<const char*, void (*)(benchmark::State&)> benches[] = {
+            {"BM_Redraw", BM_Redraw}, {"BM_Tumble", BM_Tumble}, {"BM_Plain", BM_Plain},
+            {"BM_PlainOrdered", BM_PlainOrdered}};
+        for (const auto& b : benches)
+            benchmark::RegisterBenchmark(b.first, b.second)->Arg(n)->UseRealTime()->Unit(benchmark::kMillisecond);
         ratios.push_back({b.program_ + " redraw / plain frame, " + std::to_string(n) + " cameras",
                           "BM_Redraw" + arg, "BM_Plain" + arg});
         ratios.push_back({b.program_ + " tumble step / plain frame, " + std::to_string(n) + " cameras",
                           "BM_Tumble" + arg, "BM_Plain" + arg});
+        ratios.push_back({b.program_ + " tumble step / plain ordered, " + std::to_string(n) + " cameras",
+                          "BM_Tumble" + arg, "BM_PlainOrdered" + arg});
     }
     ratios.push_back({b.program_ + " tumble step, 5000 / 1000 cameras", "BM_Tumble/5000/real_time",
                       "BM_Tumble/1000/real_time"});

@@ -5,8 +5,12 @@
 // through the X server, until the view has drawn and glFinish returned), and
 // beside them in the same window the same primitives drawn the plain way:
 // one vertex buffer for the glyphs, arrows, floor and axes, and the labels as
-// textured quads of one font texture. The ratios to the plain frame are
-// printed at the end.
+// textured quads of one font texture (BM_Plain). Text drawn over everything
+// without depth test, as stagemap-qt's is, cannot be drawn all at once
+// without changing which id shows over which axis: BM_PlainOrdered is the
+// plain frame with each id drawn in its place among the axes, one switch of
+// the depth test before and after it, the least such text needs. The
+// ratios to both are printed at the end.
 //
 // Needs an X display with GLX; run on a screen that holds the main window:
 //   RT_XVFB_SCREEN=1600x1200x24 scripts/with-xvfb.sh BENCH [--benchmark_repetitions=5]
