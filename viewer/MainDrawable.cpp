@@ -412,15 +412,20 @@ bool MainDrawable::drawWithPatches(Batch& batch)
         return false;
     GLuint texture = 0;
     batch.arrows.resize(arrowCount);
-    for (const RgGlTextPatch& p : batch.patches) {
+    for (int i = 0; i < n; ++i) {
+        const RgGlTextPatch& p = batch.patches[size_t(i)];
         if (!p.drawn)
             continue;
         texture = p.texture;
+        const uint32_t colour = RgGlApplyColorOverride(batch.labels[size_t(i)].colour);
         const float corners[4][4] = {{p.x0, p.y0, p.s0, p.t0}, {p.x1, p.y0, p.s1, p.t0},
                                      {p.x1, p.y1, p.s1, p.t1}, {p.x0, p.y1, p.s0, p.t1}};
         for (const auto& c : corners) {
             const RtPoint at = unproject.at(c[0], c[1]);
-            batch.arrows.push_back({{at.x, at.y, at.z}, {c[2], c[3]}, {255, 255, 255, 255}});
+            batch.arrows.push_back({{at.x, at.y, at.z},
+                                    {c[2], c[3]},
+                                    {GLubyte(colour & 0xFF), GLubyte((colour >> 8) & 0xFF),
+                                     GLubyte((colour >> 16) & 0xFF), GLubyte(colour >> 24)}});
         }
     }
 

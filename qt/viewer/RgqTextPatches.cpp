@@ -163,11 +163,15 @@ void paint(ContextTexts& t, int sizeClass, const std::vector<std::string>& texts
     glPopAttrib();
     glPopClientAttrib();
 
+    // White painted on nothing: red is the coverage, premultiplied.
+    auto coverage = [&](int px, int py) {
+        return (unsigned char)qRed(reinterpret_cast<const QRgb*>(image.constScanLine(py))[px]);
+    };
     for (const Cell& c : cells) {
         int x0 = c.x + c.width, x1 = c.x, y0 = c.y + c.height, y1 = c.y;
         for (int py = c.y; py < c.y + c.height && py < image.height(); ++py)
             for (int px = c.x; px < c.x + c.width; ++px)
-                if (qRed(image.pixel(px, py)) != 0) {
+                if (coverage(px, py) != 0) {
                     x0 = std::min(x0, px), x1 = std::max(x1, px + 1);
                     y0 = std::min(y0, py), y1 = std::max(y1, py + 1);
                 }
@@ -180,8 +184,7 @@ void paint(ContextTexts& t, int sizeClass, const std::vector<std::string>& texts
             p.coverage.resize(size_t(p.width) * size_t(p.height));
             for (int py = y0; py < y1; ++py)
                 for (int px = x0; px < x1; ++px)
-                    p.coverage[size_t(py - y0) * size_t(p.width) + size_t(px - x0)] =
-                        (unsigned char)qRed(image.pixel(px, py));
+                    p.coverage[size_t(py - y0) * size_t(p.width) + size_t(px - x0)] = coverage(px, py);
         }
         Painted& kept = t.painted[{sizeClass, c.text}];
         kept = p;
@@ -231,7 +234,10 @@ bool RgqTextPatches(const RgGlText* texts, int count, RgGlTextPatch* out)
         out[i] = RgGlTextPatch{false, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     RgqDrawingArea* area = dynamic_cast<RgqDrawingArea*>(RgDrawingArea::current());
     QGLWidget* widget = area ? dynamic_cast<QGLWidget*>(area->paintDevice()) : nullptr;
-    ContextTexts* t = widget ? textsOfCurrentContext() : nullptr;
+    // Texts are painted into a framebuffer object of the view's context.
+    if (!widget || !QGLFramebufferObject::hasOpenGLFramebufferObjects())
+        return false;
+    ContextTexts* t = textsOfCurrentContext();
     if (!t)
         return false;
     if (count <= 0)
