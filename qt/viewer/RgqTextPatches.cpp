@@ -29,6 +29,7 @@ struct Painted {
     int width = 0, height = 0;
     std::vector<unsigned char> coverage;  // top row first
     int atlasX = 0, atlasY = 0;           // texel of the lower left corner
+    bool placed = false;
 };
 
 // Every text painted in one GL context, by size class, and the texture
@@ -66,7 +67,8 @@ const int Margin = 4;
 
 bool place(ContextTexts& t, Painted& p)
 {
-    if (p.width == 0)
+    p.placed = p.width == 0;
+    if (p.placed)
         return true;
     if (t.shelfX + p.width + 1 > t.size) {
         t.shelfY += t.shelfHeight + 1;
@@ -83,6 +85,7 @@ bool place(ContextTexts& t, Painted& p)
     t.shelfX += p.width + 1;
     t.shelfHeight = std::max(t.shelfHeight, p.height);
     t.dirty = true;
+    p.placed = true;
     return true;
 }
 
@@ -101,96 +104,106 @@ bool grow(ContextTexts& t)
     return all;
 }
 
-// The texts Qt paints for the first time, painted together into one
-// framebuffer object in rows, then cut out. GL state, matrices and the
-// bound framebuffer are as they were afterwards.
+const int PageSize = 1024;
+
+// The texts Qt paints for the first time, painted together into framebuffer
+// objects of a page in rows, then cut out. GL state, matrices and the bound
+// framebuffer are as they were afterwards.
 void paint(ContextTexts& t, int sizeClass, const std::vector<std::string>& texts)
 {
     const QFont font = RgqTextFont(sizeClass);
     const QFontMetrics metrics(font);
     struct Cell {
         std::string text;
-        int x, y, width, height;  // in the framebuffer, Qt's y down
+        int x, y, width, height;  // in the page, Qt's y down
         int originX, originY;
     };
-    std::vector<Cell> cells;
-    const int width = 1024;
+    std::vector<std::vector<Cell>> pages(1);
     int x = 0, y = 0, rowHeight = 0;
     for (const std::string& text : texts) {
         const QRect box = metrics.boundingRect(QString::fromLatin1(text.c_str()));
-        const int w = std::min(box.width() + 2 * Margin, width), h = box.height() + 2 * Margin;
-        if (x + w > width) {
+        const int w = std::min(box.width() + 2 * Margin, PageSize);
+        const int h = std::min(box.height() + 2 * Margin, PageSize);
+        if (x + w > PageSize) {
             x = 0;
             y += rowHeight;
             rowHeight = 0;
         }
-        cells.push_back({text, x, y, w, h, x + Margin - box.left(), y + Margin - box.top()});
+        if (y + h > PageSize) {
+            pages.emplace_back();
+            x = y = rowHeight = 0;
+        }
+        pages.back().push_back({text, x, y, w, h, x + Margin - box.left(), y + Margin - box.top()});
         x += w;
         rowHeight = std::max(rowHeight, h);
     }
-    const int height = std::max(y + rowHeight, 1);
 
-    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glMatrixMode(GL_TEXTURE);
-    glPushMatrix();
-    glMatrixMode(GL_PROJECTION);
-    const uint16_t projectionDepth = RgGlPushMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    const uint16_t modelViewDepth = RgGlPushMatrix();
-    QImage image;
-    {
-        QGLFramebufferObject target(width, height);
-        target.bind();
-        glDisable(GL_SCISSOR_TEST);
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT);
-        QPainter painter(&target);
-        painter.setPen(QColor::fromRgbF(1, 1, 1, 1));
-        painter.setFont(font);
+    for (const std::vector<Cell>& cells : pages) {
+        int height = 1;
         for (const Cell& c : cells)
-            painter.drawText(c.originX, c.originY, QString::fromLatin1(c.text.c_str()));
-        painter.end();
-        image = target.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        target.release();
-    }
-    glMatrixMode(GL_MODELVIEW);
-    RgGlPopMatrix(modelViewDepth);
-    glMatrixMode(GL_PROJECTION);
-    RgGlPopMatrix(projectionDepth);
-    glMatrixMode(GL_TEXTURE);
-    glPopMatrix();
-    glPopAttrib();
-    glPopClientAttrib();
-
-    // White painted on nothing: red is the coverage, premultiplied.
-    auto coverage = [&](int px, int py) {
-        return (unsigned char)qRed(reinterpret_cast<const QRgb*>(image.constScanLine(py))[px]);
-    };
-    for (const Cell& c : cells) {
-        int x0 = c.x + c.width, x1 = c.x, y0 = c.y + c.height, y1 = c.y;
-        for (int py = c.y; py < c.y + c.height && py < image.height(); ++py)
-            for (int px = c.x; px < c.x + c.width; ++px)
-                if (coverage(px, py) != 0) {
-                    x0 = std::min(x0, px), x1 = std::max(x1, px + 1);
-                    y0 = std::min(y0, py), y1 = std::max(y1, py + 1);
-                }
-        Painted p;
-        if (x1 > x0) {
-            p.left = x0 - c.originX;
-            p.top = y0 - c.originY;
-            p.width = x1 - x0;
-            p.height = y1 - y0;
-            p.coverage.resize(size_t(p.width) * size_t(p.height));
-            for (int py = y0; py < y1; ++py)
-                for (int px = x0; px < x1; ++px)
-                    p.coverage[size_t(py - y0) * size_t(p.width) + size_t(px - x0)] = coverage(px, py);
+            height = std::max(height, c.y + c.height);
+        glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        glMatrixMode(GL_TEXTURE);
+        glPushMatrix();
+        glMatrixMode(GL_PROJECTION);
+        const uint16_t projectionDepth = RgGlPushMatrix();
+        glMatrixMode(GL_MODELVIEW);
+        const uint16_t modelViewDepth = RgGlPushMatrix();
+        QImage image;
+        {
+            QGLFramebufferObject target(PageSize, height);
+            target.bind();
+            glDisable(GL_SCISSOR_TEST);
+            glClearColor(0, 0, 0, 0);
+            glClear(GL_COLOR_BUFFER_BIT);
+            QPainter painter(&target);
+            painter.setPen(QColor::fromRgbF(1, 1, 1, 1));
+            painter.setFont(font);
+            for (const Cell& c : cells)
+                painter.drawText(c.originX, c.originY, QString::fromLatin1(c.text.c_str()));
+            painter.end();
+            image = target.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            target.release();
         }
-        Painted& kept = t.painted[{sizeClass, c.text}];
-        kept = p;
-        if (!place(t, kept))
-            while (!grow(t) && t.size < LargestSize) {
+        glMatrixMode(GL_MODELVIEW);
+        RgGlPopMatrix(modelViewDepth);
+        glMatrixMode(GL_PROJECTION);
+        RgGlPopMatrix(projectionDepth);
+        glMatrixMode(GL_TEXTURE);
+        glPopMatrix();
+        glPopAttrib();
+        glPopClientAttrib();
+
+        // White painted on nothing: red is the coverage, premultiplied.
+        auto coverage = [&](int px, int py) {
+            return (unsigned char)qRed(reinterpret_cast<const QRgb*>(image.constScanLine(py))[px]);
+        };
+        for (const Cell& c : cells) {
+            int x0 = c.x + c.width, x1 = c.x, y0 = c.y + c.height, y1 = c.y;
+            for (int py = c.y; py < c.y + c.height && py < image.height(); ++py)
+                for (int px = c.x; px < c.x + c.width && px < image.width(); ++px)
+                    if (coverage(px, py) != 0) {
+                        x0 = std::min(x0, px), x1 = std::max(x1, px + 1);
+                        y0 = std::min(y0, py), y1 = std::max(y1, py + 1);
+                    }
+            Painted p;
+            if (x1 > x0) {
+                p.left = x0 - c.originX;
+                p.top = y0 - c.originY;
+                p.width = x1 - x0;
+                p.height = y1 - y0;
+                p.coverage.resize(size_t(p.width) * size_t(p.height));
+                for (int py = y0; py < y1; ++py)
+                    for (int px = x0; px < x1; ++px)
+                        p.coverage[size_t(py - y0) * size_t(p.width) + size_t(px - x0)] = coverage(px, py);
             }
+            Painted& kept = t.painted[{sizeClass, c.text}];
+            kept = p;
+            if (!place(t, kept))
+                while (!grow(t) && t.size < LargestSize) {
+                }
+        }
     }
 }
 
@@ -285,6 +298,8 @@ bool RgqTextPatches(const RgGlText* texts, int count, RgGlTextPatch* out)
             wy > viewport[1] + viewport[3] || depth >= 1 || depth < 0)
             continue;
         const Painted& p = t->painted[{sizeClass, texts[i].text ? texts[i].text : ""}];
+        if (!p.placed)
+            return false;
         if (p.width == 0)
             continue;
         const int x = qRound(wx), y = qRound(deviceHeight - wy);
