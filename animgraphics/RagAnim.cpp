@@ -2,6 +2,8 @@
 // child animations.
 #include "animgraphics/RagAnim.h"
 
+#include "animgraphics/RagBodyDrawContext.h"
+
 #include <map>
 #include <ostream>
 #include <vector>
@@ -64,6 +66,7 @@ void RagAnimBodyData_t::setSelected(bool value)
 
 void RagAnim::initDefaults()
 {
+    bodyBatch_ = nullptr;
     parent = nullptr;
     parentBody = nullptr;
     model_ = nullptr;
@@ -141,6 +144,7 @@ RagAnim::RagAnim(const RagAnim& other) : RagDrawable(other)
 
 RagAnim::~RagAnim()
 {
+    delete bodyBatch_;
     showAllBodies(true);
     transparentDrawables.deleteAll();
     drawables.deleteAll();

@@ -33,6 +33,7 @@ class RaMotionGroup;
 class RtInterpCurve;
 class RaUnlockedTransformList;
 class RagBody;
+class RagBodyBatch;
 class RagVertex;
 class RagModel;
 struct RagBodyDrawContext;
@@ -818,7 +819,14 @@ public:
     std::vector<RagAnim*> children;  // drawing order
     int32_t frameOffset;
 
+    // Null before the first normal pass that batched its bodies.
+    const RagBodyBatch* bodyBatch() const { return bodyBatch_; }
+
 private:
+    // The arrays the normal pass draws plain bodies from; made on the first
+    // such pass.
+    RagBodyBatch* bodyBatch_;
+
     void initDefaults();
     void finishConstruction();
     RtList<RagDrawable*>* bodyDrawableList(int bodyId, bool seeThrough);

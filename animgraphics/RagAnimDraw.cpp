@@ -197,7 +197,16 @@ void RagAnim::render(const RtCoordSystem* matrix, bool pushMatrix, bool transpar
         RgGlSetBackFaceCulling(cullingApplied);
         RgGlSetFlatShading(flatShading);
         RgGlSetTwoSidedLighting(twoSidedLighting);
+        if (!transparentPass && !hiddenPass && !picker.isPicking() && RagBody::vertexArraysEnabled &&
+            RagBodyBatch::enabled) {
+            if (!bodyBatch_)
+                bodyBatch_ = new RagBodyBatch;
+            context.batch = bodyBatch_;
+            bodyBatch_->begin();
+        }
         model_->drawBodies(context);
+        if (context.batch)
+            context.batch->end();
     }
 
     if (drawChildren && !transparentPass) {
@@ -295,6 +304,9 @@ void RagAnim::drawBodyDrawables(RagBody* body, RagBodyDrawContext* context, bool
     if (!e)
         return;
     const RtList<RagDrawable*>& list = e->bodyDrawables;
+    // The bodies taken so far go first: a drawable may draw over them.
+    if (context->batch && list.firstNode())
+        context->batch->flush();
     for (RtDLListNode* n = list.firstNode(); n; n = n->next) {
         if (n->deleted)
             continue;

@@ -133,7 +133,8 @@ RagBody::RagBody()
       hasTransparent(false),
       elementCount(0),
       normalsComputed(0),
-      hasDeformingEffects(false)
+      hasDeformingEffects(false),
+      renderArraysStamp(RagBodyNewStamp())
 {
     setEmptyBox(box);
 }

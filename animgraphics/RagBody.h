@@ -85,6 +85,9 @@ public:
     virtual void visitVertex(RagVertex&) {}
 };
 
+// A number never handed out before in this process.
+uint64_t RagBodyNewStamp();
+
 class RagBody : public RaGenericBody, public Rag_ModelComponent {
 public:
     enum : int64_t { Signature = 15633055 };
@@ -374,6 +377,8 @@ public:
     int32_t normalsComputed;
     RtDArray<float> vertexArray, normalArray, texCoordArray;
     bool hasDeformingEffects;
+    // New whenever the render arrays are made, unique among all bodies.
+    uint64_t renderArraysStamp;
 
 private:
     void ensureBox();

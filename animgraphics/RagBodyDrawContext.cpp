@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,12 @@
 
 bool RagBody::vertexArraysEnabled = true;
 bool RagBody::materialLighting = true;
+
+uint64_t RagBodyNewStamp()
+{
+    static uint64_t last = 0;
+    return ++last;
+}
 
 // ---- Rebuild batch ----
 
@@ -53,6 +60,17 @@ int RagBodyRebuildBatch::rebuildCount(RagBody* body) const
 }
 
 namespace {
+
+// m := m x b, both column-major as GL multiplies them.
+void multiplyOnto(float m[16], const float b[16])
+{
+    float out[16];
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            out[c * 4 + r] = m[r] * b[c * 4] + m[4 + r] * b[c * 4 + 1] + m[8 + r] * b[c * 4 + 2] +
+                             m[12 + r] * b[c * 4 + 3];
+    std::copy(out, out + 16, m);
+}
 
 // Alpha byte of a packed colour as GL will draw it.
 uint32_t drawnAlpha(uint32_t packed) { return RgGlApplyColorOverride(packed) >> 24; }
@@ -210,6 +228,7 @@ void RagBody::rebuildRenderArrays(RagBodyRebuildBatch* batch)
 {
     if (!vertexArraysEnabled || (batch && batch->noteRebuild(this)))
         return;
+    renderArraysStamp = RagBodyNewStamp();
     vertexArray.freeAll();
     normalArray.freeAll();
     texCoordArray.freeAll();
@@ -403,6 +422,11 @@ void RagBody::draw(RagBodyDrawContext& ctx, bool pushMatrix)
     if (pushMatrix)
         depth = RgGlPushMatrix();
     RgGlMultMatrix(drawMatrix.m);
+    float outerMatrix[16];
+    if (ctx.batch) {
+        std::copy(ctx.batchMatrix, ctx.batchMatrix + 16, outerMatrix);
+        multiplyOnto(ctx.batchMatrix, drawMatrix.m);
+    }
 
     RagGLPicker& picker = RagGLPicker::instance();
     if (picker.isPicking() && pickable && drawnInPass && (elementCount > 0 || bones.count > 0))
@@ -411,6 +435,8 @@ void RagBody::draw(RagBodyDrawContext& ctx, bool pushMatrix)
     if (ctx.preDraw) {
         RtCoordSystem transform;
         const bool hasTransform = ctx.preDraw(this, &ctx, &transform, ctx.preDrawData);
+        if (hasTransform && ctx.batch)
+            multiplyOnto(ctx.batchMatrix, transform.m);
         if (drawnInPass && !boxProxy && drawElements && effectVertices.count > 0) {
             evaluateAllEffects(hasTransform ? &transform : nullptr);
             if (ctx.recomputeNormals && vertices.count > 0)
@@ -420,12 +446,18 @@ void RagBody::draw(RagBodyDrawContext& ctx, bool pushMatrix)
 
     const float s = scale();
     RgGlScale(s, s, s);
+    if (ctx.batch) {
+        const float scaling[16] = {s, 0, 0, 0, 0, s, 0, 0, 0, 0, s, 0, 0, 0, 0, 1};
+        multiplyOnto(ctx.batchMatrix, scaling);
+    }
     if (ctx.seeThroughPass || !ctx.transparentPass || transparentElements.count > 0 || bonesTransparent())
         drawGeometry(ctx);
     if (ctx.postDraw)
         ctx.postDraw(this, &ctx, children.count > 0, ctx.postDrawData);
     for (int i = 0; i < children.count; ++i)
         children[i]->draw(ctx, i < children.count - 1);
+    if (ctx.batch)
+        std::copy(outerMatrix, outerMatrix + 16, ctx.batchMatrix);
     resetDrawFlags();
     if (pushMatrix)
         RgGlPopMatrix(depth);
@@ -522,7 +554,11 @@ void RagBody::drawGeometry(RagBodyDrawContext& ctx)
                 } else {
                     draw = false;
                 }
-                if (draw && flatShading) {
+                const bool batched = draw && bind && ctx.batch && vertexArraysEnabled && vertices.count > 0 &&
+                                     RagBodyBatch::takes(*this);
+                if (batched) {
+                    ctx.batch->add(*this, ctx.batchMatrix, flatShading);
+                } else if (draw && flatShading) {
                     if (!bind) {
                         for (int i = 0; i < elementCount; ++i)
                             elements[i]->drawFlat();
@@ -544,6 +580,9 @@ void RagBody::drawGeometry(RagBodyDrawContext& ctx)
             RgGlSetPolygonMode(2);
     }
     if (!ctx.transparentPass) {
+        // Labels may be drawn over everything: the bodies before come first.
+        if (axesMode == 2 && ctx.batch && (!seeThrough || ctx.axesOnSeeThrough))
+            ctx.batch->flush();
         if (axesMode != 0 && (!seeThrough || ctx.axesOnSeeThrough))
             drawAxes(axesMode == 2);
         if (drawBoundingBox)
@@ -841,4 +880,147 @@ void RagBody::drawSelectionBox()
     RagMaterial::applyColor(boxColor, 255);
     RgGlSetLineWidth(1);
     drawBoxOutline(0.5f);
+}
+
+// ---- Bodies drawn from one array ----
+
+bool RagBodyBatch::enabled = true;
+
+void RagBodyBatch::begin()
+{
+    glGetFloatv(GL_MODELVIEW_MATRIX, frame_);
+    pending_.clear();
+    next_ = 0;
+}
+
+bool RagBodyBatch::takes(const RagBody& body)
+{
+    if (body.wireframe || body.boxProxy || body.vertexArray.count == 0 ||
+        body.normalArray.count != body.vertexArray.count)
+        return false;
+    bool any = false;
+    for (int i = 0; i < body.renderElementCount; ++i) {
+        const Rag_BodyRenderElement* r = body.renderElements[i];
+        if (!r || r->transparent)
+            continue;
+        // Plain polygon runs only: their lists index the body's arrays.
+        if (r->kind != Rag_BodyRenderElement::PolyGroup)
+            return false;
+        any = true;
+    }
+    return any;
+}
+
+void RagBodyBatch::add(const RagBody& body, const float matrix[16], bool faceNormals)
+{
+    Entry e;
+    e.body = &body;
+    e.stamp = body.renderArraysStamp;
+    e.faceNormals = faceNormals;
+    std::copy(matrix, matrix + 16, e.matrix);
+    pending_.push_back(e);
+}
+
+void RagBodyBatch::make(Group& group)
+{
+    group.vertices.clear();
+    group.runs.clear();
+    // Runs of one material in the order the bodies draw them.
+    std::vector<RagMaterial*> materials;
+    std::vector<std::vector<float>> perMaterial;
+    for (const Entry& e : group.entries) {
+        const RagBody& b = *e.body;
+        const float* m = e.matrix;
+        // Normals through the inverse transpose of the upper 3 x 3, kept at
+        // their length, as GL's rescaling keeps unit normals unit.
+        const double a = m[0], bb = m[4], c = m[8], d = m[1], ee = m[5], f = m[9], g = m[2], h = m[6],
+                     k = m[10];
+        const double det = a * (ee * k - f * h) - bb * (d * k - f * g) + c * (d * h - ee * g);
+        double n[9] = {ee * k - f * h, -(d * k - f * g), d * h - ee * g,
+                       -(bb * k - c * h), a * k - c * g, -(a * h - bb * g),
+                       bb * f - c * ee, -(a * f - c * d), a * ee - bb * d};
+        if (det != 0)
+            for (double& x : n)
+                x /= det;
+        for (int i = 0; i < b.renderElementCount; ++i) {
+            const Rag_BodyRenderElement* r = b.renderElements[i];
+            if (!r || r->transparent)
+                continue;
+            const RagPolyGroupRenderElement* p = static_cast<const RagPolyGroupRenderElement*>(r);
+            const RagTriangleIndexList& list = e.faceNormals ? p->trianglesB : p->trianglesA;
+            if (list.used <= 0)
+                continue;
+            size_t at = std::find(materials.begin(), materials.end(), p->material) - materials.begin();
+            if (at == materials.size()) {
+                materials.push_back(p->material);
+                perMaterial.emplace_back();
+            }
+            std::vector<float>& out = perMaterial[at];
+            const int count = 3 * list.triangleCount;
+            for (int v = 0; v < count; ++v) {
+                const int index = list.indices[v];
+                const float* pos = b.vertexArray.data + 3 * index;
+                const float* nrm = b.normalArray.data + 3 * index;
+                for (int row = 0; row < 3; ++row)
+                    out.push_back(m[row] * pos[0] + m[4 + row] * pos[1] + m[8 + row] * pos[2] + m[12 + row]);
+                // The cofactors over the determinant are the inverse's transpose.
+                double t[3];
+                for (int row = 0; row < 3; ++row)
+                    t[row] = n[3 * row] * nrm[0] + n[3 * row + 1] * nrm[1] + n[3 * row + 2] * nrm[2];
+                const double length = std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]);
+                const double want = std::sqrt(double(nrm[0]) * nrm[0] + double(nrm[1]) * nrm[1] +
+                                              double(nrm[2]) * nrm[2]);
+                const double s = length > 0 ? want / length : 0;
+                for (int row = 0; row < 3; ++row)
+                    out.push_back(float(t[row] * s));
+            }
+        }
+    }
+    for (size_t i = 0; i < materials.size(); ++i) {
+        const int first = int(group.vertices.size() / 6);
+        group.vertices.insert(group.vertices.end(), perMaterial[i].begin(), perMaterial[i].end());
+        group.runs.push_back({materials[i], first, int(perMaterial[i].size() / 6)});
+    }
+}
+
+void RagBodyBatch::flush()
+{
+    if (pending_.empty())
+        return;
+    if (next_ >= groups_.size())
+        groups_.resize(next_ + 1);
+    Group& group = groups_[next_++];
+    bool same = group.entries.size() == pending_.size();
+    for (size_t i = 0; same && i < pending_.size(); ++i) {
+        const Entry &a = group.entries[i], &b = pending_[i];
+        same = a.body == b.body && a.stamp == b.stamp && a.faceNormals == b.faceNormals &&
+               std::memcmp(a.matrix, b.matrix, sizeof a.matrix) == 0;
+    }
+    lastMade_ = !same;
+    lastBodies_ = int(pending_.size());
+    if (!same) {
+        group.entries.swap(pending_);
+        make(group);
+    }
+    pending_.clear();
+
+    const uint16_t depth = RgGlPushMatrix();
+    RgGlLoadMatrix(frame_);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 6 * sizeof(float), group.vertices.data());
+    glNormalPointer(GL_FLOAT, 6 * sizeof(float), group.vertices.data() + 3);
+    for (const Run& run : group.runs) {
+        RagMakeCurrent(run.material);
+        glDrawArrays(GL_TRIANGLES, run.first, run.count);
+    }
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    RgGlPopMatrix(depth);
+}
+
+void RagBodyBatch::end()
+{
+    flush();
+    groups_.resize(next_);
 }

@@ -1,6 +1,9 @@
 #include "animgraphics/RagFloor.h"
 
+#include <GL/gl.h>
+
 #include <cmath>
+#include <cstring>
 #include <ostream>
 
 #include "animgraphics/RagMaterial.h"
@@ -132,42 +135,54 @@ void RagFloor::draw(bool pushMatrix)
 void RagFloor::drawGridLines() const
 {
     const float h = up_offset;
+    const float settings[9] = {h, minA, maxA, minB, maxB, gridSpacing, float(upAxis), float(planeAxisA),
+                               float(planeAxisB)};
+    if (!grid_.made || std::memcmp(settings, grid_.settings, sizeof settings) != 0) {
+        std::memcpy(grid_.settings, settings, sizeof settings);
+        grid_.made = true;
+        auto line = [&](std::vector<float>& out, float a0, float b0, float a1, float b1) {
+            for (const float* ab : {&a0, &a1}) {
+                float p[3] = {0.0f, 0.0f, 0.0f};
+                p[planeAxisA] = *ab;
+                p[upAxis] = h;
+                p[planeAxisB] = ab == &a0 ? b0 : b1;
+                out.insert(out.end(), p, p + 3);
+            }
+        };
+        grid_.centre.clear();
+        grid_.thin.clear();
+        line(grid_.centre, 0.0f, minB, 0.0f, maxB);
+        line(grid_.centre, minA, 0.0f, maxA, 0.0f);
+        const float s = gridSpacing;
+        if (gridDrawable(s, minA, maxA, minB, maxB)) {
+            for (int sign = -1; sign <= 1; sign += 2) {
+                for (double k = 1;; ++k) {
+                    const float a = float(sign * k * s);
+                    if (sign < 0 ? a < minA : a > maxA)
+                        break;
+                    line(grid_.thin, a, minB, a, maxB);
+                }
+            }
+            for (int sign = -1; sign <= 1; sign += 2) {
+                for (double k = 1;; ++k) {
+                    const float b = float(sign * k * s);
+                    if (sign < 0 ? b < minB : b > maxB)
+                        break;
+                    line(grid_.thin, minA, b, maxA, b);
+                }
+            }
+        }
+    }
+    glEnableClientState(GL_VERTEX_ARRAY);
     RgGlSetLineWidth(2);
-    RgGlBeginLineStrip();
-    vertex(0.0f, h, minB);
-    vertex(0.0f, h, maxB);
-    RgGlEndLineStrip();
-    RgGlBeginLineStrip();
-    vertex(minA, h, 0.0f);
-    vertex(maxA, h, 0.0f);
-    RgGlEndLineStrip();
-
+    glVertexPointer(3, GL_FLOAT, 0, grid_.centre.data());
+    glDrawArrays(GL_LINES, 0, GLsizei(grid_.centre.size() / 3));
     RgGlSetLineWidth(1);
-    const float s = gridSpacing;
-    if (!gridDrawable(s, minA, maxA, minB, maxB))
-        return;
-    for (int sign = -1; sign <= 1; sign += 2) {
-        for (double k = 1;; ++k) {
-            const float a = float(sign * k * s);
-            if (sign < 0 ? a < minA : a > maxA)
-                break;
-            RgGlBeginLineStrip();
-            vertex(a, h, minB);
-            vertex(a, h, maxB);
-            RgGlEndLineStrip();
-        }
+    if (!grid_.thin.empty()) {
+        glVertexPointer(3, GL_FLOAT, 0, grid_.thin.data());
+        glDrawArrays(GL_LINES, 0, GLsizei(grid_.thin.size() / 3));
     }
-    for (int sign = -1; sign <= 1; sign += 2) {
-        for (double k = 1;; ++k) {
-            const float b = float(sign * k * s);
-            if (sign < 0 ? b < minB : b > maxB)
-                break;
-            RgGlBeginLineStrip();
-            vertex(minA, h, b);
-            vertex(maxA, h, b);
-            RgGlEndLineStrip();
-        }
-    }
+    glDisableClientState(GL_VERTEX_ARRAY);
 }
 
 std::ostream& operator<<(std::ostream& out, const RagFloor& floor)

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <vector>
 
 #include "animgraphics/RagDrawable.h"
 
@@ -46,6 +47,14 @@ public:
 
 private:
     void drawGridLines() const;
+    // The grid's line ends, made anew when a setting they come from
+    // changes: the two centre lines, then the thin ones.
+    struct Grid {
+        float settings[9] = {};
+        bool made = false;
+        std::vector<float> centre, thin;
+    };
+    mutable Grid grid_;
 };
 
 // The floor's settings as lines of text.

@@ -45,6 +45,10 @@ float rasterPos[3] = {0, 0, 0};
 uint32_t overrideMask = 0;
 uint32_t overrideBits = 0;
 RgGlTextFunctions textFunctions = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+RgGlDrawStringsFunction drawStrings = nullptr;
+void (*drawStringsFor)(const char*) = nullptr;
+RgGlTextPatchesFunction textPatches = nullptr;
+void (*textPatchesFor)(const char*) = nullptr;
 int32_t fontSizeClass = 0;
 float fontScale = 1.0f;
 
@@ -477,10 +481,52 @@ void RgGlSetColor(uint32_t rgb) { RgGlSetColorWithAlpha(rgb, 255); }
 
 void RgGlSetTextFunctions(const RgGlTextFunctions& functions) { textFunctions = functions; }
 
+const RgGlTextFunctions& RgGlGetTextFunctions() { return textFunctions; }
+
+void RgGlSetDrawStringsFunction(RgGlDrawStringsFunction function, void (*drawString)(const char*))
+{
+    drawStrings = function;
+    drawStringsFor = drawString;
+}
+
+void RgGlSetTextPatchesFunction(RgGlTextPatchesFunction function, void (*drawString)(const char*))
+{
+    textPatches = function;
+    textPatchesFor = drawString;
+}
+
 void RgGlDrawText(const char* text)
 {
     if (textFunctions.drawString)
         textFunctions.drawString(text);
+}
+
+bool RgGlDrawsTextsAtOnce()
+{
+    return drawStrings && textFunctions.drawString && drawStringsFor == textFunctions.drawString;
+}
+
+void RgGlDrawTexts(const RgGlText* texts, int count)
+{
+    if (count <= 0)
+        return;
+    bool atOnce = RgGlDrawsTextsAtOnce();
+    for (int i = 0; i < count && atOnce; ++i)
+        atOnce = RgGlApplyColorOverride(texts[i].colour) >> 24 == 0xFF;
+    if (!atOnce) {
+        for (int i = 0; i < count; ++i) {
+            RgGlSetColorWithAlpha(texts[i].colour & 0xFFFFFF, texts[i].colour >> 24);
+            RgGlSetRasterPos(texts[i].x, texts[i].y, texts[i].z);
+            RgGlDrawText(texts[i].text);
+        }
+        return;
+    }
+    drawStrings(texts, count);
+    const RgGlText& last = texts[count - 1];
+    rasterPos[0] = last.x;
+    rasterPos[1] = last.y;
+    rasterPos[2] = last.z;
+    RgGlSetColorWithAlpha(last.colour & 0xFFFFFF, last.colour >> 24);
 }
 
 int RgGlTextHeight() { return textFunctions.height ? textFunctions.height() : 0; }
@@ -506,6 +552,13 @@ int RgGlGetFontSize() { return fontSizeClass; }
 void RgGlSetFontScale(float scale) { fontScale = scale; }
 
 float RgGlGetFontScale() { return fontScale; }
+
+bool RgGlTextPatches(const RgGlText* texts, int count, RgGlTextPatch* out)
+{
+    if (!textPatches || !textFunctions.drawString || textPatchesFor != textFunctions.drawString)
+        return false;
+    return textPatches(texts, count, out);
+}
 
 // ---- Texture environment ----
 

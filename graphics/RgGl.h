@@ -148,6 +148,14 @@ void RgGlSetColor(uint32_t rgb);
 
 // ---- Text ----
 
+// One text of RgGlDrawTexts: drawn at the raster position of the point in
+// the packed colour (alpha in the high byte).
+struct RgGlText {
+    float x, y, z;
+    const char* text;
+    uint32_t colour;
+};
+
 // Installed by the front end when it creates its GL widget.
 struct RgGlTextFunctions {
     void (*drawString)(const char* text); // at the raster position
@@ -158,10 +166,49 @@ struct RgGlTextFunctions {
     int (*descent)();
 };
 
+// Opaque texts in one go, each as drawString with the raster position at
+// its point and its colour: for a front end whose text is depth-tested at
+// its raster position and writes depth as the scene does, so that a text
+// looks the same whenever it is drawn.
+typedef void (*RgGlDrawStringsFunction)(const RgGlText* texts, int count);
+
+// Where a front end that draws text over everything, without depth test or
+// depth writes, puts a text: a window rectangle of whole pixels and its
+// place in a texture that holds, as intensity, the text in white as the
+// front end blends it (premultiplied coverage, for GL_ONE,
+// GL_ONE_MINUS_SRC_ALPHA). Outside 0..1 the texture reads opaque white.
+struct RgGlTextPatch {
+    bool drawn;  // false: drawString draws nothing of this text
+    float x0, y0, x1, y1;
+    float s0, t0, s1, t1;
+    unsigned texture;
+};
+// The patches of the texts at their raster points under the current
+// matrices and viewport, all in one texture, for the caller to draw in its
+// own order among other drawing; false when the front end cannot tell them
+// for the current drawing area.
+typedef bool (*RgGlTextPatchesFunction)(const RgGlText* texts, int count, RgGlTextPatch* out);
+
 void RgGlSetTextFunctions(const RgGlTextFunctions& functions);
+const RgGlTextFunctions& RgGlGetTextFunctions();
+// Optional companions of a front end's text functions; each serves only
+// while the installed drawString is the one it was given with.
+void RgGlSetDrawStringsFunction(RgGlDrawStringsFunction function, void (*drawString)(const char*));
+void RgGlSetTextPatchesFunction(RgGlTextPatchesFunction function, void (*drawString)(const char*));
 // Before the front end installs its functions nothing is drawn and every
 // measure is 0.
 void RgGlDrawText(const char* text);
+// True when the front end draws many texts in one go, so that their order
+// among other drawing does not show.
+bool RgGlDrawsTextsAtOnce();
+// Each text as RgGlSetColorWithAlpha (its colour), RgGlSetRasterPos (its
+// point) and RgGlDrawText would draw it, one after the other; in one go
+// when the front end can and no colour override makes a text translucent.
+// The colour of the last text stays current, lighting off.
+void RgGlDrawTexts(const RgGlText* texts, int count);
+// The texts' patches when the front end draws text over everything and can
+// tell them; false otherwise.
+bool RgGlTextPatches(const RgGlText* texts, int count, RgGlTextPatch* out);
 int RgGlTextHeight();
 int RgGlTextWidth(const char* text);
 int RgGlTextAscent();

@@ -65,18 +65,6 @@ void wireVertex(const RtPoint& centre, const signed char sign[3], float s)
     vertex(corner(centre, sign, s));
 }
 
-void quad(const RtPoint& n, const RtPoint& a, const RtPoint& b, const RtPoint& c,
-          const RtPoint& d)
-{
-    RgGlBeginPolygon();
-    normal(n);
-    vertex(a);
-    vertex(b);
-    vertex(c);
-    vertex(d);
-    RgGlEndPolygon();
-}
-
 } // namespace
 
 void RgNormalizeVector(float v[3])
@@ -180,7 +168,7 @@ void RgGlDrawCircle(float x, float y, float r)
     glEnd();
 }
 
-void RgDrawArrow(const RgArrow& arrow)
+int RgArrowPolygons(const RgArrow& arrow, RgShapePolygon out[RgArrowPolygonMax])
 {
     const RtPoint n = unit(arrow.vector);
     // Perpendicular to n but not of unit length; S1, S2, n are right-handed.
@@ -188,34 +176,59 @@ void RgDrawArrow(const RgArrow& arrow)
     const RtPoint s2 = cross(n, s1);
     const RtPoint& start = arrow.start;
     const RtPoint end = start + arrow.vector * (arrow.withHead ? 0.8f : 1.0f);
+    const RtPoint dir[4] = {s1, s2, -s1, -s2};
+    int count = 0;
+    auto quadFace = [&](const RtPoint& normal, const RtPoint& a, const RtPoint& b, const RtPoint& c,
+                        const RtPoint& d) {
+        out[count++] = {4, normal, {a, b, c, d}};
+    };
 
-    if (arrow.lineWidth != 0) {
-        RgGlSetLineWidth(arrow.lineWidth);
-        RgGlBeginLineStrip();
-        vertex(start);
-        vertex(end);
-        RgGlEndLineStrip();
-    } else {
-        const RtPoint dir[4] = {s1, s2, -s1, -s2};
+    if (arrow.lineWidth == 0) {
         RtPoint at[4];
         for (int i = 0; i < 4; ++i)
             at[i] = dir[i] * arrow.radius;
         for (int i = 0; i < 4; ++i) {
             int j = (i + 1) % 4;
-            quad(unit(dir[i] + dir[j]), start + at[i], start + at[j], end + at[j], end + at[i]);
+            quadFace(unit(dir[i] + dir[j]), start + at[i], start + at[j], end + at[j], end + at[i]);
         }
-        quad(-n, start + at[3], start + at[2], start + at[1], start + at[0]);
+        quadFace(-n, start + at[3], start + at[2], start + at[1], start + at[0]);
     }
 
     if (arrow.withHead) {
         const RtPoint tip = start + arrow.vector;
         RtPoint base[4];
-        const RtPoint dir[4] = {s1, s2, -s1, -s2};
         for (int i = 0; i < 4; ++i)
             base[i] = end + dir[i] * (4.0f * arrow.radius);
-        for (int i = 0; i < 4; ++i)
-            RgDrawFacet(tip, base[i], base[(i + 1) % 4]);
-        quad(-n, base[3], base[2], base[1], base[0]);
+        for (int i = 0; i < 4; ++i) {
+            const RtPoint& b = base[i];
+            const RtPoint& c = base[(i + 1) % 4];
+            // As RgDrawFacet (tip, b, c) has it.
+            out[count++] = {3, unit(cross(c - b, tip - b)), {tip, b, c, RtPoint()}};
+        }
+        quadFace(-n, base[3], base[2], base[1], base[0]);
+    }
+    return count;
+}
+
+void RgDrawArrow(const RgArrow& arrow)
+{
+    if (arrow.lineWidth != 0) {
+        const RtPoint end = arrow.start + arrow.vector * (arrow.withHead ? 0.8f : 1.0f);
+        RgGlSetLineWidth(arrow.lineWidth);
+        RgGlBeginLineStrip();
+        vertex(arrow.start);
+        vertex(end);
+        RgGlEndLineStrip();
+    }
+
+    RgShapePolygon faces[RgArrowPolygonMax];
+    const int count = RgArrowPolygons(arrow, faces);
+    for (int f = 0; f < count; ++f) {
+        RgGlBeginPolygon();
+        normal(faces[f].normal);
+        for (int k = 0; k < faces[f].count; ++k)
+            vertex(faces[f].corner[k]);
+        RgGlEndPolygon();
     }
 
     if (arrow.label) {

@@ -43,4 +43,18 @@ struct RgArrow {
 
 void RgDrawArrow(const RgArrow& arrow);
 
+// A flat face of a shape: three or four corners in drawing order and the
+// normal it is drawn with.
+struct RgShapePolygon {
+    int count;
+    RtPoint normal;
+    RtPoint corner[4];
+};
+
+enum { RgArrowPolygonMax = 10 };
+// The faces RgDrawArrow draws for a box shaft, in its order: the four shaft
+// sides and the start cap, then with a head its four sides and its base.
+// Answers the count; a line shaft answers only the head's faces.
+int RgArrowPolygons(const RgArrow& arrow, RgShapePolygon out[RgArrowPolygonMax]);
+
 #endif

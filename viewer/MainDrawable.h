@@ -2,12 +2,16 @@
 // camera's id and image axes, lines from cameras to the matching reference
 // cameras, labels of the unmatched reference cameras, the edges of the
 // selected cameras' frustums and the known points of the calibration
-// object. The document owns the drawable and rewrites its inputs; nothing
-// derived is kept between draws.
+// object. The document owns the drawable and rewrites its inputs. What it
+// derives from the cameras (their axes as triangles, their ids, the
+// highlight lines) is kept in arrays between draws and made anew whenever a
+// draw finds the cameras or the selection changed, so that a frame draws
+// all cameras' axes at once.
 #ifndef VIEWER_MAIN_DRAWABLE_H
 #define VIEWER_MAIN_DRAWABLE_H
 
 #include <cstdint>
+#include <memory>
 
 #include "animgraphics/RagDrawable.h"
 #include "base/RtArray.h"
@@ -52,13 +56,22 @@ public:
     const RhCalibParams* knownPoints; // not owned; null: none
     RtDArray<int> selectedKnownIds;   // 1-based
     RtDArray<int> selectedCameraIds;
+
+private:
+    struct Batch;
+    void drawCameras(Batch& batch);
+    bool drawWithPatches(Batch& batch);
+    void drawHighlights(Batch& batch);
+
+    std::unique_ptr<Batch> batch_;
 };
 
 // The eye of the world frustum of the camera at that position; null for a
 // camera that is not valid.
 RtNullable<RtPoint> CameraEye(const Cameras& cameras, int32_t position);
-// The number in white at the point.
-void DrawIdLabel(int32_t number, const RtPoint& at);
+// The number in white at the point; text, when given, is the number as
+// printed already.
+void DrawIdLabel(int32_t number, const RtPoint& at, const char* text = nullptr);
 // White lines from the eye along the four frustum edges, 100 times their
 // length.
 void DrawFrustumHighlight(const RtCameraFrustum& frustum);

@@ -2,6 +2,9 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -606,4 +609,153 @@ TEST_F(RagAnimDraw, SlidersOfTheFrameDeformTheBodiesUnlessDeformIsOff)
     anim.draw(false);
     EXPECT_EQ(colourAt(-5.5f, 3.5f), Red);
     EXPECT_EQ(colourAt(-1.5f, 3.5f), 0u);
+}
+
+namespace {
+
+// Draws one point where it is drawn, so that feedback shows when.
+class PointDrawable : public RagDrawable {
+public:
+    void draw(bool) override
+    {
+        RagMaterial::releaseCurrent();
+        glBegin(GL_POINTS);
+        glVertex3f(0, 0, 0);
+        glEnd();
+    }
+};
+
+void expectSameFeedback(const std::vector<RgTest::FeedbackItem>& actual,
+                        const std::vector<RgTest::FeedbackItem>& expected)
+{
+    ASSERT_EQ(actual.size(), expected.size());
+    for (size_t i = 0; i < actual.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(actual[i].token, expected[i].token);
+        ASSERT_EQ(actual[i].vertices.size(), expected[i].vertices.size());
+        for (size_t k = 0; k < actual[i].vertices.size(); ++k) {
+            const RgTest::FeedbackVertex &a = actual[i].vertices[k], &e = expected[i].vertices[k];
+            EXPECT_NEAR(a.x, e.x, 1e-3f);
+            EXPECT_NEAR(a.y, e.y, 1e-3f);
+            EXPECT_NEAR(a.z, e.z, 1e-5f);
+            for (int c = 0; c < 4; ++c)
+                EXPECT_NEAR(a.colour[c], e.colour[c], 2.0f / 255);
+        }
+    }
+}
+
+// Polygons ordered by where their corners are, for batches that draw the
+// bodies of one material together.
+std::vector<RgTest::FeedbackItem> byPlace(std::vector<RgTest::FeedbackItem> items)
+{
+    auto key = [](const RgTest::FeedbackItem& i) {
+        float x = 0, y = 0;
+        for (const RgTest::FeedbackVertex& v : i.vertices)
+            x += v.x, y += v.y;
+        return std::make_pair(std::round(x), std::round(y));
+    };
+    std::stable_sort(items.begin(), items.end(),
+                     [&](const RgTest::FeedbackItem& a, const RgTest::FeedbackItem& b) { return key(a) < key(b); });
+    return items;
+}
+
+} // namespace
+
+// Bodies of plain polygons are drawn from one array a material, in the
+// places their own matrices would give them, lit and shaded as before,
+// smooth or faceted; a body's drawable sees the bodies before it
+// drawn, and the arrays are made anew only when a body moves or is rebuilt.
+TEST_F(RagAnimDraw, PlainBodiesDrawFromOneArrayAsEachWithItsOwnMatrix)
+{
+    RagMaterial lit;
+    RaMatDiffuseAttr* diffuse = lit.addDiffuseAttr();
+    diffuse->red = 0.2f, diffuse->green = 0.4f, diffuse->blue = 0.9f;
+    lit.createGLObjects();
+    model = RagTest::modelWithBodies({1, 2, 3, 4, 5, 6});
+    RaMapping mapping;
+    std::vector<float> values;
+    for (int id = 1; id <= 6; ++id) {
+        RtDArray<RagSliderGroup*> groups;
+        RagBody* b = model->body(id);
+        const RtPoint apex(0, 0, 2);
+        const float h = 0.6f + 0.1f * float(id);
+        const RtPoint corners[4] = {RtPoint(-h, -h, 0), RtPoint(h, -h, 0), RtPoint(h, h, 0), RtPoint(-h, h, 0)};
+        for (int i = 0; i < 4; ++i)
+            b->addPolygon(triangle(apex, corners[i], corners[(i + 1) % 4]), id % 2 ? &lit : material.get(),
+                          groups);
+        b->flushVertexTree();
+        b->computeNormals();
+        b->rebuild();
+        b->computeBoundingBox();
+        mapping.addBodyMap(RagTest::sixDofMap(id, 6 * id - 5));
+        for (float v : {-7.0f + 2.6f * float(id), 1.5f * float(id % 3) - 2, 0.5f * float(id),
+                        20.0f * float(id), -35.0f + 9 * float(id), 13.0f * float(id)})
+            values.push_back(v);
+    }
+    auto motion = RagTest::motionWithFrames({1}, 36, values);
+    anim.setModel(model.get());
+    anim.setMapping(&mapping);
+    anim.setMotion(motion.get());
+    anim.setFrame(1);
+    anim.markBodySelected(3);
+    PointDrawable point;
+    anim.addBodyDrawable(5, &point);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_DEPTH_TEST);
+
+    for (int mode : {RagAnimDrawStyle::NormalMode, RagAnimDrawStyle::FacetedMode}) {
+        SCOPED_TRACE(mode);
+        anim.setDisplayMode(mode, false);
+        RagBodyBatch::enabled = false;
+        const std::vector<RgTest::FeedbackItem> each = RgTest::feedback([&] { anim.draw(false); });
+        RagBodyBatch::enabled = true;
+        const std::vector<RgTest::FeedbackItem> batched = RgTest::feedback([&] { anim.draw(false); });
+        ASSERT_NE(anim.bodyBatch(), nullptr);
+        EXPECT_TRUE(anim.bodyBatch()->lastMade());
+        EXPECT_EQ(anim.bodyBatch()->lastBodies(), 1);  // body 6, after the drawable's flush
+        // The same triangles, the box of body 3 as lines.
+        expectSameFeedback(byPlace(RgTest::itemsOf(batched, GL_POLYGON_TOKEN)),
+                           byPlace(RgTest::itemsOf(each, GL_POLYGON_TOKEN)));
+        expectSameFeedback(RgTest::itemsOf(batched, GL_LINE_TOKEN), RgTest::itemsOf(each, GL_LINE_TOKEN));
+        // Four triangles a body, more where the view cuts one.
+        ASSERT_GE(RgTest::itemsOf(each, GL_POLYGON_TOKEN).size(), 6u * 4u);
+        // The point after the five bodies' triangles and before the sixth's.
+        int polygonsBefore = 0, polygonsInEach = 0;
+        for (const RgTest::FeedbackItem& item : each) {
+            if (item.token == GL_POINT_TOKEN)
+                break;
+            polygonsInEach += item.token == GL_POLYGON_TOKEN;
+        }
+        for (const RgTest::FeedbackItem& item : batched) {
+            if (item.token == GL_POINT_TOKEN)
+                break;
+            polygonsBefore += item.token == GL_POLYGON_TOKEN;
+        }
+        EXPECT_EQ(polygonsBefore, polygonsInEach);
+        EXPECT_GE(polygonsBefore, 5 * 4);
+    }
+
+    // Nothing new for an unchanged frame; a moved or rebuilt body makes
+    // the arrays anew.
+    const struct {
+        std::function<void()> change;
+        bool made;
+    } steps[] = {
+        {[] {}, false},
+        {[&] { motion->findFrame(1)->setSysVar(31, 2.5f); }, true},
+        {[] {}, false},
+        {[&] { model->body(6)->rebuild(); }, true},
+        {[] {}, false},
+    };
+    for (size_t i = 0; i < sizeof steps / sizeof steps[0]; ++i) {
+        steps[i].change();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        anim.draw(false);
+        EXPECT_EQ(anim.bodyBatch()->lastMade(), steps[i].made) << i;
+    }
+    anim.removeBodyDrawable(5, &point);
+    glDisable(GL_LIGHT0);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    lit.releaseGLObjects();
 }

@@ -178,12 +178,12 @@ TEST_F(RagFloorDraw, GridSpacings)
         int step, each;
     };
     // A spacing beyond the extents, or one that is not positive, leaves the
-    // centre lines.
-    const Case cases[] = {{12, 6, 37}, {100, 50, 4}, {1000, 0, 0}, {0, 0, 0}, {-12, 0, 0}};
+    // centre lines. One floor throughout: its grid follows each new spacing.
+    const Case cases[] = {{12, 6, 37}, {100, 50, 4}, {1000, 0, 0}, {0, 0, 0}, {-12, 0, 0}, {100, 50, 4}};
+    RagFloor floor;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.spacing);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        RagFloor floor;
         floor.gridSpacing = c.spacing;
         floor.draw(true);
         expectGrid(blackRuns(237, false), 320, c.step, c.each);

@@ -418,6 +418,70 @@ TEST(RgGlText, CallsWithoutFunctionsDoNothing)
     EXPECT_EQ(RgGlTextDescent(), 0);
 }
 
+namespace {
+
+int batchCalls = 0;
+void countBatch(const RgGlText*, int) { ++batchCalls; }
+void otherText(const char*) {}
+
+} // namespace
+
+// Many texts go to the front end in one call when it can take them and
+// every text stays opaque, else one by one through the text functions; the
+// last text's colour stays current either way, and text functions with
+// another drawString leave the one-call function unused.
+TEST_F(RgGlLayer, TextsGoInOneCallOnlyWhenTheFrontEndDrawsThemAlike)
+{
+    const RgGlText texts[] = {{1, 2, 3, "a", 0xFF0000FF}, {4, 5, 6, "bc", 0xFF00FF00}};
+    const struct {
+        bool atOnce;
+        uint32_t overrideMask, overrideBits;
+        int calls;
+        size_t oneByOne;
+    } cases[] = {
+        {false, 0, 0, 0, 2},
+        {true, 0, 0, 1, 0},
+        {true, 0xFF000000, 0x3F000000, 0, 2},
+        {true, 0x00FF0000, 0x00400000, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.atOnce << " " << std::hex << c.overrideMask);
+        RgTest::installTextFunctions();
+        RgGlSetDrawStringsFunction(c.atOnce ? countBatch : nullptr, RgGlGetTextFunctions().drawString);
+        EXPECT_EQ(RgGlDrawsTextsAtOnce(), c.atOnce);
+        RgGlSetColorOverride(c.overrideMask, c.overrideBits);
+        RgTest::drawnTexts().clear();
+        batchCalls = 0;
+        glEnable(GL_LIGHTING);
+        RgGlDrawTexts(texts, 2);
+        RgGlSetColorOverride(0, 0);
+        EXPECT_EQ(batchCalls, c.calls);
+        ASSERT_EQ(RgTest::drawnTexts().size(), c.oneByOne);
+        if (c.oneByOne) {
+            EXPECT_EQ(RgTest::drawnTexts()[1].text, "bc");
+            EXPECT_EQ(RgTest::drawnTexts()[1].x, 4);
+        }
+        float x, y, z;
+        RgGlGetRasterPos(x, y, z);
+        EXPECT_EQ(z, 6);
+        GLfloat colour[4];
+        glGetFloatv(GL_CURRENT_COLOR, colour);
+        EXPECT_EQ(colour[1], 1.0f);
+        EXPECT_EQ(colour[0], 0.0f);
+        EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+    }
+    RgGlSetDrawStringsFunction(countBatch, RgGlGetTextFunctions().drawString);
+    RgGlTextFunctions other = RgGlGetTextFunctions();
+    other.drawString = otherText;
+    RgGlSetTextFunctions(other);
+    EXPECT_FALSE(RgGlDrawsTextsAtOnce());
+    batchCalls = 0;
+    RgGlDrawTexts(texts, 2);
+    EXPECT_EQ(batchCalls, 0);
+    RgGlSetDrawStringsFunction(nullptr, nullptr);
+    RgTest::installTextFunctions();
+}
+
 TEST_F(RgGlLayer, TextGoesThroughTheInstalledFunctions)
 {
     RgTest::installTextFunctions();

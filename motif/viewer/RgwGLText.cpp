@@ -3,10 +3,12 @@
 #include <GL/gl.h>
 #include <GL/glx.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "base/RtFont.h"
 #include "base/RtStatus.h"
@@ -115,6 +117,132 @@ int bitmapWidth(const char* text)
     RtFont* font = RgwCurrentFont(true);
     return font && text ? font->textWidth(text) : 0;
 }
+
+// ---- Bitmap glyphs in one texture ----
+
+// Where each glyph's bitmap lies in the texture: the part of its glBitmap
+// image that can hold set bits, bottom row first as window rows run.
+struct AtlasGlyph {
+    int x, y;           // texels of the lower left corner
+    int width, rows;
+    float xorig, yorig; // as given to glBitmap
+    float advance;
+};
+
+struct AtlasEntry {
+    AtlasEntry* next;
+    GLXContext context;
+    int sizeClass;
+    float scale;
+    GLuint texture;
+    int size;  // texels a side
+    AtlasGlyph glyphs[RtFont::GlyphCount];
+};
+
+AtlasEntry* atlasHead = nullptr;
+
+// The glyphs' images exactly as RgFontMakeBitmapLists puts them into its
+// glBitmap buffers, as alpha 255 where a bit is set.
+AtlasEntry* makeAtlas(GLXContext context, const RtFont& font)
+{
+    AtlasEntry* e = new AtlasEntry;
+    e->context = context;
+    e->sizeClass = clampedClass();
+    e->scale = RgGlGetFontScale();
+    const int rowBytes = (font.maxWidth + 7) / 8;
+    const int maxRows = std::max(font.maxHeight, 0);
+    const int cellWidth = std::max(std::min(rowBytes * 8, font.maxWidth), 1);
+    const int cellRows = std::max(maxRows, 1);
+    int size = 64;
+    while ((size / (cellWidth + 1)) * (size / (cellRows + 1)) < RtFont::GlyphCount)
+        size *= 2;
+    e->size = size;
+    std::vector<GLubyte> texels(size_t(size) * size_t(size), 0);
+    const int perRow = size / (cellWidth + 1);
+    for (int k = 0; k < RtFont::GlyphCount; ++k) {
+        AtlasGlyph& a = e->glyphs[k];
+        a = {(k % perRow) * (cellWidth + 1), (k / perRow) * (cellRows + 1), 0, 0, 0, 0, 0};
+        const RtFont::GlyphBitmap* g = k < font.glyphs.count ? font.glyphs[k] : nullptr;
+        if (!g)
+            continue;
+        a.xorig = float(-g->left);
+        a.yorig = float(g->rows - g->top);
+        a.advance = float(g->advanceX);
+        if (g->width <= 0 || g->rows <= 0)
+            continue;
+        const int bytes = std::min({(g->width + 7) / 8, rowBytes, g->pitch});
+        a.width = std::min(bytes * 8, font.maxWidth);
+        a.rows = std::min(g->rows, maxRows);
+        for (int r = 0; r < g->rows && r < maxRows; ++r) {
+            const int64_t from = int64_t(r) * g->pitch;
+            if (from + bytes > g->pixels.count)
+                break;
+            const int row = g->rows - 1 - r;
+            if (row >= cellRows)
+                continue;
+            for (int c = 0; c < a.width; ++c)
+                if (g->pixels.data[from + c / 8] & (0x80 >> (c % 8)))
+                    texels[size_t(a.y + row) * size_t(size) + size_t(a.x + c)] = 255;
+        }
+    }
+    glGenTextures(1, &e->texture);
+    glPushAttrib(GL_TEXTURE_BIT);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glBindTexture(GL_TEXTURE_2D, e->texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, size, size, 0, GL_ALPHA, GL_UNSIGNED_BYTE, texels.data());
+    glPopClientAttrib();
+    glPopAttrib();
+    e->next = atlasHead;
+    atlasHead = e;
+    return e;
+}
+
+AtlasEntry* findAtlas(GLXContext context)
+{
+    const int sizeClass = clampedClass();
+    const float scale = RgGlGetFontScale();
+    for (AtlasEntry* e = atlasHead; e; e = e->next)
+        if (e->context == context && e->sizeClass == sizeClass && e->scale == scale)
+            return e;
+    return nullptr;
+}
+
+// Quads in window space draw a bitmap's pixels unless fog (taken from the
+// raster distance), texturing (the raster's coordinates) or a texture
+// matrix, user clip planes (which clip the raster position) or a depth
+// range (which a bitmap's depth ignores) take part.
+bool quadsDrawAsBitmaps()
+{
+    if (glIsEnabled(GL_FOG) || glIsEnabled(GL_TEXTURE_2D))
+        return false;
+    GLfloat texture[16];
+    glGetFloatv(GL_TEXTURE_MATRIX, texture);
+    for (int i = 0; i < 16; ++i)
+        if (texture[i] != (i % 5 == 0 ? 1.0f : 0.0f))
+            return false;
+    GLint planes = 0;
+    glGetIntegerv(GL_MAX_CLIP_PLANES, &planes);
+    for (int i = 0; i < planes; ++i)
+        if (glIsEnabled(GLenum(GL_CLIP_PLANE0 + i)))
+            return false;
+    GLfloat range[2] = {0, 1};
+    glGetFloatv(GL_DEPTH_RANGE, range);
+    return range[0] == 0.0f && range[1] == 1.0f;
+}
+
+struct QuadVertex {
+    GLfloat x, y, z;
+    GLfloat s, t;
+    GLubyte colour[4];
+};
 
 // ---- Anti-aliased glyphs ----
 
@@ -289,6 +417,133 @@ const RgGlTextFunctions& RgwBitmapTextFunctions()
     return f;
 }
 
+void RgwBitmapDrawStrings(const RgGlText* texts, int count)
+{
+    if (!texts || count <= 0)
+        return;
+    if (!quadsDrawAsBitmaps()) {
+        for (int i = 0; i < count; ++i) {
+            RgGlSetColorWithAlpha(texts[i].colour & 0xFFFFFF, texts[i].colour >> 24);
+            RgGlSetRasterPos(texts[i].x, texts[i].y, texts[i].z);
+            bitmapDrawString(texts[i].text);
+        }
+        return;
+    }
+    GLXContext context = glXGetCurrentContext();
+    AtlasEntry* atlas = findAtlas(context);
+    if (!atlas) {
+        RtFont* font = RgwCurrentFont(true);
+        if (!font)
+            return;
+        atlas = makeAtlas(context, *font);
+    }
+
+    // The raster position of each point as GL finds it, in its order of
+    // operations: model-view, then projection, valid only inside the clip
+    // volume, then the viewport.
+    GLfloat mv[16], pr[16];
+    GLint vp[4];
+    glGetFloatv(GL_MODELVIEW_MATRIX, mv);
+    glGetFloatv(GL_PROJECTION_MATRIX, pr);
+    glGetIntegerv(GL_VIEWPORT, vp);
+    const float sx = float(vp[2]) / 2.0f, tx = sx + float(vp[0]);
+    const float sy = float(vp[3]) / 2.0f, ty = sy + float(vp[1]);
+    const float inv = 1.0f / float(atlas->size);
+    // Where GL places a bitmap's lower left corner.
+    const float epsilon = 0.0001f;
+
+    static std::vector<QuadVertex> quads;
+    quads.clear();
+    for (int i = 0; i < count; ++i) {
+        const RgGlText& t = texts[i];
+        if (!t.text)
+            continue;
+        const float obj[4] = {t.x, t.y, t.z, 1.0f};
+        float eye[4], clip[4];
+        for (int r = 0; r < 4; ++r)
+            eye[r] = mv[r] * obj[0] + mv[4 + r] * obj[1] + mv[8 + r] * obj[2] + mv[12 + r] * obj[3];
+        for (int r = 0; r < 4; ++r)
+            clip[r] = pr[r] * eye[0] + pr[4 + r] * eye[1] + pr[8 + r] * eye[2] + pr[12 + r] * eye[3];
+        const float w = clip[3];
+        if (clip[2] > w || clip[2] < -w || clip[0] > w || clip[0] < -w || clip[1] > w || clip[1] < -w)
+            continue;
+        const float d = w == 0.0f ? 1.0f : 1.0f / w;
+        float xr = clip[0] * d * sx + tx;
+        const float yr = clip[1] * d * sy + ty;
+        // The raster depth, and back to -1..1 as a bitmap's quad is drawn;
+        // an orthographic projection of -1..1 takes it to the same depth.
+        const float zr = clip[2] * d * 0.5f + 0.5f;
+        const float zn = zr * 2.0f - 1.0f;
+        const uint32_t colour = RgGlApplyColorOverride(t.colour);
+        const GLubyte rgba[4] = {GLubyte(colour & 0xFF), GLubyte((colour >> 8) & 0xFF),
+                                 GLubyte((colour >> 16) & 0xFF), GLubyte(colour >> 24)};
+        for (const unsigned char* p = reinterpret_cast<const unsigned char*>(t.text); *p; ++p) {
+            // Codes without a glyph have empty lists: neither pixels nor an advance.
+            if (*p < RtFont::FirstChar || *p > RtFont::LastChar)
+                continue;
+            const AtlasGlyph& g = atlas->glyphs[*p - RtFont::FirstChar];
+            if (g.width > 0 && g.rows > 0) {
+                const float x0 = std::floor(xr + epsilon - g.xorig);
+                const float y0 = std::floor(yr + epsilon - g.yorig);
+                const float x1 = x0 + float(g.width), y1 = y0 + float(g.rows);
+                const float s0 = float(g.x) * inv, t0 = float(g.y) * inv;
+                const float s1 = float(g.x + g.width) * inv, t1 = float(g.y + g.rows) * inv;
+                const QuadVertex corners[4] = {{x0, y0, -zn, s0, t0, {}},
+                                               {x1, y0, -zn, s1, t0, {}},
+                                               {x1, y1, -zn, s1, t1, {}},
+                                               {x0, y1, -zn, s0, t1, {}}};
+                for (QuadVertex v : corners) {
+                    std::memcpy(v.colour, rgba, 4);
+                    quads.push_back(v);
+                }
+            }
+            xr += g.advance;
+        }
+    }
+    if (quads.empty())
+        return;
+
+    glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT | GL_POLYGON_BIT |
+                 GL_TRANSFORM_BIT | GL_CURRENT_BIT);
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    // Loaded rather than pushed: the model-view stack may be full.
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(vp[0], vp[0] + vp[2], vp[1], vp[1] + vp[3], -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_POLYGON_STIPPLE);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_TEXTURE_1D);
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, atlas->texture);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    // Unset bits draw nothing, as in a bitmap.
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.5f);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_INDEX_ARRAY);
+    glDisableClientState(GL_EDGE_FLAG_ARRAY);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(3, GL_FLOAT, sizeof(QuadVertex), &quads[0].x);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(QuadVertex), &quads[0].s);
+    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(QuadVertex), quads[0].colour);
+    glDrawArrays(GL_QUADS, 0, GLsizei(quads.size()));
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(pr);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixf(mv);
+    glPopClientAttrib();
+    glPopAttrib();
+}
+
 const RgGlTextFunctions& RgwTextureTextFunctions()
 {
     static const RgGlTextFunctions f = {textureDrawString, textureHeight, textureWidth,
@@ -324,6 +579,17 @@ void RgwForgetTextContext(GLXContext context)
             delete[] e->textures;
         }
         delete e;
+    }
+    AtlasEntry** al = &atlasHead;
+    while (*al) {
+        AtlasEntry* a = *al;
+        if (a->context != context) {
+            al = &a->next;
+            continue;
+        }
+        *al = a->next;
+        glDeleteTextures(1, &a->texture);
+        delete a;
     }
     XFontLists** xl = &xFontLists;
     while (*xl) {

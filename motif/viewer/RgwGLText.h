@@ -24,6 +24,10 @@ int RgwNearestFontSize(int pointSize);
 int RgwNearestFontSizeClass(int pointSize);
 
 const RgGlTextFunctions& RgwBitmapTextFunctions();
+// The bitmap glyphs of many texts as one array of textured quads from one
+// texture of the font, pixel for pixel what glBitmap of each glyph at each
+// text's raster position draws; installed beside the bitmap functions.
+void RgwBitmapDrawStrings(const RgGlText* texts, int count);
 const RgGlTextFunctions& RgwTextureTextFunctions();
 const RgGlTextFunctions& RgwXFontTextFunctions();
 
@@ -40,7 +44,7 @@ struct RgwTextCacheEntry {
 
 // Newest first.
 const RgwTextCacheEntry* RgwTextCache();
-// Drops the entries of a context and deletes their lists (and textures);
+// Drops the entries of a context and deletes their lists and textures;
 // the context, or one sharing its lists, must be current.
 void RgwForgetTextContext(GLXContext context);
 

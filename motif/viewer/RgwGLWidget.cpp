@@ -592,6 +592,7 @@ RgwGLWidget::RgwGLWidget()
     overlay.doubleBuffer = false;
     overlay.clearColour = 0;
     RgGlSetTextFunctions(RgwBitmapTextFunctions());
+    RgGlSetDrawStringsFunction(RgwBitmapDrawStrings, RgwBitmapTextFunctions().drawString);
 }
 
 RgwGLWidget::~RgwGLWidget()

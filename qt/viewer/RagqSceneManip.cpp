@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 
 #include "animgraphics/RagMaterial.h"
+#include "qt/viewer/RgqTextPatches.h"
 #include "qt/widgets/RqFunction.h"
 
 namespace {
@@ -63,6 +64,8 @@ RagqSceneManip::RagqSceneManip(QWidget* parent)
       rightHeld(false), navigationCursor(false)
 {
     setDepthTest(1);
+    // Many ids go through one texture of painted texts.
+    RgqInstallTextPatches();
 }
 
 RagqSceneManip::~RagqSceneManip()

@@ -398,6 +398,199 @@ TEST_F(MainDrawableFeedback, SelectedCamerasShowTheirFrustumEdgesFarOut)
     EXPECT_TRUE(whiteLines(drawMain()).empty());
 }
 
+namespace {
+
+// A front end that draws many texts at once: it records each batch and
+// draws the texts as the recording text functions do.
+std::vector<std::vector<std::string>> batches;
+void drawStringsAtOnce(const RgGlText* texts, int count)
+{
+    batches.emplace_back();
+    for (int i = 0; i < count; ++i) {
+        batches.back().push_back(texts[i].text);
+        RgGlSetColorWithAlpha(texts[i].colour & 0xFFFFFF, texts[i].colour >> 24);
+        RgGlSetRasterPos(texts[i].x, texts[i].y, texts[i].z);
+        RgGlDrawText(texts[i].text);
+    }
+}
+
+void expectSameItems(const std::vector<RgTest::FeedbackItem>& actual,
+                     const std::vector<RgTest::FeedbackItem>& expected)
+{
+    ASSERT_EQ(actual.size(), expected.size());
+    for (size_t i = 0; i < actual.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(actual[i].token, expected[i].token);
+        ASSERT_EQ(actual[i].vertices.size(), expected[i].vertices.size());
+        for (size_t k = 0; k < actual[i].vertices.size(); ++k) {
+            const RgTest::FeedbackVertex &a = actual[i].vertices[k], &e = expected[i].vertices[k];
+            EXPECT_FLOAT_EQ(a.x, e.x);
+            EXPECT_FLOAT_EQ(a.y, e.y);
+            EXPECT_FLOAT_EQ(a.z, e.z);
+            for (int c = 0; c < 4; ++c)
+                EXPECT_EQ(a.colour[c], e.colour[c]);
+        }
+    }
+}
+
+} // namespace
+
+// The ids, image axes and highlights drawn from the arrays the drawable
+// keeps are what drawing each camera in turn gives, the same triangles in
+// the same order, after every change of the cameras and the selection; a
+// front end that draws texts at once gets all ids first, in one call.
+TEST_F(MainDrawableFeedback, IdsAxesAndHighlightsFollowEveryChange)
+{
+    wideView();
+    addCamera(cameras, 1, "top", RtPoint(20, -10, 30), RtPoint(30, 40, 500));
+    addCamera(cameras, 2, "side", RtPoint(0, 90, 0), RtPoint(500, 50, 0));
+    RhCalibrationData calibration;
+    calibration.setCameraCount(1);
+    Cameras zero;
+    zero.setFromCalibration(calibration);
+    zero[0]->id = 3;
+    cameras.append(zero[0]);
+
+    auto reference = [this](bool idsFirst) {
+        std::vector<RtCameraFrustum> frusta;
+        std::vector<int> ids;
+        for (int i = 0; i < cameras.count; ++i)
+            if (const RtNullable<RtCameraFrustum> f = cameras[i]->worldFrustum()) {
+                frusta.push_back(*f);
+                ids.push_back(cameras[i]->id);
+            }
+        for (size_t i = 0; i < frusta.size(); ++i) {
+            DrawIdLabel(ids[i], frusta[i].eye);
+            if (!idsFirst)
+                RagDrawVectorArrows(frusta[i].eye, frusta[i].halfWidth, frusta[i].halfHeight).draw();
+        }
+        for (size_t i = 0; idsFirst && i < frusta.size(); ++i)
+            RagDrawVectorArrows(frusta[i].eye, frusta[i].halfWidth, frusta[i].halfHeight).draw();
+        for (int id : std::vector<int>(main->selectedCameraIds.data,
+                                       main->selectedCameraIds.data + main->selectedCameraIds.count))
+            for (int i = 0; i < cameras.count; ++i)
+                if (cameras[i]->id == id) {
+                    if (const RtNullable<RtCameraFrustum> f = cameras[i]->worldFrustum())
+                        DrawFrustumHighlight(*f);
+                    break;
+                }
+    };
+    const std::vector<std::function<void()>> changes = {
+        [] {},
+        [this] { cameras[0]->setTranslation(RtPoint(-200, 100, 450)); },
+        [this] { main->selectedCameraIds.append(2); },
+        [this] { cameras[1]->id = 7; },
+        [this] { main->selectedCameraIds.append(7), main->selectedCameraIds.append(1); },
+        [this] { cameras[1]->setRotationAngles(RtPoint(10, 80, 5)); },
+        [this] {
+            delete cameras[0];
+            cameras.remove(0, 1);
+            addCamera(cameras, 1, "again", RtPoint(-30, 0, 0), RtPoint(0, -300, 200));
+        },
+        [this] { main->selectedCameraIds.resize(0); },
+    };
+    for (bool atOnce : {false, true}) {
+        SCOPED_TRACE(atOnce ? "texts at once" : "texts one by one");
+        installBitmapText();
+        if (atOnce)
+            RgGlSetDrawStringsFunction(drawStringsAtOnce, bitmapText);
+        for (size_t step = 0; step < changes.size(); ++step) {
+            SCOPED_TRACE(step);
+            changes[step]();
+            batches.clear();
+            const std::vector<RgTest::FeedbackItem> drawnItems = drawMain();
+            const std::vector<std::string> drawnTexts = texts();
+            ASSERT_EQ(batches.size(), atOnce ? 1u : 0u);
+            if (atOnce) {
+                EXPECT_EQ(batches[0], drawnTexts);
+            }
+            drawn.clear();
+            const std::vector<RgTest::FeedbackItem> expected = RgTest::feedback([&] { reference(atOnce); });
+            EXPECT_EQ(drawnTexts, texts());
+            expectSameItems(drawnItems, expected);
+        }
+        // Back to the first setup for the other front end.
+        main->selectedCameraIds.resize(0);
+        RgGlSetDrawStringsFunction(nullptr, nullptr);
+    }
+}
+
+namespace {
+
+// A front end that draws text over everything: a 12 x 9 patch at a place of
+// its own for each text but "2", which it does not draw.
+bool fakePatches(const RgGlText* texts, int count, RgGlTextPatch* out)
+{
+    for (int i = 0; i < count; ++i) {
+        const float x = 100.0f + 40.0f * float(i), y = 300.0f - 25.0f * float(i);
+        out[i] = {std::string(texts[i].text) != "2", x, y, x + 12, y + 9, 0.25f, 0.5f, 0.375f, 0.5625f, 0};
+    }
+    return true;
+}
+
+} // namespace
+
+// With a front end that draws text over everything, each id's patch comes
+// as a textured quad where the front end puts it, right before its own
+// axes, which are the triangles of each camera drawn in turn; ids not drawn
+// leave the axes in one run.
+TEST_F(MainDrawableFeedback, PatchesOfTextDrawnOverEverythingComeBeforeTheirOwnAxes)
+{
+    wideView();
+    addCamera(cameras, 1, "top", RtPoint(20, -10, 30), RtPoint(30, 40, 500));
+    addCamera(cameras, 2, "side", RtPoint(0, 90, 0), RtPoint(500, 50, 0));
+    addCamera(cameras, 3, "low", RtPoint(-40, 10, 0), RtPoint(-300, -200, 100));
+    installBitmapText();
+    RgGlSetTextPatchesFunction(fakePatches, bitmapText);
+    const std::vector<RgTest::FeedbackItem> items = drawMain();
+    RgGlSetTextPatchesFunction(nullptr, nullptr);
+    EXPECT_TRUE(texts().empty());
+
+    std::vector<std::vector<RgTest::FeedbackItem>> axes;
+    for (int i = 0; i < cameras.count; ++i) {
+        const RtCameraFrustum f = *cameras[i]->worldFrustum();
+        axes.push_back(RgTest::feedback([&] { RagDrawVectorArrows(f.eye, f.halfWidth, f.halfHeight).draw(); }));
+    }
+    size_t at = 0;
+    for (int i = 0; i < cameras.count; ++i) {
+        SCOPED_TRACE(i);
+        if (i != 1) {
+            // The patch's two triangles: its window rectangle and texture place.
+            float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f, minS = 1e9f, maxT = -1e9f;
+            for (int k = 0; k < 2; ++k, ++at) {
+                ASSERT_LT(at, items.size());
+                ASSERT_EQ(items[at].token, GLenum(GL_POLYGON_TOKEN));
+                for (const RgTest::FeedbackVertex& v : items[at].vertices) {
+                    minX = std::min(minX, v.x), maxX = std::max(maxX, v.x);
+                    minY = std::min(minY, v.y), maxY = std::max(maxY, v.y);
+                    minS = std::min(minS, v.tex[0]), maxT = std::max(maxT, v.tex[1]);
+                }
+            }
+            const float x = 100.0f + 40.0f * float(i), y = 300.0f - 25.0f * float(i);
+            EXPECT_NEAR(minX, x, 1e-3f);
+            EXPECT_NEAR(maxX, x + 12, 1e-3f);
+            EXPECT_NEAR(minY, y, 1e-3f);
+            EXPECT_NEAR(maxY, y + 9, 1e-3f);
+            EXPECT_FLOAT_EQ(minS, 0.25f);
+            EXPECT_FLOAT_EQ(maxT, 0.5625f);
+        }
+        ASSERT_LE(at + axes[size_t(i)].size(), items.size());
+        expectSameItems(std::vector<RgTest::FeedbackItem>(items.begin() + long(at),
+                                                          items.begin() + long(at + axes[size_t(i)].size())),
+                        axes[size_t(i)]);
+        at += axes[size_t(i)].size();
+    }
+    EXPECT_EQ(at, items.size());
+    GLint depthFunc = 0;
+    GLboolean depthWrites = GL_FALSE;
+    glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+    EXPECT_EQ(depthFunc, GL_LESS);
+    EXPECT_TRUE(depthWrites);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+}
+
 // Known points are drawn once all three coordinates are given, with their
 // number; a white line joins exactly two selected complete points.
 TEST_F(MainDrawableFeedback, KnownPointsWithAllCoordinatesAreDrawnAndTwoSelectedAreJoined)

@@ -3,7 +3,10 @@
 #include "motif/viewer/RgwGLText.h"
 
 #include <GL/gl.h>
+#include <GL/glu.h>
 #include <GL/glx.h>
+
+#include <vector>
 
 #include "base/RtFont.h"
 #include "graphics/RgGl.h"
@@ -145,6 +148,108 @@ TEST(RgwGLText, AntiAliasedGlyphsDrawAndKeepTheirTextures)
     EXPECT_NE(RgwTextCache()->textures, nullptr);
     EXPECT_EQ(RgGlTextHeight(), RgwCurrentFont(false)->ascent + RgwCurrentFont(false)->descent);
     RgGlSetTextFunctions(RgwBitmapTextFunctions());
+    RgGlSetFontSize(0);
+}
+
+// Colour and depth of the whole window after the texts are drawn over a
+// slanted grey quad that hides part of them, one by one or all at once.
+struct Frame {
+    std::vector<GLuint> colour;
+    std::vector<GLuint> depth;
+};
+
+Frame drawTexts(View& v, const std::vector<RgGlText>& texts, bool atOnce, bool depthWrites,
+                bool perspective)
+{
+    v.gl.main.beginGL();
+    glViewport(0, 0, 320, 240);
+    glClearColor(0, 0, 0, 0);
+    glClearDepth(1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    if (perspective)
+        gluPerspective(50, 320.0 / 240.0, 1, 100);
+    else
+        glOrtho(-16, 16, -12, 12, 1, 100);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(0.3, -0.2, 20, 0, 0, 0, 0, 1, 0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glColor3ub(128, 128, 128);
+    glBegin(GL_QUADS);
+    glVertex3f(-3, -9, 2);
+    glVertex3f(1, -9, -2);
+    glVertex3f(1, 9, -2);
+    glVertex3f(-3, 9, 2);
+    glEnd();
+    glDepthMask(depthWrites ? GL_TRUE : GL_FALSE);
+    if (atOnce) {
+        RgwBitmapDrawStrings(texts.data(), int(texts.size()));
+    } else {
+        for (const RgGlText& t : texts) {
+            RgGlSetColorWithAlpha(t.colour & 0xFFFFFF, t.colour >> 24);
+            RgGlSetRasterPos(t.x, t.y, t.z);
+            RgGlDrawText(t.text);
+        }
+    }
+    glDepthMask(GL_TRUE);
+    Frame f{std::vector<GLuint>(320 * 240), std::vector<GLuint>(320 * 240)};
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, 320, 240, GL_RGBA, GL_UNSIGNED_BYTE, f.colour.data());
+    glReadPixels(0, 0, 320, 240, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, f.depth.data());
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    glDisable(GL_DEPTH_TEST);
+    v.gl.main.endGL();
+    return f;
+}
+
+int differing(const std::vector<GLuint>& a, const std::vector<GLuint>& b)
+{
+    int n = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        n += a[i] != b[i];
+    return n;
+}
+
+// What the one texture of a font's glyphs draws for many texts is what the
+// glyphs' bitmaps draw at each text's raster position: the same pixels and
+// depths, behind and in front of other drawing, in every colour, at every
+// fraction of a pixel, cut at the window's edges, nothing for a point
+// outside the view and none of the bytes without a glyph.
+TEST(RgwGLText, TextsDrawnAtOnceAreTheBitmapsPixelForPixel)
+{
+    View v(320, 240);
+    RgGlSetTextFunctions(RgwBitmapTextFunctions());
+    const std::vector<RgGlText> texts = {
+        {-6.13f, 2.37f, 0.5f, "Camera 12", 0xFFFFFFFF},
+        {-1.71f, -3.05f, -1.0f, "345", 0xFF00FFFF},
+        {0.49f, 0.51f, 1.5f, "g|p_Q", 0xFF40C0A0},
+        {-15.4f, 6.0f, 0, "edge", 0xFFFFFFFF},
+        {9.8f, -10.9f, 0, "corner", 0xFFFFFFFF},
+        {0, 0, 30, "behind the eye", 0xFFFFFFFF},
+        {40, 0, 0, "off to the side", 0xFFFFFFFF},
+        {2.25f, 4.75f, 0.25f, "\x01\xC8" "a b\x7F", 0xFF0000FF},
+    };
+    const struct {
+        int sizeClass;
+        bool perspective;
+        bool depthWrites;
+    } cases[] = {{0, true, true}, {0, false, true}, {2, true, false}, {1, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.sizeClass << (c.perspective ? " perspective" : " ortho")
+                                          << (c.depthWrites ? " depth writes" : ""));
+        RgGlSetFontSize(c.sizeClass);
+        const Frame one = drawTexts(v, texts, false, c.depthWrites, c.perspective);
+        const Frame all = drawTexts(v, texts, true, c.depthWrites, c.perspective);
+        int lit = 0;
+        for (GLuint p : one.colour)
+            lit += (p & 0xFFFFFF) != 0 && (p & 0xFFFFFF) != 0x808080;
+        EXPECT_GT(lit, 100);
+        EXPECT_EQ(differing(one.colour, all.colour), 0);
+        EXPECT_EQ(differing(one.depth, all.depth), 0);
+    }
     RgGlSetFontSize(0);
 }
 

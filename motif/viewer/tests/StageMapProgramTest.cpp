@@ -18,6 +18,7 @@
 #include "viewer/Cameras.h"
 #include "viewer/MainDrawable.h"
 #include "viewer/tests/FakeView3D.h"
+#include "viewer/tests/PictureCheck.h"
 #include "viewer/tests/StartUpEyes.h"
 #include "viewer/tests/TestDisplay.h"
 #include "viewer/tests/TestProgram.h"
@@ -27,6 +28,7 @@ namespace {
 
 const std::string kProgram = STAGEMAP_PROGRAM;
 const std::string kSample = STAGEMAP_SAMPLE;
+const std::string kRing50 = RING50_CAL;
 
 // Pixels of exactly that colour in the image.
 int countColour(const TestImage& image, uint32_t rgb)
@@ -555,6 +557,84 @@ TEST_F(StageMapProgramTest, SaveCalibrationAsWarnsOfTheMovingCamerasLosses)
     ASSERT_TRUE(display.focus(warning));
     ASSERT_TRUE(display.key("Return"));
     EXPECT_NE(display.waitForWindowByName("StageMap - " + target, 10000), 0u) << program.errors();
+}
+
+// The view's picture once it has stopped changing: two shots alike in a
+// row, and unlike the one before when one is given. Empty after 10 s.
+TestImage settledView(TestDisplay& display, Window window, const TestRect& view,
+                      const TestImage* before = nullptr)
+{
+    TestImage last;
+    for (const long long end = TestNowMs() + 10000; TestNowMs() < end; TestSleepMs(150)) {
+        const TestImage shot = display.screenshot(window).crop(view);
+        if (shot == last && (!before || shot != *before))
+            return shot;
+        last = shot;
+    }
+    return TestImage();
+}
+
+// The glyphs, their axes and ids, the highlight of a selected camera and the
+// floor as the fixtures show them, at start, with the first camera selected
+// in the list, after its TX is typed and after a tumble. The glyphs are
+// placed from one array, not by GL's matrix of each body, so their corners
+// differ in the last bits: lit faces may round by 1 or 2, and a pixel right
+// on a glyph's edge, or where the highlight lines run along the selected
+// glyph's edges at the same depth, may go to the other side. Every pixel
+// is within 2 of the fixture's in each channel, but for at most one in
+// 10,000, and no more than 4 of those touch: a missing or moved id, axis or
+// line differs in a run of touching pixels.
+TEST_F(StageMapProgramTest, TheViewShowsTheSameGlyphsLabelsAndHighlights)
+{
+    ASSERT_TRUE(display.open()) << display.error();
+    struct Row {
+        const char* name;
+        std::string calibration;
+    };
+    const Row rows[] = {{"stagemap-3", kSample}, {"stagemap-50", kRing50}};
+    for (const Row& r : rows) {
+        const Window window = startOn(r.calibration);
+        ASSERT_NE(window, 0u) << program.errors();
+        ASSERT_TRUE(display.focus(window));
+        TestImage shot = display.screenshot(window);
+        const TestRect view = sceneViewIn(shot);
+        const TestRect list = cameraListIn(shot);
+        ASSERT_GT(view.width, 200);
+        const int maxOff = view.width * view.height / 10000;
+        const TestImage start = settledView(display, window, view);
+        ASSERT_FALSE(start.isEmpty()) << r.name;
+        EXPECT_TRUE(MatchesPicture(start, std::string(r.name) + "-start", 2, maxOff, 4));
+
+        const std::vector<TestBlob> text = shot.colorBlobs(kBlack, 0, list);
+        ASSERT_FALSE(text.empty());
+        ASSERT_TRUE(display.click(window, text[0].box.x + 4, text[0].box.y + text[0].box.height / 2));
+        const TestImage selected = settledView(display, window, view, &start);
+        ASSERT_FALSE(selected.isEmpty()) << r.name;
+        EXPECT_TRUE(MatchesPicture(selected, std::string(r.name) + "-selected", 2, maxOff, 4));
+
+        shot = display.screenshot(window);
+        const TestRect form = {0, list.y + list.height, view.x, shot.height() - list.y - list.height};
+        const std::vector<TestRect> fields = textFieldsIn(shot, form);
+        ASSERT_GE(fields.size(), 4u);
+        ASSERT_TRUE(selectAll(window, fields[1]));
+        ASSERT_TRUE(display.type("30\n"));
+        const TestImage edited = settledView(display, window, view, &selected);
+        ASSERT_FALSE(edited.isEmpty()) << r.name;
+        EXPECT_TRUE(MatchesPicture(edited, std::string(r.name) + "-edited", 2, maxOff, 4));
+
+        // One motion of the held left button, away from every glyph.
+        const int x = view.x + view.width / 2, y = view.y + view.height / 2 - 60;
+        ASSERT_TRUE(display.movePointer(window, x, y));
+        ASSERT_TRUE(display.press(1));
+        TestSleepMs(100);
+        ASSERT_TRUE(display.movePointer(window, x + 40, y));
+        TestSleepMs(300);
+        ASSERT_TRUE(display.release(1));
+        const TestImage tumbled = settledView(display, window, view, &edited);
+        ASSERT_FALSE(tumbled.isEmpty()) << r.name;
+        EXPECT_TRUE(MatchesPicture(tumbled, std::string(r.name) + "-tumbled", 2, maxOff, 4));
+        program.stop();
+    }
 }
 
 }  // namespace

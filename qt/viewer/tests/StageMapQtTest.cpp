@@ -18,6 +18,7 @@
 #include "viewer/Cameras.h"
 #include "viewer/MainDrawable.h"
 #include "viewer/tests/FakeView3D.h"
+#include "viewer/tests/PictureCheck.h"
 #include "viewer/tests/StartUpEyes.h"
 #include "viewer/tests/TestDisplay.h"
 #include "viewer/tests/TestProgram.h"
@@ -248,6 +249,77 @@ TEST_F(StageMapQtTest, ShowsEditsAndSavesTheSample)
     ASSERT_TRUE(display.key("ctrl+e"));
     ASSERT_TRUE(program.waitForExit(10000));
     EXPECT_EQ(0, program.exitStatus()) << program.errors();
+}
+
+// The view's picture once it has stopped changing: two shots alike in a
+// row, and unlike the one before when one is given. Empty after 10 s.
+TestImage settledView(TestDisplay& display, const TestRect& view, const TestImage* before = nullptr)
+{
+    TestImage last;
+    for (const long long end = TestNowMs() + 10000; TestNowMs() < end; TestSleepMs(150)) {
+        const TestImage shot = display.screenshot().crop(view);
+        if (shot == last && (!before || shot != *before))
+            return shot;
+        last = shot;
+    }
+    return TestImage();
+}
+
+// The glyphs, their axes and ids, the highlight of a selected camera and the
+// floor as the fixtures show them, at start, with the first camera selected
+// in the list, after its TX is typed and after a tumble. The glyphs are
+// placed from one array, not by GL's matrix of each body, so their corners
+// differ in the last bits: lit faces may round by 1 or 2, and a pixel right
+// on a glyph's edge, or where the highlight lines run along the selected
+// glyph's edges at the same depth, may go to the other side. Every pixel
+// is within 2 of the fixture's in each channel, but for at most one in
+// 10,000, and no more than 4 of those touch: a missing or moved id, axis or
+// line differs in a run of touching pixels.
+TEST_F(StageMapQtTest, TheViewShowsTheSameGlyphsLabelsAndHighlights)
+{
+    struct Row {
+        const char* name;
+        std::string calibration;
+    };
+    const Row rows[] = {{"stagemap-qt-3", sample}, {"stagemap-qt-50", RING50_CAL}};
+    for (const Row& r : rows) {
+        ASSERT_TRUE(start({r.calibration}));
+        const Window window = display.waitForWindowByName("StageMap - " + r.calibration);
+        ASSERT_NE(0u, window) << program.errors();
+        ASSERT_TRUE(display.focus(window));
+        TestSleepMs(500);
+        const TestRect view = sceneViewIn(display.screenshot(), window);
+        ASSERT_EQ(1024, view.width);
+        const int maxOff = view.width * view.height / 10000;
+        const TestImage startShot = settledView(display, view);
+        ASSERT_FALSE(startShot.isEmpty()) << r.name;
+        EXPECT_TRUE(MatchesPicture(startShot, std::string(r.name) + "-start", 2, maxOff, 4));
+
+        ASSERT_TRUE(display.click(window, listItem1[0], listItem1[1]));
+        const TestImage selected = settledView(display, view, &startShot);
+        ASSERT_FALSE(selected.isEmpty()) << r.name;
+        EXPECT_TRUE(MatchesPicture(selected, std::string(r.name) + "-selected", 2, maxOff, 4));
+
+        ASSERT_TRUE(display.click(window, txField[0], txField[1]));
+        ASSERT_TRUE(display.key("ctrl+a"));
+        ASSERT_TRUE(display.type("30\n"));
+        const TestImage edited = settledView(display, view, &selected);
+        ASSERT_FALSE(edited.isEmpty()) << r.name;
+        EXPECT_TRUE(MatchesPicture(edited, std::string(r.name) + "-edited", 2, maxOff, 4));
+
+        // One motion of the held left button, away from every glyph.
+        const int x = view.x + view.width / 2, y = view.y + view.height / 2 - 60;
+        ASSERT_TRUE(display.movePointer(window, x, y));
+        ASSERT_TRUE(display.press(1));
+        TestSleepMs(100);
+        ASSERT_TRUE(display.movePointer(window, x + 40, y));
+        TestSleepMs(300);
+        ASSERT_TRUE(display.release(1));
+        const TestImage tumbled = settledView(display, view, &edited);
+        ASSERT_FALSE(tumbled.isEmpty()) << r.name;
+        EXPECT_TRUE(MatchesPicture(tumbled, std::string(r.name) + "-tumbled", 2, maxOff, 4));
+        program.stop();
+    }
 }
 
 TEST_F(StageMapQtTest, ClosingTheWindowEndsWithZero)
