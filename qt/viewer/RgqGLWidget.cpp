@@ -44,6 +44,24 @@ QFont RgqTextFont(int sizeClass)
 
 namespace {
 
+// Whether the back buffer holds the pixel (x, y). Mesa's software
+// rasteriser takes a window's new size only at a swap: until then it draws
+// into a buffer of the old size, and a read outside it leaves the pixel as
+// it was.
+bool backBufferCovers(int x, int y)
+{
+    GLubyte pixel[4] = {1, 2, 3, 4};
+    GLint pack = 4, read = GL_BACK;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &pack);
+    glGetIntegerv(GL_READ_BUFFER, &read);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    glReadBuffer(GLenum(read));
+    glPixelStorei(GL_PACK_ALIGNMENT, pack);
+    return !(pixel[0] == 1 && pixel[1] == 2 && pixel[2] == 3 && pixel[3] == 4);
+}
+
 QFont currentFont()
 {
     return RgqTextFont(RgGlGetFontSize());
@@ -286,7 +304,8 @@ RgqGLWidget_Window::RgqGLWidget_Window(RgqGLWidget* ownerWidget)
       drawHook(nullptr), drawData(nullptr), x1(0), x2(-1), y2(-1), y1(0), rgba(true),
       doubleBuffer(true), stencilWanted(false), clearColour(0), initialised(false),
       depthTest(false), backFaceCulling(false), flatShading(0), clearFirst(true),
-      viewportDirty(false), directRendering(true), painted(false), adoptingContext_(false)
+      viewportDirty(false), directRendering(true), painted(false), sizeUnsettled(false),
+      adoptingContext_(false)
 {
     rgbaMode = true;
 }
@@ -373,6 +392,11 @@ void RgqGLWidget_Window::redraw()
         glViewport(x1, y1, x2 - x1 + 1, y2 - y1 + 1);
         viewportDirty = false;
     }
+    if (sizeUnsettled && doubleBuffer && glWidget) {
+        sizeUnsettled = false;
+        if (!backBufferCovers(x2, y2))
+            glWidget->swapBuffers();
+    }
     if (clearFirst) {
         if (rgba)
             glClearColor(float(clearColour & 0xff) / 255.0f, float((clearColour >> 8) & 0xff) / 255.0f,
@@ -389,6 +413,7 @@ void RgqGLWidget_Window::redraw()
         glWidget->swapBuffers();
     else
         glFlush();
+
     if (!inside)
         endGL();
 }
@@ -441,6 +466,8 @@ void RgqGLWidget_Window::setSetupViewHook(Hook hook, void* data)
 
 bool RgqGLWidget_Window::setViewportSize(int w, int h)
 {
+    if (w != width || h != height)
+        sizeUnsettled = true;
     x1 = y1 = 0;
     x2 = w - 1;
     y2 = h - 1;

@@ -141,6 +141,9 @@ public:
     bool viewportDirty;
     bool directRendering;
     bool painted;
+    // The window changed size since the last draw: a driver that takes the
+    // new size only at a swap gets one before the next draw.
+    bool sizeUnsettled;
 
 signals:
     void destroying();

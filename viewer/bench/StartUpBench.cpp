@@ -2,8 +2,8 @@
 // 100, 1000 and 5000 cameras on a ring, each beside a plain program that
 // reads the same file and draws the same primitives (StartUpPlainView). A
 // run starts the program with the swap probe preloaded and stops the clock
-// at the first buffer swap of its 3-D view, so every figure holds the whole
-// start: loading, toolkit, window, GL context, reading, building and the
+// at the first buffer swap of its 3-D view drawn at its whole size, so every
+// figure holds the whole start: loading, toolkit, window, GL context, reading, building and the
 // first draw. Run it on an X server (scripts/with-xvfb.sh with a screen of
 // 1600x1200x24). The ratios to the plain program are printed at the end.
 //
@@ -123,6 +123,7 @@ double timeToFirstPicture(const Program& program, const std::string& calibration
     run.setEnv("LD_PRELOAD", SWAP_PROBE);
     run.setEnv("RT_SWAP_FD", std::to_string(fds[1]));
     run.setEnv("RT_SWAP_MIN_AREA", "200000");
+    run.setEnv("RT_SWAP_WHOLE", "1");
     run.setEnv("XDG_RUNTIME_DIR", run.home());
     const auto start = std::chrono::steady_clock::now();
     if (!run.start(program.path, {calibration})) {
