@@ -25,6 +25,7 @@
 #include "viewer/CameraGlyphs.h"
 #include "viewer/CameraParamsConversion.h"
 #include "viewer/Cameras.h"
+#include "viewer/bench/RingCalibration.h"
 
 namespace {
 
@@ -47,8 +48,7 @@ private:
     RagScene* scene_;
 };
 
-// The ring of the start-up bench: radius 400, turned towards its centre,
-// half of the cameras with an image region of their own.
+// The ring of the start-up bench, in a file.
 const std::string& calibrationFile(int n)
 {
     static std::map<int, std::string> files;
@@ -56,22 +56,8 @@ const std::string& calibrationFile(int n)
     if (it != files.end())
         return it->second;
     RhCalibrationData c;
-    c.setCameraCount(n);
-    for (int i = 0; i < n; ++i) {
-        const float a = 6.2831853f * float(i) / float(n);
-        std::ostringstream text;
-        text << "POSITION: " << 400.0f * std::cos(a) << " " << 50.0f + float(i % 17) << " "
-             << 400.0f * std::sin(a) << "\n"
-             << "ROTATION: " << float(i % 5) - 2.0f << " " << 90.0f - a * 57.29578f << " 0 DEG\n"
-             << "FOV_X: " << 40.0f + float(i % 11) << "\nFOV_Y: " << 30.0f + float(i % 13) << "\n";
-        if (i % 2 == 0)
-            text << "IMAGE_SIZE: 1920 1080\n";
-        RhCameraParams params;
-        const std::string block = text.str();
-        RtISStream in(block.c_str());
-        params.parse(in);
-        setCameraFromParams(c, i, params, 0);
-    }
+    if (!FillRingCameras(c, n, LatticeBoxRing))
+        std::abort();
     char path[] = "/tmp/CameraLoadBench.XXXXXX";
     const int fd = mkstemp(path);
     if (fd < 0)

@@ -27,6 +27,7 @@
 #include "calib/RhDlt.h"
 #include "viewer/CameraParamsConversion.h"
 #include "viewer/Cameras.h"
+#include "viewer/bench/RingCalibration.h"
 
 namespace {
 
@@ -42,28 +43,10 @@ const char* tempDir()
     return dir.c_str();
 }
 
-// Cameras on a ring, turned towards its centre, half of them with a region.
 void buildCameras(Cameras& cameras, int n)
 {
     RhCalibrationData calibration;
-    calibration.setCameraCount(n);
-    for (int i = 0; i < n; ++i) {
-        const float a = 6.2831853f * float(i) / float(n);
-        std::ostringstream text;
-        text << "POSITION: " << 400.0f * std::cos(a) << " " << 400.0f * std::sin(a) << " "
-             << 150.0f + float(i % 17) << "\n"
-             << "ROTATION: " << 80.0f + float(i % 7) << " " << float(i % 5) - 2.0f << " "
-             << a * 57.29578f + 90.0f << " DEG\n"
-             << "FOV_X: " << 40.0f + float(i % 11) << "\nFOV_Y: " << 30.0f + float(i % 13) << "\n";
-        if (i % 2 == 0)
-            text << "IMAGE_SIZE: 1920 1080\n";
-        RhCameraParams params;
-        const std::string block = text.str();
-        RtISStream in(block.c_str());
-        params.parse(in);
-        setCameraFromParams(calibration, i, params, 0);
-    }
-    if (RtReportStatus(&RtGlobalStatus))
+    if (!FillRingCameras(calibration, n, WideRing))
         std::abort();
     cameras.setFromCalibration(calibration);
 }

@@ -33,6 +33,7 @@
 #include "calib/RhCameraParams.h"
 #include "viewer/CameraParamsConversion.h"
 #include "viewer/Cameras.h"
+#include "viewer/bench/RingCalibration.h"
 #include "viewer/tests/TestProgram.h"
 
 namespace {
@@ -50,27 +51,11 @@ Program Programs[] = {
     {"stagemap-qt", STAGEMAP_QT_PROGRAM},
 };
 
-// Cameras on a ring of radius 400 turned towards its centre, y up; half of
-// them with an image region of their own.
 void writeCalibration(int n, const std::string& path)
 {
     RhCalibrationData c;
-    c.setCameraCount(n);
-    for (int i = 0; i < n; ++i) {
-        const float a = 6.2831853f * float(i) / float(n);
-        std::ostringstream text;
-        text << "POSITION: " << 400.0f * std::cos(a) << " " << 50.0f + float(i % 17) << " "
-             << 400.0f * std::sin(a) << "\n"
-             << "ROTATION: " << float(i % 5) - 2.0f << " " << 90.0f - a * 57.29578f << " 0 DEG\n"
-             << "FOV_X: " << 40.0f + float(i % 11) << "\nFOV_Y: " << 30.0f + float(i % 13) << "\n";
-        if (i % 2 == 0)
-            text << "IMAGE_SIZE: 1920 1080\n";
-        RhCameraParams params;
-        const std::string block = text.str();
-        RtISStream in(block.c_str());
-        params.parse(in);
-        setCameraFromParams(c, i, params, 0);
-    }
+    if (!FillRingCameras(c, n, LatticeBoxRing))
+        std::exit(1);
     c.save(path.c_str());
     if (RtReportStatus(&RtGlobalStatus))
         std::exit(1);
