@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "viewer/tests/TestDisplay.h"
 #include "viewer/tests/TestProgram.h"
 
 TestSwaps::TestSwaps() : m_read(-1), m_write(-1), m_count(0) {}
@@ -70,4 +71,28 @@ int TestSwaps::settle(int quietMs, int timeoutMs)
         }
     }
     return seen;
+}
+
+std::vector<int> TestSwaps::tumble(TestDisplay& display, Window window, int x, int y, int steps,
+                                   int& pressed)
+{
+    pressed = 0;
+    if (!display.movePointer(window, x, y))
+        return {};
+    const int before = settle();
+    if (!display.press(1))
+        return {};
+    pressed = settle() - before;
+    std::vector<int> pictures;
+    for (int step = 1; step <= steps; ++step) {
+        const int last = count();
+        if (!display.movePointer(window, x + 3 * step, y + 2 * step))
+            return {};
+        waitForMore(last);
+        // A second picture of the same motion would come meanwhile.
+        pictures.push_back(settle(150) - last);
+    }
+    if (!display.release(1))
+        return {};
+    return pictures;
 }

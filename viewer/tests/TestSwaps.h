@@ -5,6 +5,11 @@
 #ifndef TEST_SWAPS_H
 #define TEST_SWAPS_H
 
+#include <vector>
+
+#include <X11/Xlib.h>
+
+class TestDisplay;
 class TestProgram;
 
 class TestSwaps
@@ -23,6 +28,12 @@ public:
     bool waitForMore(int than, int timeoutMs = 3000);
     // Waits until no swap came for quietMs, at most timeoutMs; the count.
     int settle(int quietMs = 300, int timeoutMs = 5000);
+    // A tumble with the left button from (x, y) in the window: the pictures
+    // after the press (in pressed), then those of each of steps motions,
+    // each counted until no second picture of it came; empty when the
+    // input fails.
+    std::vector<int> tumble(TestDisplay& display, Window window, int x, int y, int steps,
+                            int& pressed);
 
 private:
     int m_read, m_write;

@@ -270,21 +270,9 @@ TEST_F(StageMapProgramTest, EachMotionOfATumbleShowsOneNewPicture)
     const TestRect view = sceneViewIn(display.screenshot(window));
     ASSERT_GT(view.width, 200);
     const int x = view.x + view.width / 2, y = view.y + view.height / 2;
-    ASSERT_TRUE(display.movePointer(window, x, y));
-    swaps.settle();
-    ASSERT_TRUE(display.press(1));
-    const int pressed = swaps.settle();
+    int pressed = 0;
+    EXPECT_EQ(swaps.tumble(display, window, x, y, 12, pressed), std::vector<int>(12, 1));
     EXPECT_GT(pressed, 0);
-    std::vector<int> pictures;
-    for (int step = 1; step <= 12; ++step) {
-        const int before = swaps.count();
-        ASSERT_TRUE(display.movePointer(window, x + 3 * step, y + 2 * step));
-        swaps.waitForMore(before);
-        // A second picture of the same motion would come meanwhile.
-        pictures.push_back(swaps.settle(150) - before);
-    }
-    ASSERT_TRUE(display.release(1));
-    EXPECT_EQ(pictures, std::vector<int>(12, 1));
 }
 
 // The camera list in a shot of the main window: the largest area of the

@@ -340,21 +340,9 @@ TEST_F(StageMapQtTest, EachMotionOfATumbleShowsOneNewPicture)
     const Window window = display.waitForWindowByName("StageMap - " + sample);
     ASSERT_NE(0u, window) << program.errors();
     const int x = sceneView.x + sceneView.width / 2, y = sceneView.y + sceneView.height / 2;
-    ASSERT_TRUE(display.movePointer(window, x, y));
-    swaps.settle();
-    ASSERT_TRUE(display.press(1));
-    const int pressed = swaps.settle();
+    int pressed = 0;
+    EXPECT_EQ(swaps.tumble(display, window, x, y, 12, pressed), std::vector<int>(12, 1));
     EXPECT_GT(pressed, 0);
-    std::vector<int> pictures;
-    for (int step = 1; step <= 12; ++step) {
-        const int before = swaps.count();
-        ASSERT_TRUE(display.movePointer(window, x + 3 * step, y + 2 * step));
-        swaps.waitForMore(before);
-        // A second picture of the same motion would come meanwhile.
-        pictures.push_back(swaps.settle(150) - before);
-    }
-    ASSERT_TRUE(display.release(1));
-    EXPECT_EQ(pictures, std::vector<int>(12, 1));
 }
 
 TEST_F(StageMapQtTest, WithoutArgumentsTheWindowIsEmptyAndCannotSave)
