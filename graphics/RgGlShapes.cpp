@@ -7,6 +7,15 @@
 
 #include "graphics/RgGl.h"
 
+const RgCubeFace RgCubeFaces[6] = {
+    {{0, 0, -1}, {{-1, -1, -1}, {-1, 1, -1}, {1, 1, -1}, {1, -1, -1}}},
+    {{0, 0, 1}, {{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}}},
+    {{-1, 0, 0}, {{-1, -1, -1}, {-1, -1, 1}, {-1, 1, 1}, {-1, 1, -1}}},
+    {{1, 0, 0}, {{1, -1, -1}, {1, 1, -1}, {1, 1, 1}, {1, -1, 1}}},
+    {{0, 1, 0}, {{-1, 1, -1}, {-1, 1, 1}, {1, 1, 1}, {1, 1, -1}}},
+    {{0, -1, 0}, {{-1, -1, -1}, {1, -1, -1}, {1, -1, 1}, {-1, -1, 1}}},
+};
+
 namespace {
 
 RtPoint cross(const RtPoint& a, const RtPoint& b)
@@ -25,30 +34,14 @@ void vertex(const RtPoint& p) { RgGlVertex3f(p.x, p.y, p.z); }
 
 void normal(const RtPoint& n) { RgGlNormal3f(n.x, n.y, n.z); }
 
-// Corner signs of each face, counter-clockwise seen from outside, with the
-// outward normal.
-struct Face {
-    float normal[3];
-    signed char corners[4][3];
-};
-
 enum { MinusZ, PlusZ, MinusX, PlusX, PlusY, MinusY };
-
-const Face cubeFaces[6] = {
-    {{0, 0, -1}, {{-1, -1, -1}, {-1, 1, -1}, {1, 1, -1}, {1, -1, -1}}},
-    {{0, 0, 1}, {{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}}},
-    {{-1, 0, 0}, {{-1, -1, -1}, {-1, -1, 1}, {-1, 1, 1}, {-1, 1, -1}}},
-    {{1, 0, 0}, {{1, -1, -1}, {1, 1, -1}, {1, 1, 1}, {1, -1, 1}}},
-    {{0, 1, 0}, {{-1, 1, -1}, {-1, 1, 1}, {1, 1, 1}, {1, 1, -1}}},
-    {{0, -1, 0}, {{-1, -1, -1}, {1, -1, -1}, {1, -1, 1}, {-1, -1, 1}}},
-};
 
 RtPoint corner(const RtPoint& centre, const signed char sign[3], float s)
 {
     return RtPoint(centre.x + sign[0] * s, centre.y + sign[1] * s, centre.z + sign[2] * s);
 }
 
-void drawFace(const Face& face, const RtPoint& centre, float s, bool withNormal)
+void drawFace(const RgCubeFace& face, const RtPoint& centre, float s, bool withNormal)
 {
     RgGlBeginPolygon();
     if (withNormal)
@@ -96,7 +89,7 @@ void RgDrawFacet(const RtPoint& a, const RtPoint& b, const RtPoint& c)
 
 void RgDrawCube(const RtPoint& centre, float s)
 {
-    for (const Face& face : cubeFaces)
+    for (const RgCubeFace& face : RgCubeFaces)
         drawFace(face, centre, s, true);
 }
 
@@ -113,15 +106,15 @@ void RgDrawColoredCube(const RtPoint& centre, uint32_t colourPlusX, uint32_t col
     colours[MinusY] = colourMinusY;
     for (int f = 0; f < 6; ++f) {
         RgGlSetColor(colours[f]);
-        drawFace(cubeFaces[f], centre, s, true);
+        drawFace(RgCubeFaces[f], centre, s, true);
     }
 }
 
 void RgDrawWireCube(const RtPoint& centre, float s)
 {
-    const Face& bottom = cubeFaces[MinusZ];
-    const Face& top = cubeFaces[PlusZ];
-    for (const Face* face : {&bottom, &top}) {
+    const RgCubeFace& bottom = RgCubeFaces[MinusZ];
+    const RgCubeFace& top = RgCubeFaces[PlusZ];
+    for (const RgCubeFace* face : {&bottom, &top}) {
         RgGlBeginLineLoop();
         for (const auto& c : face->corners)
             wireVertex(centre, c, s);
@@ -154,7 +147,7 @@ void RgDrawMarkerCube(const RtPoint& centre)
     RgGlTranslate(centre.x, centre.y, centre.z);
     RgGlScale(0.08f, 0.08f, 0.08f);
     for (int f : order)
-        drawFace(cubeFaces[f], RtPoint(), 1.0f, false);
+        drawFace(RgCubeFaces[f], RtPoint(), 1.0f, false);
     RgGlPopMatrix(depth);
 }
 

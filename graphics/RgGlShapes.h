@@ -17,6 +17,13 @@ void RgDrawFacet(const RtPoint& a, const RtPoint& b, const RtPoint& c);
 // Solid cube with the corners centre +- s, faces -z, +z, -x, +x, +y, -y, each
 // with its outward normal.
 void RgDrawCube(const RtPoint& centre, float s);
+// Those faces in that order: the outward normal and the corner signs,
+// counter-clockwise seen from outside (for drawing the same cube in batches).
+struct RgCubeFace {
+    float normal[3];
+    signed char corners[4][3];
+};
+extern const RgCubeFace RgCubeFaces[6];
 // The same cube with one packed colour per face.
 void RgDrawColoredCube(const RtPoint& centre, uint32_t colourPlusX, uint32_t colourPlusY,
                        uint32_t colourPlusZ, uint32_t colourMinusX, uint32_t colourMinusY,

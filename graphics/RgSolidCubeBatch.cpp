@@ -3,23 +3,9 @@
 #include <GL/gl.h>
 
 #include "graphics/RgGl.h"
+#include "graphics/RgGlShapes.h"
 
 namespace {
-
-// RgDrawCube's faces and their corners, counter-clockwise seen from outside.
-struct Face {
-    float normal[3];
-    signed char corners[4][3];
-};
-
-const Face cubeFaces[6] = {
-    {{0, 0, -1}, {{-1, -1, -1}, {-1, 1, -1}, {1, 1, -1}, {1, -1, -1}}},
-    {{0, 0, 1}, {{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}}},
-    {{-1, 0, 0}, {{-1, -1, -1}, {-1, -1, 1}, {-1, 1, 1}, {-1, 1, -1}}},
-    {{1, 0, 0}, {{1, -1, -1}, {1, 1, -1}, {1, 1, 1}, {1, -1, 1}}},
-    {{0, 1, 0}, {{-1, 1, -1}, {-1, 1, 1}, {1, 1, 1}, {1, 1, -1}}},
-    {{0, -1, 0}, {{-1, -1, -1}, {1, -1, -1}, {1, -1, 1}, {-1, -1, 1}}},
-};
 
 // Each face as two triangles around its first corner, in the order in which
 // Mesa splits a polygon, so that the pixels are those of the polygon; the
@@ -40,7 +26,7 @@ struct CubeVertices {
     {
         for (int f = 0, v = 0; f < 6; ++f) {
             for (int t = 0; t < 6; ++t, ++v) {
-                const signed char* c = cubeFaces[f].corners[faceTriangles[t]];
+                const signed char* c = RgCubeFaces[f].corners[faceTriangles[t]];
                 at[v] = {c[0] > 0, c[1] > 0, c[2] > 0, (unsigned char)f, faceEdges[t]};
             }
         }
@@ -69,7 +55,7 @@ void RgSolidCubeBatch::add(const RtPoint& centre, float s, uint32_t rgb)
     const float z[2] = {centre.z - s, centre.z + s};
     Vertex* out = vertices_.get() + size_t(cubes_) * verticesPerCube;
     for (const CubeVertex& v : cubeVertices.at) {
-        const float* n = cubeFaces[v.face].normal;
+        const float* n = RgCubeFaces[v.face].normal;
         *out++ = {{x[v.x], y[v.y], z[v.z]}, {n[0], n[1], n[2]}, {r, g, b, a}, v.edge};
     }
     lastRgb_ = rgb;
@@ -84,7 +70,7 @@ void RgSolidCubeBatch::finish()
     if (!added_)
         return;
     RgGlSetColor(lastRgb_);
-    RgGlNormal3fv(cubeFaces[5].normal);
+    RgGlNormal3fv(RgCubeFaces[5].normal);
     added_ = false;
 }
 
