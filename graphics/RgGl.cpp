@@ -242,6 +242,16 @@ void RgGetModelViewProjection(RtCoordSystem& out)
     RgGlPopMatrix();
 }
 
+bool RgGlTextureMatrixIsIdentity()
+{
+    GLfloat texture[16];
+    glGetFloatv(GL_TEXTURE_MATRIX, texture);
+    for (int i = 0; i < 16; ++i)
+        if (texture[i] != (i % 5 == 0 ? 1.0f : 0.0f))
+            return false;
+    return true;
+}
+
 // ---- Viewport, pixels and raster ----
 
 void RgGlGetViewport(int& left, int& right, int& bottom, int& top)

@@ -52,6 +52,8 @@ void RgMakeLookAtMatrix(RtCoordSystem& out, float eyeX, float eyeY, float eyeZ,
 // Model-view followed by projection, as GL composes them; the tracked mode
 // ends as model-view.
 void RgGetModelViewProjection(RtCoordSystem& out);
+// Whether GL's texture matrix is the identity.
+bool RgGlTextureMatrixIsIdentity();
 
 // ---- Viewport, pixels and raster ----
 

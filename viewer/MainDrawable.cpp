@@ -391,11 +391,8 @@ bool patchesDrawAsText()
     glGetIntegerv(GL_CULL_FACE_MODE, &cull);
     if (glIsEnabled(GL_CULL_FACE) && cull != GL_BACK)
         return false;
-    GLfloat texture[16];
-    glGetFloatv(GL_TEXTURE_MATRIX, texture);
-    for (int i = 0; i < 16; ++i)
-        if (texture[i] != (i % 5 == 0 ? 1.0f : 0.0f))
-            return false;
+    if (!RgGlTextureMatrixIsIdentity())
+        return false;
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include "base/RtFont.h"
 #include "base/RtStatus.h"
 #include "graphics/RgFontLists.h"
+#include "graphics/RgGl.h"
 #include "motif/viewer/RgwGLWidget.h"
 
 const int RgwFontSizes[7] = {12, 18, 24, 30, 36, 48, 64};
@@ -223,11 +224,8 @@ bool quadsDrawAsBitmaps()
 {
     if (glIsEnabled(GL_FOG) || glIsEnabled(GL_TEXTURE_2D))
         return false;
-    GLfloat texture[16];
-    glGetFloatv(GL_TEXTURE_MATRIX, texture);
-    for (int i = 0; i < 16; ++i)
-        if (texture[i] != (i % 5 == 0 ? 1.0f : 0.0f))
-            return false;
+    if (!RgGlTextureMatrixIsIdentity())
+        return false;
     GLint planes = 0;
     glGetIntegerv(GL_MAX_CLIP_PLANES, &planes);
     for (int i = 0; i < planes; ++i)
