@@ -4,7 +4,6 @@
 
 #include <QFontMetrics>
 #include <QGLContext>
-#include <QGLFramebufferObject>
 #include <QGLWidget>
 #include <QImage>
 #include <QOpenGLContext>
@@ -13,6 +12,8 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -35,7 +36,7 @@ struct Painted {
 // Every text painted in one GL context, by size class, and the texture
 // that holds them all.
 struct ContextTexts {
-    std::map<std::pair<int, std::string>, Painted> painted;
+    std::map<int, std::unordered_map<std::string, Painted>> painted;
     GLuint texture = 0;
     int size = 0;
     std::vector<unsigned char> texels;  // size x size, bottom row first
@@ -99,22 +100,25 @@ bool grow(ContextTexts& t)
     t.texels.assign(size_t(t.size) * size_t(t.size), 0);
     t.shelfX = t.shelfY = t.shelfHeight = 0;
     bool all = true;
-    for (auto& entry : t.painted)
-        all = place(t, entry.second) && all;
+    for (auto& sizeClass : t.painted)
+        for (auto& entry : sizeClass.second)
+            all = place(t, entry.second) && all;
     return all;
 }
 
 const int PageSize = 1024;
 
-// The texts Qt paints for the first time, painted together into framebuffer
-// objects of a page in rows, then cut out. GL state, matrices and the bound
-// framebuffer are as they were afterwards.
-void paint(ContextTexts& t, int sizeClass, const std::vector<std::string>& texts)
+// The texts Qt paints for the first time, painted together in rows onto
+// pages of the widget's resolution, then cut out. Qt's raster painter lays
+// down exactly the coverage its GL painter gives a text in white, without
+// a framebuffer object, a read-back or a shader compiled for it.
+void paint(ContextTexts& t, int sizeClass, const std::vector<std::string>& texts,
+           const QPaintDevice& widget)
 {
     const QFont font = RgqTextFont(sizeClass);
-    const QFontMetrics metrics(font);
+    const QFontMetrics metrics(font, const_cast<QPaintDevice*>(&widget));
     struct Cell {
-        std::string text;
+        const std::string* text;
         int x, y, width, height;  // in the page, Qt's y down
         int originX, originY;
     };
@@ -133,60 +137,43 @@ void paint(ContextTexts& t, int sizeClass, const std::vector<std::string>& texts
             pages.emplace_back();
             x = y = rowHeight = 0;
         }
-        pages.back().push_back({text, x, y, w, h, x + Margin - box.left(), y + Margin - box.top()});
+        pages.back().push_back({&text, x, y, w, h, x + Margin - box.left(), y + Margin - box.top()});
         x += w;
         rowHeight = std::max(rowHeight, h);
     }
 
+    std::unordered_map<std::string, Painted>& ofClass = t.painted[sizeClass];
     for (const std::vector<Cell>& cells : pages) {
         int height = 1;
         for (const Cell& c : cells)
             height = std::max(height, c.y + c.height);
-        glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
-        glPushAttrib(GL_ALL_ATTRIB_BITS);
-        glMatrixMode(GL_TEXTURE);
-        glPushMatrix();
-        glMatrixMode(GL_PROJECTION);
-        const uint16_t projectionDepth = RgGlPushMatrix();
-        glMatrixMode(GL_MODELVIEW);
-        const uint16_t modelViewDepth = RgGlPushMatrix();
-        QImage image;
+        QImage image(PageSize, height, QImage::Format_ARGB32_Premultiplied);
+        // Point sizes come out as on the widget.
+        image.setDotsPerMeterX(qRound(widget.logicalDpiX() / 0.0254));
+        image.setDotsPerMeterY(qRound(widget.logicalDpiY() / 0.0254));
+        image.fill(Qt::transparent);
         {
-            QGLFramebufferObject target(PageSize, height);
-            target.bind();
-            glDisable(GL_SCISSOR_TEST);
-            glClearColor(0, 0, 0, 0);
-            glClear(GL_COLOR_BUFFER_BIT);
-            QPainter painter(&target);
+            QPainter painter(&image);
             painter.setPen(QColor::fromRgbF(1, 1, 1, 1));
             painter.setFont(font);
             for (const Cell& c : cells)
-                painter.drawText(c.originX, c.originY, QString::fromLatin1(c.text.c_str()));
-            painter.end();
-            image = target.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-            target.release();
+                painter.drawText(c.originX, c.originY, QString::fromLatin1(c.text->c_str()));
         }
-        glMatrixMode(GL_MODELVIEW);
-        RgGlPopMatrix(modelViewDepth);
-        glMatrixMode(GL_PROJECTION);
-        RgGlPopMatrix(projectionDepth);
-        glMatrixMode(GL_TEXTURE);
-        glPopMatrix();
-        glPopAttrib();
-        glPopClientAttrib();
 
         // White painted on nothing: red is the coverage, premultiplied.
-        auto coverage = [&](int px, int py) {
-            return (unsigned char)qRed(reinterpret_cast<const QRgb*>(image.constScanLine(py))[px]);
-        };
+        auto red = [](QRgb pixel) { return (unsigned char)qRed(pixel); };
         for (const Cell& c : cells) {
-            int x0 = c.x + c.width, x1 = c.x, y0 = c.y + c.height, y1 = c.y;
-            for (int py = c.y; py < c.y + c.height && py < image.height(); ++py)
-                for (int px = c.x; px < c.x + c.width && px < image.width(); ++px)
-                    if (coverage(px, py) != 0) {
+            const int right = std::min(c.x + c.width, image.width());
+            const int bottom = std::min(c.y + c.height, image.height());
+            int x0 = right, x1 = c.x, y0 = bottom, y1 = c.y;
+            for (int py = c.y; py < bottom; ++py) {
+                const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(py));
+                for (int px = c.x; px < right; ++px)
+                    if (red(row[px]) != 0) {
                         x0 = std::min(x0, px), x1 = std::max(x1, px + 1);
-                        y0 = std::min(y0, py), y1 = std::max(y1, py + 1);
+                        y0 = std::min(y0, py), y1 = py + 1;
                     }
+            }
             Painted p;
             if (x1 > x0) {
                 p.left = x0 - c.originX;
@@ -194,12 +181,15 @@ void paint(ContextTexts& t, int sizeClass, const std::vector<std::string>& texts
                 p.width = x1 - x0;
                 p.height = y1 - y0;
                 p.coverage.resize(size_t(p.width) * size_t(p.height));
-                for (int py = y0; py < y1; ++py)
+                for (int py = y0; py < y1; ++py) {
+                    const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(py));
+                    unsigned char* out = &p.coverage[size_t(py - y0) * size_t(p.width)];
                     for (int px = x0; px < x1; ++px)
-                        p.coverage[size_t(py - y0) * size_t(p.width) + size_t(px - x0)] = coverage(px, py);
+                        out[px - x0] = red(row[px]);
+                }
             }
-            Painted& kept = t.painted[{sizeClass, c.text}];
-            kept = p;
+            Painted& kept = ofClass[*c.text];
+            kept = std::move(p);
             if (!place(t, kept))
                 while (!grow(t) && t.size < LargestSize) {
                 }
@@ -247,8 +237,7 @@ bool RgqTextPatches(const RgGlText* texts, int count, RgGlTextPatch* out)
         out[i] = RgGlTextPatch{false, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     RgqDrawingArea* area = dynamic_cast<RgqDrawingArea*>(RgDrawingArea::current());
     QGLWidget* widget = area ? dynamic_cast<QGLWidget*>(area->paintDevice()) : nullptr;
-    // Texts are painted into a framebuffer object of the view's context.
-    if (!widget || !QGLFramebufferObject::hasOpenGLFramebufferObjects())
+    if (!widget)
         return false;
     ContextTexts* t = textsOfCurrentContext();
     if (!t)
@@ -257,17 +246,18 @@ bool RgqTextPatches(const RgGlText* texts, int count, RgGlTextPatch* out)
         return true;
     const int sizeClass = RgGlGetFontSize();
 
+    std::unordered_map<std::string, Painted>& ofClass = t->painted[sizeClass];
     std::vector<std::string> missing;
+    std::unordered_set<std::string> seen;
     for (int i = 0; i < count; ++i) {
-        const std::string text = texts[i].text ? texts[i].text : "";
-        if (!t->painted.count({sizeClass, text}) &&
-            std::find(missing.begin(), missing.end(), text) == missing.end())
-            missing.push_back(text);
+        std::string text = texts[i].text ? texts[i].text : "";
+        if (!ofClass.count(text) && seen.insert(text).second)
+            missing.push_back(std::move(text));
     }
     if (!missing.empty()) {
         if (t->size == 0)
             grow(*t);
-        paint(*t, sizeClass, missing);
+        paint(*t, sizeClass, missing, *widget);
     }
     upload(*t);
 
@@ -297,7 +287,7 @@ bool RgqTextPatches(const RgGlText* texts, int count, RgGlTextPatch* out)
         if (wx < viewport[0] || wy < viewport[1] || wx > viewport[0] + viewport[2] ||
             wy > viewport[1] + viewport[3] || depth >= 1 || depth < 0)
             continue;
-        const Painted& p = t->painted[{sizeClass, texts[i].text ? texts[i].text : ""}];
+        const Painted& p = ofClass[texts[i].text ? texts[i].text : ""];
         if (!p.placed)
             return false;
         if (p.width == 0)

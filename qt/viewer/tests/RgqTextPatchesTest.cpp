@@ -1,0 +1,158 @@
+#include "qt/viewer/RgqTextPatches.h"
+
+#include <GL/gl.h>
+
+#include <functional>
+#include <vector>
+
+#include <QTest>
+
+#include "graphics/RgGl.h"
+#include "graphics/RgLRect.h"
+#include "qt/viewer/RgqGLWidget.h"
+#include "qt/widgets/tests/RqTestApp.h"
+
+namespace {
+
+struct Case {
+    int sizeClass;
+    const char* text;
+    float x, y;
+};
+
+// Ids and names at every size class, the one given in points among them,
+// with pairs a font kerns or joins.
+const Case Cases[] = {
+    {0, "1", 10, 180},        {0, "4711", 40, 180},     {0, "Camera 12", 100, 180},
+    {1, "AVWAY fifi", 10, 140}, {2, "north-east", 200, 140}, {5, "Tj%", 10, 40},
+    {5, "W1", 200, 40},
+};
+
+const uint32_t White = 0xffffff;
+
+void drawHook(RgqGLWidget* owner, void* data)
+{
+    (*static_cast<std::function<void(RgqGLWidget*)>*>(data))(owner);
+}
+
+class RgqTextPatchesTest : public RqWidgetTest
+{
+protected:
+    // What the widget shows after draw ran in a frame of its own, on a
+    // background that is not black, in pixel coordinates.
+    RgLRect picture(const std::function<void()>& draw)
+    {
+        RgLRect pixels;
+        int frames = 0;
+        std::function<void(RgqGLWidget*)> hook = [&](RgqGLWidget* owner) {
+            RgqGLWidget_Window* w = owner->glWindow();
+            glClearColor(0.1f, 0.2f, 0.3f, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glMatrixMode(GL_PROJECTION);
+            glLoadIdentity();
+            glOrtho(0, w->width, 0, w->height, -1, 1);
+            glMatrixMode(GL_MODELVIEW);
+            glLoadIdentity();
+            draw();
+            RgGlSetFontSize(0);
+            // The first frame of a new window may see the drawable at an
+            // older size.
+            if (++frames > 1)
+                w->grabPixels(pixels);
+        };
+        RgqGLWidget widget;
+        widget.resize(400, 200);
+        widget.setUserData(&hook);
+        widget.glWindow()->setDrawHook(drawHook);
+        widget.create();
+        EXPECT_TRUE(RqShowAndWait(&widget));
+        EXPECT_TRUE(RqWaitFor([&] { return frames > 0; }));
+        QTest::qWait(50);
+        widget.glWindow()->scheduleRedraw();
+        EXPECT_TRUE(RqWaitFor([&] { return !pixels.isEmpty(); }));
+        return pixels;
+    }
+};
+
+} // namespace
+
+// The patches drawn as the camera ids are, textured quads blended over what
+// is there, give exactly the pixels drawString paints for the same texts.
+TEST_F(RgqTextPatchesTest, PatchesShowWhatDrawStringPaints)
+{
+    const RgLRect painted = picture([] {
+        RgGlSetColor(White);
+        for (const Case& c : Cases) {
+            RgGlSetFontSize(c.sizeClass);
+            RgGlSetRasterPos(c.x, c.y, 0);
+            RgGlDrawText(c.text);
+        }
+    });
+    bool told = true;
+    const RgLRect patched = picture([&told] {
+        glEnable(GL_TEXTURE_2D);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glColor4ub(255, 255, 255, 255);
+        for (const Case& c : Cases) {
+            RgGlSetFontSize(c.sizeClass);
+            const RgGlText text = {c.x, c.y, 0, c.text, White | 0xff000000u};
+            RgGlTextPatch p;
+            told = RgqTextPatches(&text, 1, &p) && p.drawn && told;
+            if (!p.drawn)
+                continue;
+            glBindTexture(GL_TEXTURE_2D, p.texture);
+            glBegin(GL_QUADS);
+            glTexCoord2f(p.s0, p.t0);
+            glVertex2f(p.x0, p.y0);
+            glTexCoord2f(p.s1, p.t0);
+            glVertex2f(p.x1, p.y0);
+            glTexCoord2f(p.s1, p.t1);
+            glVertex2f(p.x1, p.y1);
+            glTexCoord2f(p.s0, p.t1);
+            glVertex2f(p.x0, p.y1);
+            glEnd();
+        }
+        glDisable(GL_BLEND);
+        glDisable(GL_TEXTURE_2D);
+    });
+    EXPECT_TRUE(told);
+    ASSERT_FALSE(painted.isEmpty());
+    ASSERT_EQ(painted.width(), patched.width());
+    ASSERT_EQ(painted.height(), patched.height());
+    const uint32_t background = painted.pixel(painted.width() - 1, painted.height() - 1);
+    int lit = 0, differ = 0;
+    for (int i = 0; i < painted.height(); ++i)
+        for (int j = 0; j < painted.width(); ++j) {
+            lit += painted.pixel(j, i) != background;
+            differ += painted.pixel(j, i) != patched.pixel(j, i);
+        }
+    // Each text lights pixels of its own.
+    EXPECT_GT(lit, 400);
+    EXPECT_EQ(differ, 0);
+}
+
+// A text painted once keeps its place; a new one joins the same texture.
+TEST_F(RgqTextPatchesTest, TextsShareOneTextureAndKeepTheirPlace)
+{
+    RgGlTextPatch first[2], again[3];
+    bool ok = false;
+    picture([&] {
+        RgGlSetFontSize(0);
+        const RgGlText two[2] = {{10, 10, 0, "17", 0xffffffffu}, {60, 10, 0, "17", 0xffffffffu}};
+        const RgGlText three[3] = {{10, 10, 0, "17", 0xffffffffu}, {60, 10, 0, "", 0xffffffffu},
+                                   {100, 10, 0, "18", 0xffffffffu}};
+        ok = RgqTextPatches(two, 2, first) && RgqTextPatches(three, 3, again);
+    });
+    ASSERT_TRUE(ok);
+    EXPECT_TRUE(first[0].drawn && first[1].drawn && again[0].drawn && again[2].drawn);
+    EXPECT_FALSE(again[1].drawn);
+    EXPECT_EQ(first[0].texture, again[2].texture);
+    EXPECT_EQ(first[0].s0, first[1].s0);
+    EXPECT_EQ(first[0].t0, first[1].t0);
+    EXPECT_EQ(first[0].x1 - first[0].x0, first[1].x1 - first[1].x0);
+    EXPECT_EQ(first[1].x0 - first[0].x0, 50);
+    EXPECT_EQ(first[0].s0, again[0].s0);
+    EXPECT_NE(again[0].s0, again[2].s0);
+}
