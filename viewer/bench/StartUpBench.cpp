@@ -1,6 +1,8 @@
 // Start-up of both viewers to their first drawn picture, for calibrations of
 // 100, 1000 and 5000 cameras on a ring, each beside a plain program that
-// reads the same file and draws the same primitives (StartUpPlainView). A
+// reads the same file and draws the same primitives (StartUpPlainView), and
+// stagemap-qt also beside the same plain program in a Qt window
+// (StartUpPlainQtView), whose start holds Qt's own. A
 // run starts the program with the swap probe preloaded and stops the clock
 // at the first buffer swap of its 3-D view drawn at its whole size, so every
 // figure holds the whole start: loading, toolkit, window, GL context, reading, building and the
@@ -25,6 +27,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/RtSStream.h"
@@ -47,6 +50,7 @@ struct Program {
 
 Program Programs[] = {
     {"plain", STARTUP_PLAIN_VIEW},
+    {"plain-qt", STARTUP_PLAIN_QT_VIEW},
     {"stagemap", STAGEMAP_PROGRAM},
     {"stagemap-qt", STAGEMAP_QT_PROGRAM},
 };
@@ -153,9 +157,9 @@ int main(int argc, char** argv)
             return 0;
         }
         if (std::strncmp(argv[i], "--stagemap=", 11) == 0)
-            Programs[1].path = argv[i] + 11;
+            Programs[2].path = argv[i] + 11;
         else if (std::strncmp(argv[i], "--stagemap_qt=", 14) == 0)
-            Programs[2].path = argv[i] + 14;
+            Programs[3].path = argv[i] + 14;
         else
             rest.push_back(argv[i]);
     }
@@ -169,13 +173,16 @@ int main(int argc, char** argv)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(5);
+    auto timed = [](const std::string& name, int n) {
+        return "StartUp/" + name + "/" + std::to_string(n) + "/iterations:5/manual_time";
+    };
+    const std::pair<const char*, const char*> pairs[] = {
+        {"stagemap", "plain"}, {"stagemap-qt", "plain"}, {"stagemap-qt", "plain-qt"}};
     for (int n : Sizes)
-        for (const Program& p : Programs)
-            if (std::strcmp(p.name, "plain") != 0)
-                ratios.push_back({std::string(p.name) + " / plain at " + std::to_string(n),
-                                  std::string("StartUp/") + p.name + "/" + std::to_string(n) +
-                                      "/iterations:5/manual_time",
-                                  "StartUp/plain/" + std::to_string(n) + "/iterations:5/manual_time"});
+        for (const auto& pair : pairs)
+            ratios.push_back({std::string(pair.first) + " / " + pair.second + " at " +
+                                  std::to_string(n),
+                              timed(pair.first, n), timed(pair.second, n)});
     RtBenchRunWithRatios(argc, argv, ratios);
     removeTempDir();
     return 0;
