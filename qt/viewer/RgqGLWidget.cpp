@@ -111,6 +111,28 @@ void RgqInstallTextFunctions()
     RgGlSetTextFunctions(functions);
 }
 
+bool RgqTextWindowPoint(double x, double y, double z, const double modelView[16],
+                        const double projection[16], const int viewport[4], double& wx, double& wy)
+{
+    const double in[4] = {x, y, z, 1};
+    double eye[4], clip[4];
+    for (int r = 0; r < 4; ++r)
+        eye[r] = modelView[r] * in[0] + modelView[4 + r] * in[1] + modelView[8 + r] * in[2] +
+                 modelView[12 + r] * in[3];
+    for (int r = 0; r < 4; ++r)
+        clip[r] = projection[r] * eye[0] + projection[4 + r] * eye[1] +
+                  projection[8 + r] * eye[2] + projection[12 + r] * eye[3];
+    double depth = 0;
+    wx = wy = 0;
+    if (clip[3] != 0) {
+        wx = (clip[0] / clip[3] + 1) * viewport[2] / 2 + viewport[0];
+        wy = (clip[1] / clip[3] + 1) * viewport[3] / 2 + viewport[1];
+        depth = (clip[2] / clip[3] + 1) / 2;
+    }
+    return !(wx < viewport[0] || wy < viewport[1] || wx > viewport[0] + viewport[2] ||
+             wy > viewport[1] + viewport[3] || depth >= 1 || depth < 0);
+}
+
 void RgqDrawingArea::drawText(const char* text, const QFont& font, float x, float y, float z)
 {
     QPaintDevice* device = paintDevice();
@@ -127,22 +149,8 @@ void RgqDrawingArea::drawText(const char* text, const QFont& font, float x, floa
     glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
     glGetDoublev(GL_PROJECTION_MATRIX, projection);
     glGetIntegerv(GL_VIEWPORT, viewport);
-    const double in[4] = {x, y, z, 1};
-    double eye[4], clip[4];
-    for (int r = 0; r < 4; ++r)
-        eye[r] = modelView[r] * in[0] + modelView[4 + r] * in[1] + modelView[8 + r] * in[2] +
-                 modelView[12 + r] * in[3];
-    for (int r = 0; r < 4; ++r)
-        clip[r] = projection[r] * eye[0] + projection[4 + r] * eye[1] +
-                  projection[8 + r] * eye[2] + projection[12 + r] * eye[3];
-    double wx = 0, wy = 0, depth = 0;
-    if (clip[3] != 0) {
-        wx = (clip[0] / clip[3] + 1) * viewport[2] / 2 + viewport[0];
-        wy = (clip[1] / clip[3] + 1) * viewport[3] / 2 + viewport[1];
-        depth = (clip[2] / clip[3] + 1) / 2;
-    }
-    if (wx < viewport[0] || wy < viewport[1] || wx > viewport[0] + viewport[2] ||
-        wy > viewport[1] + viewport[3] || depth >= 1 || depth < 0)
+    double wx, wy;
+    if (!RgqTextWindowPoint(x, y, z, modelView, projection, viewport, wx, wy))
         return;
 
     glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);

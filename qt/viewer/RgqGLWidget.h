@@ -224,5 +224,10 @@ private slots:
 void RgqInstallTextFunctions();
 // The font of a size class.
 QFont RgqTextFont(int sizeClass);
+// The window point (GL's y up) where a text at a scene point is painted,
+// through the given matrices and viewport; false when the point lies outside
+// the viewport or the depth range, where no text is painted.
+bool RgqTextWindowPoint(double x, double y, double z, const double modelView[16],
+                        const double projection[16], const int viewport[4], double& wx, double& wy);
 
 #endif

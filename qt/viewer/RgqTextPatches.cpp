@@ -261,7 +261,7 @@ bool RgqTextPatches(const RgGlText* texts, int count, RgGlTextPatch* out)
     }
     upload(*t);
 
-    // Where RgqDrawingArea::drawText paints: the same arithmetic.
+    // Where RgqDrawingArea::drawText paints.
     const int deviceHeight = widget->context()->device()->height();
     GLdouble modelView[16], projection[16];
     GLint viewport[4];
@@ -270,22 +270,9 @@ bool RgqTextPatches(const RgGlText* texts, int count, RgGlTextPatch* out)
     glGetIntegerv(GL_VIEWPORT, viewport);
     const float inv = 1.0f / float(t->size);
     for (int i = 0; i < count; ++i) {
-        const double in[4] = {texts[i].x, texts[i].y, texts[i].z, 1};
-        double eye[4], clip[4];
-        for (int r = 0; r < 4; ++r)
-            eye[r] = modelView[r] * in[0] + modelView[4 + r] * in[1] + modelView[8 + r] * in[2] +
-                     modelView[12 + r] * in[3];
-        for (int r = 0; r < 4; ++r)
-            clip[r] = projection[r] * eye[0] + projection[4 + r] * eye[1] +
-                      projection[8 + r] * eye[2] + projection[12 + r] * eye[3];
-        double wx = 0, wy = 0, depth = 0;
-        if (clip[3] != 0) {
-            wx = (clip[0] / clip[3] + 1) * viewport[2] / 2 + viewport[0];
-            wy = (clip[1] / clip[3] + 1) * viewport[3] / 2 + viewport[1];
-            depth = (clip[2] / clip[3] + 1) / 2;
-        }
-        if (wx < viewport[0] || wy < viewport[1] || wx > viewport[0] + viewport[2] ||
-            wy > viewport[1] + viewport[3] || depth >= 1 || depth < 0)
+        double wx, wy;
+        if (!RgqTextWindowPoint(texts[i].x, texts[i].y, texts[i].z, modelView, projection, viewport,
+                                wx, wy))
             continue;
         const Painted& p = ofClass[texts[i].text ? texts[i].text : ""];
         if (!p.placed)
