@@ -219,7 +219,10 @@ TEST_F(RagqSceneManipTest, PlainRightPressOpensTheModeMenuAndItsReleaseStillReac
 
     QTest::keyClick(view->menu, Qt::Key_Escape);
     ASSERT_TRUE(RqWaitFor([this] { return !view->menu->isVisible(); }));
-    release(Qt::RightButton, Qt::NoModifier, at);
+    // Straight to the GL widget: the crossing events of the popup's pointer
+    // grab carry the server's real buttons, and a synthetic release through
+    // the window after them would be taken for a motion.
+    QTest::mouseRelease(view->glWindow()->glWidget, Qt::RightButton, Qt::NoModifier, at);
     EXPECT_EQ(countStartingWith("release 3 0 50 60"), 1);
     EXPECT_EQ(view->mouseMode, int(RagSceneManip::Tumble));
 }
