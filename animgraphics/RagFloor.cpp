@@ -155,22 +155,18 @@ void RagFloor::drawGridLines() const
         line(grid_.centre, minA, 0.0f, maxA, 0.0f);
         const float s = gridSpacing;
         if (gridDrawable(s, minA, maxA, minB, maxB)) {
-            for (int sign = -1; sign <= 1; sign += 2) {
-                for (double k = 1;; ++k) {
-                    const float a = float(sign * k * s);
-                    if (sign < 0 ? a < minA : a > maxA)
-                        break;
-                    line(grid_.thin, a, minB, a, maxB);
-                }
-            }
-            for (int sign = -1; sign <= 1; sign += 2) {
-                for (double k = 1;; ++k) {
-                    const float b = float(sign * k * s);
-                    if (sign < 0 ? b < minB : b > maxB)
-                        break;
-                    line(grid_.thin, minA, b, maxA, b);
-                }
-            }
+            // Every spacing out from the centre line, each way, up to lo and hi.
+            auto steps = [s](float lo, float hi, auto at) {
+                for (int sign = -1; sign <= 1; sign += 2)
+                    for (double k = 1;; ++k) {
+                        const float v = float(sign * k * s);
+                        if (sign < 0 ? v < lo : v > hi)
+                            break;
+                        at(v);
+                    }
+            };
+            steps(minA, maxA, [&](float a) { line(grid_.thin, a, minB, a, maxB); });
+            steps(minB, maxB, [&](float b) { line(grid_.thin, minA, b, maxA, b); });
         }
     }
     glEnableClientState(GL_VERTEX_ARRAY);

@@ -561,43 +561,38 @@ const RgwTextCacheEntry* RgwTextCache()
     return cacheHead;
 }
 
-void RgwForgetTextContext(GLXContext context)
+namespace {
+
+// Takes the entries of one context out of a list, each freed by release.
+template <class Entry, class Release>
+void forgetEntries(Entry*& head, GLXContext context, Release release)
 {
-    RgwTextCacheEntry** link = &cacheHead;
+    Entry** link = &head;
     while (*link) {
-        RgwTextCacheEntry* e = *link;
+        Entry* e = *link;
         if (e->context != context) {
             link = &e->next;
             continue;
         }
         *link = e->next;
+        release(e);
+        delete e;
+    }
+}
+
+} // namespace
+
+void RgwForgetTextContext(GLXContext context)
+{
+    forgetEntries(cacheHead, context, [](RgwTextCacheEntry* e) {
         glDeleteLists(e->firstList, e->listCount);
         if (e->textures) {
             glDeleteTextures(RtFont::GlyphCount, e->textures);
             delete[] e->textures;
         }
-        delete e;
-    }
-    AtlasEntry** al = &atlasHead;
-    while (*al) {
-        AtlasEntry* a = *al;
-        if (a->context != context) {
-            al = &a->next;
-            continue;
-        }
-        *al = a->next;
-        glDeleteTextures(1, &a->texture);
-        delete a;
-    }
-    XFontLists** xl = &xFontLists;
-    while (*xl) {
-        XFontLists* l = *xl;
-        if (l->context != context) {
-            xl = &l->next;
-            continue;
-        }
-        *xl = l->next;
+    });
+    forgetEntries(atlasHead, context, [](AtlasEntry* a) { glDeleteTextures(1, &a->texture); });
+    forgetEntries(xFontLists, context, [](XFontLists* l) {
         glDeleteLists(l->first, static_cast<int>(xFonts[l->sizeClass]->max_char_or_byte2) + 1);
-        delete l;
-    }
+    });
 }

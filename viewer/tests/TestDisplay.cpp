@@ -295,6 +295,16 @@ bool TestDisplay::drag(Window window, int x0, int y0, int x1, int y1, int button
     return release(button) && moved;
 }
 
+bool TestDisplay::slowDrag(Window window, int x0, int y0, int x1, int y1, int button)
+{
+    if (!movePointer(window, x0, y0) || !press(button))
+        return false;
+    TestSleepMs(100);
+    const bool moved = movePointer(window, x1, y1);
+    TestSleepMs(300);
+    return release(button) && moved;
+}
+
 bool TestDisplay::fakeKey(unsigned keycode, bool down)
 {
     XTestFakeKeyEvent(m_display, keycode, down ? True : False, CurrentTime);

@@ -59,6 +59,9 @@ public:
     bool release(int button);
     // Press at the start, moves in steps, release at the end.
     bool drag(Window window, int x0, int y0, int x1, int y1, int button = 1, int steps = 10);
+    // One motion of a held button, with time after the press and after the
+    // motion for the program to take each in before the next.
+    bool slowDrag(Window window, int x0, int y0, int x1, int y1, int button = 1);
     // Keys as "Return", "a", "ctrl+shift+z", "alt+F4": modifiers ctrl,
     // shift, alt and super before a key named as XStringToKeysym knows it.
     bool key(const std::string& combination);

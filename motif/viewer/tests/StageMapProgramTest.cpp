@@ -612,12 +612,7 @@ TEST_F(StageMapProgramTest, TheViewShowsTheSameGlyphsLabelsAndHighlights)
 
         // One motion of the held left button, away from every glyph.
         const int x = view.x + view.width / 2, y = view.y + view.height / 2 - 60;
-        ASSERT_TRUE(display.movePointer(window, x, y));
-        ASSERT_TRUE(display.press(1));
-        TestSleepMs(100);
-        ASSERT_TRUE(display.movePointer(window, x + 40, y));
-        TestSleepMs(300);
-        ASSERT_TRUE(display.release(1));
+        ASSERT_TRUE(display.slowDrag(window, x, y, x + 40, y));
         const TestImage tumbled = settledView(display, window, view, &edited);
         ASSERT_FALSE(tumbled.isEmpty()) << r.name;
         EXPECT_TRUE(MatchesPicture(tumbled, std::string(r.name) + "-tumbled", 2, maxOff, 4));
