@@ -200,9 +200,9 @@ struct MainDrawable::Batch {
     std::vector<int> highlightIds;     // the selection they show
     std::vector<GLfloat> highlights;   // line ends
 
-    // True when the cameras differ from the sources; then the sources are
-    // the cameras' and the arrays are made anew.
-    bool update(const Cameras& cameras)
+    // When the cameras differ from the sources, the sources become the
+    // cameras' and the arrays are made anew.
+    void update(const Cameras& cameras)
     {
         bool same = sources.size() == size_t(cameras.count);
         std::vector<Source> now;
@@ -219,10 +219,9 @@ struct MainDrawable::Batch {
             now.push_back(source);
         }
         if (same)
-            return false;
+            return;
         sources.swap(now);
         make();
-        return true;
     }
 
     void make()
