@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "base/RtStatus.h"
+#include "motif/widgets/RwBasics.h"
 #include "motif/viewer/MotifView3D.h"
 
 // Used only when no application defaults file for "StageMap" is installed.
@@ -102,6 +103,7 @@ bool MotifRunViewer(int argc, char** argv, const RtStr& calibrationFile,
     XtAppContext app = nullptr;
     Widget topLevel = XtVaAppInitialize(&app, "StageMap", nullptr, 0, &argc, argv,
                                         const_cast<String*>(MotifFallbackResources), nullptr);
+    RwRefuseDrags(topLevel);
     std::unique_ptr<MotifView3D> view(new MotifView3D);
     view->buildWidgets(topLevel, "stagebox");
 

@@ -2,6 +2,7 @@
 
 #include <X11/Xresource.h>
 #include <X11/cursorfont.h>
+#include <Xm/Display.h>
 #include <Xm/Protocols.h>
 #include <Xm/ScrolledW.h>
 #include <Xm/Text.h>
@@ -630,6 +631,22 @@ bool RwWaitUntil(Widget w, int* done)
 int RwModalDepth()
 {
     return gModalDepth;
+}
+
+namespace {
+
+void refuseDrag(Widget, XtPointer, XtPointer callData)
+{
+    static_cast<XmDragStartCallbackStruct*>(callData)->doit = False;
+}
+
+}  // namespace
+
+void RwRefuseDrags(Widget w)
+{
+    Widget display = XmGetXmDisplay(XtDisplay(w));
+    XtRemoveCallback(display, XmNdragStartCallback, refuseDrag, nullptr);
+    XtAddCallback(display, XmNdragStartCallback, refuseDrag, nullptr);
 }
 
 // ---- Window manager ----

@@ -89,6 +89,12 @@ bool RwIsShowing(Widget w);
 // Runs events until *done is set (true) or w stops showing (false).
 bool RwWaitUntil(Widget w, int* done);
 int RwModalDepth();
+// Refuses every drag the toolkit would start on the display of w: the
+// programs offer no drag and drop, and a drag start holds the pointer,
+// keyboard and server while it runs its own loop, so a modal box opened
+// inside it (a field validated as it loses the focus) cannot be answered
+// and the drag's state is stale when it returns.
+void RwRefuseDrags(Widget w);
 
 // ---- Window manager ----
 

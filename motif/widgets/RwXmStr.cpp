@@ -8,10 +8,37 @@
 
 namespace {
 
+// A line end becomes a separator, so that labels and message boxes show
+// the text's lines as lines; toStr gives them back as line ends.
 XmString create(const char* text)
 {
     return text == nullptr ? nullptr
-                           : XmStringCreate(RtUnconst(text), RtUnconst(XmFONTLIST_DEFAULT_TAG));
+                           : XmStringCreateLtoR(RtUnconst(text), RtUnconst(XmFONTLIST_DEFAULT_TAG));
+}
+
+// The text of the string's segments of the default tag, a separator given
+// back as a line end; null when it has none of that tag. The caller frees it.
+char* textOf(XmString string)
+{
+    char* first = nullptr;
+    if (string == nullptr
+        || !XmStringGetLtoR(string, RtUnconst(XmFONTLIST_DEFAULT_TAG), &first)
+        || first == nullptr)
+        return nullptr;
+    XtFree(first);
+    static XmParseMapping lineEnds[1] = {nullptr};
+    if (lineEnds[0] == nullptr) {
+        XmString separator = XmStringSeparatorCreate();
+        Arg args[3];
+        XtSetArg(args[0], XmNpattern, "\n");
+        XtSetArg(args[1], XmNincludeStatus, XmINSERT);
+        XtSetArg(args[2], XmNsubstitute, separator);
+        lineEnds[0] = XmParseMappingCreate(args, 3);
+        XmStringFree(separator);
+    }
+    return static_cast<char*>(XmStringUnparse(string, RtUnconst(XmFONTLIST_DEFAULT_TAG),
+                                              XmCHARSET_TEXT, XmCHARSET_TEXT, lineEnds, 1,
+                                              XmOUTPUT_ALL));
 }
 
 char* gTextBuffer = nullptr;
@@ -73,10 +100,8 @@ RwXmStr& RwXmStr::operator=(const RtStr& text)
 
 RtStr RwXmStr::toStr() const
 {
-    char* text = nullptr;
-    if (string_ == nullptr
-        || !XmStringGetLtoR(string_, RtUnconst(XmFONTLIST_DEFAULT_TAG), &text)
-        || text == nullptr)
+    char* text = textOf(string_);
+    if (text == nullptr)
         return RtStr();
     RtStr result(text);
     XtFree(text);
@@ -99,9 +124,7 @@ const char* RwXmStringText(XmString string)
 {
     if (gTextBuffer != nullptr)
         XtFree(gTextBuffer);
-    gTextBuffer = nullptr;
-    if (string != nullptr)
-        XmStringGetLtoR(string, RtUnconst(XmFONTLIST_DEFAULT_TAG), &gTextBuffer);
+    gTextBuffer = textOf(string);
     return gTextBuffer;
 }
 

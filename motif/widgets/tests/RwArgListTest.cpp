@@ -201,6 +201,25 @@ TEST(RwXmStr, HoldsCopiesAndConvertsBack)
     EXPECT_TRUE(fromNull.isNull());
 }
 
+TEST(RwXmStr, LineEndsAreLines)
+{
+    // Each line end starts a line of the shown text, and comes back as a
+    // line end; an empty line and a closing line end count too.
+    struct Row {
+        const char* text;
+        int lines;
+    };
+    for (const Row& r : {Row{"one line", 1}, Row{"StageMap\n\nCopyright\nAll", 4}, Row{"end\n", 2}}) {
+        RwXmStr s(r.text);
+        EXPECT_EQ(XmStringLineCount(s.xmString()), r.lines) << r.text;
+        EXPECT_EQ(s.toStr(), RtStr(r.text)) << r.text;
+        XmString plain = RwXmStringCreate(r.text);
+        EXPECT_EQ(XmStringLineCount(plain), r.lines) << r.text;
+        EXPECT_STREQ(RwXmStringText(plain), r.text);
+        RwXmStringFree(plain);
+    }
+}
+
 TEST(RwXmStr, TextBufferServesOneCallAtATime)
 {
     XmString one = RwXmStringCreate("one");

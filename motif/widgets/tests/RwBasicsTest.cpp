@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "base/RtDirConfig.h"
+#include "motif/widgets/RwArgList.h"
 #include "motif/widgets/RwCreateWidget.h"
 #include "motif/widgets/RwTimedEvent.h"
 #include "motif/widgets/tests/RwTestApp.h"
@@ -468,3 +469,34 @@ TEST_F(RwBasics, ScrolledTextTakesItsLookOnlyWhenABackgroundIsFound)
 
 }  // namespace
 
+
+TEST_F(RwBasics, RefusedDragsLeaveTheFocusWhereItWas)
+{
+    // A middle drag on a label starts no drag, so the field that has the
+    // focus keeps it and is not validated. (A drag would hold the server:
+    // the test's own input would wait for it.)
+    Widget field = RwCreateManagedWidget(XmCreateTextField, form, "field");
+    RwArgList labelArgs;
+    labelArgs.attachTo("T", field);
+    Widget label = RwCreateManagedWidget(XmCreateLabel, form, "label", labelArgs);
+    RwRefuseDrags(shell);
+    RwTest::show(shell);
+    static int losses;
+    losses = 0;
+    XtAddCallback(field, XmNlosingFocusCallback, [](Widget, XtPointer, XtPointer) { ++losses; },
+                  nullptr);
+    XmTextFieldSetString(field, const_cast<char*>("abc"));
+    RwTest::click(field, 5, 5);
+    RwTest::runUntilIdle();
+    ASSERT_EQ(XmGetFocusWidget(shell), field);
+
+    RwTest::movePointer(label, 4, 4);
+    RwTest::pressButton(2);
+    RwTest::runFor(50);
+    RwTest::movePointer(label, 40, 12);
+    RwTest::runFor(300);
+    RwTest::releaseButton(2);
+    RwTest::runFor(100);
+    EXPECT_EQ(XmGetFocusWidget(shell), field);
+    EXPECT_EQ(losses, 0);
+}

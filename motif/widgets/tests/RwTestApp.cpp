@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "motif/widgets/RwTimedEvent.h"
+#include "motif/widgets/RwXmStr.h"
 
 // Motif's labels keep the accelerator texts they are given past their end,
 // allocated through Xt.
@@ -376,11 +377,9 @@ std::string labelText(Widget label)
     XmString string = nullptr;
     XtVaGetValues(label, XmIsMessageBox(label) ? XmNmessageString : XmNlabelString, &string,
                   nullptr);
-    char* text = static_cast<char*>(
-        XmStringUnparse(string, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
-    std::string result = text != nullptr ? text : "";
-    XtFree(text);
+    const RwXmStr text(string);
     XmStringFree(string);
+    const std::string result = text.toStr().isNull() ? "" : text.toStr().c_str();
     return result;
 }
 
