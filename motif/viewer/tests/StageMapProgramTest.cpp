@@ -9,6 +9,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "animgraphics/RagSceneManip.h"
@@ -621,3 +622,300 @@ TEST_F(StageMapProgramTest, TheViewShowsTheSameGlyphsLabelsAndHighlights)
 }
 
 }  // namespace
+
+// ---- Any button on any widget, while a field holds text it refuses ----
+
+// The text fields of a shot, in reading order.
+std::vector<TestRect> fieldsInReadingOrder(const TestImage& shot)
+{
+    std::vector<TestRect> fields = textFieldsIn(shot, shot.bounds());
+    std::sort(fields.begin(), fields.end(), [](const TestRect& a, const TestRect& b) {
+        return a.y + a.height / 2 < b.y || (a.y <= b.y + b.height / 2 && a.x < b.x);
+    });
+    return fields;
+}
+
+// A place to press on a window: a point of it that none of its children
+// covers, so that gadgets (a message box's text, a form's labels) and the
+// window itself take the press.
+struct PressTarget {
+    Window window;
+    int x, y;
+    int width, height;
+    bool leaf;
+};
+
+std::vector<PressTarget> pressTargets(TestDisplay& display, Window top)
+{
+    std::vector<Window> windows = display.descendants(top);
+    windows.insert(windows.begin(), top);
+    std::vector<PressTarget> targets;
+    for (Window w : windows) {
+        XWindowAttributes own;
+        if (!XGetWindowAttributes(display.display(), w, &own) || own.width < 4 || own.height < 4)
+            continue;
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        std::vector<TestRect> covered;
+        if (XQueryTree(display.display(), w, &root, &parent, &children, &count)) {
+            for (unsigned i = 0; i < count; ++i) {
+                XWindowAttributes a;
+                if (XGetWindowAttributes(display.display(), children[i], &a) && a.map_state == IsViewable)
+                    covered.push_back({a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width});
+            }
+            XFree(children);
+        }
+        // A large window without children draws gadgets (a message box's
+        // text, symbol and buttons): nine places on it; else the first
+        // free one of a finer grid.
+        const bool gadgets = covered.empty() && own.width > 100 && own.height > 60;
+        const int steps = gadgets ? 6 : 8;
+        bool found = false;
+        for (int gy = 1; gy < steps && !found; gy += gadgets ? 2 : 1)
+            for (int gx = 1; gx < steps && !found; gx += gadgets ? 2 : 1) {
+                const int x = own.width * gx / steps, y = own.height * gy / steps;
+                const bool free = std::none_of(covered.begin(), covered.end(), [&](const TestRect& r) {
+                    return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+                });
+                if (free)
+                    targets.push_back({w, x, y, own.width, own.height, covered.empty()});
+                found = free && !gadgets;
+            }
+    }
+    // One of each shape: the fields of a row, the buttons of a box are alike.
+    std::vector<PressTarget> distinct;
+    for (const PressTarget& t : targets)
+        if (std::none_of(distinct.begin(), distinct.end(), [&](const PressTarget& d) {
+                return d.width == t.width && d.height == t.height && d.leaf == t.leaf &&
+                       (d.window != t.window || (d.x == t.x && d.y == t.y));
+            }))
+            distinct.push_back(t);
+    return distinct;
+}
+
+struct DialogCase {
+    const char* name;
+    const char* title;  // empty: the main window
+    // Keys after F10 on the main window that open it; none for the lattice
+    // window, which every case opens first.
+    std::vector<std::string> menuKeys;
+    bool modal;
+};
+
+const DialogCase kDialogCases[] = {
+    {"Lattice", "Visibility Lattice", {}, false},
+    {"ErrorBox", "Error", {}, true},
+    {"MainWindow", "", {}, false},
+    {"Floor", "Floor Preferences", {"Right", "Right", "Right", "Right", "Return", "Down", "Return"}, false},
+    {"Changes", "Changes", {"Left", "Return", "Down", "Return"}, false},
+    {"Version", "Information", {"Left", "Return", "Return"}, true},
+    {"OpenCalibration", "Open Calibration", {"Return", "Return"}, true},
+};
+
+void PrintTo(const DialogCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// Each window's places are shared among this many tests, which run side
+// by side.
+const int kParts = 4;
+
+class StageMapAnyInputTest : public StageMapProgramTest,
+                             public ::testing::WithParamInterface<std::tuple<DialogCase, int>>
+{
+protected:
+    void SetUp() override
+    {
+        StageMapProgramTest::SetUp();
+        ASSERT_TRUE(display.open()) << display.error();
+        // Input as a user's: never held back by a grab of the server.
+        ASSERT_TRUE(display.setGrabControl(true));
+        main = startOnSample();
+        ASSERT_NE(main, 0u) << program.errors();
+        ASSERT_TRUE(openFromMenu({"Right", "Right", "Right", "Return", "Return"}));
+        lattice = display.waitForWindowByName("Visibility Lattice");
+        ASSERT_NE(lattice, 0u);
+        const std::vector<TestRect> fields = fieldsInReadingOrder(display.screenshot(lattice));
+        ASSERT_GE(fields.size(), 6u);
+        minX = fields[4];
+        maxX = fields[5];
+    }
+
+    bool openFromMenu(const std::vector<std::string>& keys)
+    {
+        if (!display.focus(main) || !display.movePointer(main, 300, 300) || !display.key("F10"))
+            return false;
+        for (const std::string& k : keys) {
+            TestSleepMs(150);
+            if (!display.key(k))
+                return false;
+        }
+        return true;
+    }
+
+    // "abc" in Min X, which has the focus: leaving it validates it.
+    bool spoil()
+    {
+        return display.focus(lattice) && display.click(lattice, minX.x + 10, minX.y + minX.height / 2) &&
+               display.key("ctrl+slash") && display.type("abc");
+    }
+
+    // The case's window, opened when it is not shown; 0 when it does not
+    // open.
+    Window open(const DialogCase& c)
+    {
+        const std::string title = *c.title ? c.title : "StageMap - " + kSample;
+        if (shown != 0 && display.isViewable(shown) && display.windowName(shown) == title)
+            return shown;
+        if ((shown = display.waitForWindowByName(title, 100)) != 0)
+            return shown;
+        if (std::string(c.name) == "ErrorBox") {
+            // Leaving the field for the next one shows its error.
+            if (!spoil() || !display.click(lattice, maxX.x + 10, maxX.y + maxX.height / 2))
+                return 0;
+        } else {
+            // A modal window keeps the lattice window from input: the
+            // field holds its text unfocused then.
+            if (c.modal && !spoil())
+                return 0;
+            // Leaving the field for the main window shows its error; the
+            // focus goes back where the pointer is once that is answered.
+            if (!display.movePointer(main, 300, 300))
+                return 0;
+            for (int attempt = 0; attempt < 4 && !errorShown(); ++attempt) {
+                display.focus(main);
+                TestSleepMs(300);
+                if (!answerErrors())
+                    return 0;
+            }
+            if (!openFromMenu(c.menuKeys))
+                return 0;
+        }
+        return shown = display.waitForWindowByName(title, 10000);
+    }
+
+    bool errorShown()
+    {
+        for (Window w : display.topLevelWindows())
+            if (display.windowName(w) == "Error")
+                return true;
+        return false;
+    }
+
+    // Answers every error box with Return and closes what holds the
+    // pointer (a posted menu, a combo box's list: Escape, then a click
+    // outside every window), as a user does before going on; false when
+    // one stays.
+    bool answerErrors()
+    {
+        display.releaseAllButtons();
+        const Window root = DefaultRootWindow(display.display());
+        int grabbed = 0;
+        for (const long long end = TestNowMs() + 10000; TestNowMs() < end; TestSleepMs(100)) {
+            bool any = false;
+            for (Window w : display.topLevelWindows())
+                if (display.windowName(w) == "Error") {
+                    any = true;
+                    display.focus(w);
+                    display.key("Return");
+                }
+            if (display.pointerGrabbedElsewhere()) {
+                any = true;
+                if (grabbed++ % 2 == 0)
+                    display.key("Escape");
+                else
+                    display.click(root, display.screenWidth() - 5, display.screenHeight() - 5);
+            }
+            if (!any)
+                return true;
+        }
+        return false;
+    }
+
+    // The program takes no more than a tenth of the processor for 300 ms
+    // within 10 s (a redraw may take its time first).
+    bool becomesIdle()
+    {
+        for (const long long end = TestNowMs() + 10000; TestNowMs() < end;) {
+            const long long before = program.cpuMs();
+            TestSleepMs(300);
+            const long long after = program.cpuMs();
+            if (before < 0 || after < 0)
+                return false;
+            if (after - before <= 30)
+                return true;
+        }
+        return false;
+    }
+
+    Window main = 0, lattice = 0, shown = 0;
+    TestRect minX{}, maxX{};
+};
+
+TEST_P(StageMapAnyInputTest, EveryButtonOnEveryKindOfWidgetLeavesItAliveAndIdle)
+{
+    const DialogCase& c = std::get<0>(GetParam());
+    const int part = std::get<1>(GetParam());
+    Window window = open(c);
+    ASSERT_NE(window, 0u) << program.errors();
+    std::vector<PressTarget> targets = pressTargets(display, window);
+    ASSERT_GE(targets.size(), 2u);
+    for (size_t i = part; i < targets.size(); i += kParts)
+        for (int button = 1; button <= 3; ++button) {
+            std::ostringstream what;
+            what << c.name << ": button " << button << " on window " << i << " of " << targets.size()
+                 << " (" << targets[i].width << "x" << targets[i].height << " at " << targets[i].x << ","
+                 << targets[i].y << ")";
+            // A press may have closed it; a message box comes back anew.
+            const Window now = open(c);
+            ASSERT_NE(now, 0u) << what.str() << program.errors();
+            if (now != window) {
+                window = now;
+                targets = pressTargets(display, window);
+                ASSERT_GT(targets.size(), i) << what.str();
+            }
+            if (!c.modal) {
+                ASSERT_TRUE(spoil()) << what.str();
+            }
+            ASSERT_TRUE(display.movePointer(targets[i].window, targets[i].x, targets[i].y)) << what.str();
+            ASSERT_TRUE(display.press(button)) << what.str();
+            TestSleepMs(250);
+            ASSERT_TRUE(display.release(button)) << what.str();
+            ASSERT_TRUE(display.serverAnswers(2000)) << what.str();
+            ASSERT_TRUE(program.isRunning()) << what.str() << program.errors();
+            ASSERT_TRUE(answerErrors()) << what.str() << ": a box or a grab stays";
+            ASSERT_TRUE(becomesIdle()) << what.str();
+        }
+    EXPECT_TRUE(program.isRunning()) << program.errors();
+    EXPECT_EQ(program.errors().find("Sanitizer"), std::string::npos) << program.errors();
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, StageMapAnyInputTest,
+                         ::testing::Combine(::testing::ValuesIn(kDialogCases), ::testing::Range(0, kParts)),
+                         [](const ::testing::TestParamInfo<std::tuple<DialogCase, int>>& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    std::to_string(std::get<1>(info.param));
+                         });
+
+TEST_F(StageMapProgramTest, TheVersionBoxShowsItsTextLineByLine)
+{
+    ASSERT_TRUE(display.open()) << display.error();
+    const Window window = startOnSample();
+    ASSERT_NE(window, 0u) << program.errors();
+    ASSERT_TRUE(display.focus(window));
+    ASSERT_TRUE(display.movePointer(window, 300, 300));
+    for (const char* k : {"F10", "Left", "Return", "Return"}) {
+        ASSERT_TRUE(display.key(k));
+        TestSleepMs(150);
+    }
+    const Window box = display.waitForWindowByName("Information", 10000);
+    ASSERT_NE(box, 0u);
+    const TestImage shot = display.screenshot(box);
+    // The text above the button row, right of the symbol: one row of
+    // glyphs per line, the empty line after the version in the gap.
+    const std::vector<int> rows = textRowsIn(shot, {30, 0, shot.width() - 30, shot.height() * 2 / 3});
+    ASSERT_GE(rows.size(), 4u) << shot.width() << "x" << shot.height();
+    EXPECT_GT(rows[1] - rows[0], (rows[2] - rows[1]) * 3 / 2) << "the empty line";
+    EXPECT_LT(shot.width(), 700);
+}
