@@ -1,3 +1,5 @@
+#include <signal.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -121,6 +123,99 @@ TEST_F(ProgramDriverTest, CloseEndsTheClientWithItsStatus)
     EXPECT_EQ("closed\n", client.output().substr(client.output().size() - 7));
     // A window that takes no part in the protocol is not sent the message.
     EXPECT_FALSE(display.sendDeleteWindow(DefaultRootWindow(display.display())));
+}
+
+// Another client's grabs, as a toolkit's drag start or menu holds them.
+TEST_F(ProgramDriverTest, GrabsOfAnotherClientAreSeenWithoutHanging)
+{
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(nullptr, other);
+    EXPECT_TRUE(display.serverAnswers());
+    EXPECT_FALSE(display.pointerGrabbedElsewhere());
+
+    ASSERT_EQ(GrabSuccess, XGrabPointer(other, DefaultRootWindow(other), False, ButtonPressMask,
+                                        GrabModeAsync, GrabModeAsync, None, None, CurrentTime));
+    XSync(other, False);
+    EXPECT_TRUE(display.pointerGrabbedElsewhere());
+    EXPECT_TRUE(display.pointerGrabbedElsewhere());  // asking leaves it as it was
+    XUngrabPointer(other, CurrentTime);
+    XSync(other, False);
+    EXPECT_FALSE(display.pointerGrabbedElsewhere());
+
+    ASSERT_TRUE(display.setGrabControl(true));
+    XGrabServer(other);
+    XSync(other, False);
+    const long long before = TestNowMs();
+    EXPECT_FALSE(display.serverAnswers(300));
+    EXPECT_LT(TestNowMs() - before, 5000);
+    // Our own input still goes through and reaches the grabbing client.
+    EXPECT_TRUE(display.click(window, 15, 25));
+    XUngrabServer(other);
+    XSync(other, False);
+    EXPECT_TRUE(display.serverAnswers());
+    EXPECT_TRUE(client.waitForOutput("button 1 at 15 25\n", 5000)) << client.output();
+    XCloseDisplay(other);
+}
+
+TEST_F(ProgramDriverTest, WindowTreesAndButtonsLeftDown)
+{
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(nullptr, other);
+    const Window root = DefaultRootWindow(other);
+    const Window top = XCreateSimpleWindow(other, root, 400, 300, 200, 200, 0, 0, 0);
+    const Window child = XCreateSimpleWindow(other, top, 10, 10, 100, 100, 0, 0, 0);
+    const Window grandchild = XCreateSimpleWindow(other, child, 5, 5, 20, 20, 0, 0, 0);
+    const Window hidden = XCreateSimpleWindow(other, top, 150, 150, 20, 20, 0, 0, 0);
+    XSetWindowAttributes attributes = {};
+    attributes.override_redirect = True;
+    const Window popup = XCreateWindow(other, root, 700, 300, 50, 50, 0, CopyFromParent, InputOutput,
+                                       CopyFromParent, CWOverrideRedirect, &attributes);
+    XCreateSimpleWindow(other, root, 0, 0, 10, 10, 0, 0, 0);  // never mapped
+    XMapWindow(other, grandchild);
+    // Mapped, but inside an unmapped one: not viewable.
+    XMapWindow(other, XCreateSimpleWindow(other, hidden, 0, 0, 5, 5, 0, 0, 0));
+    XMapWindow(other, child);
+    XMapWindow(other, top);
+    XMapWindow(other, popup);
+    XSync(other, False);
+
+    EXPECT_EQ((std::vector<Window>{window, top, popup}), display.topLevelWindows());
+    EXPECT_EQ((std::vector<Window>{child, grandchild}), display.descendants(top));
+    EXPECT_TRUE(display.descendants(window).empty());
+
+    ASSERT_TRUE(display.movePointer(window, 50, 60));
+    ASSERT_TRUE(display.press(1));
+    ASSERT_TRUE(display.press(3));
+    ASSERT_TRUE(display.releaseAllButtons());
+    Window r, c;
+    int rx, ry, x, y;
+    unsigned mask = ~0u;
+    ASSERT_TRUE(XQueryPointer(display.display(), DefaultRootWindow(display.display()), &r, &c, &rx, &ry, &x,
+                              &y, &mask));
+    EXPECT_EQ(0u, mask & (Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask));
+    EXPECT_TRUE(client.waitForOutput("release 3 at 50 60\n", 5000)) << client.output();
+    EXPECT_NE(std::string::npos, client.output().find("release 1 at 50 60\n")) << client.output();
+    XCloseDisplay(other);
+}
+
+TEST(TestProgramTest, CpuTimeOfTheRunningProgram)
+{
+    TestProgram busy, idle;
+    EXPECT_EQ(-1, busy.pid());
+    EXPECT_EQ(-1, busy.cpuMs());
+    ASSERT_TRUE(busy.start("/bin/sh", {"-c", "while :; do :; done"}));
+    ASSERT_TRUE(idle.start("/bin/sleep", {"30"}));
+    EXPECT_GT(busy.pid(), 0);
+    EXPECT_EQ(0, kill(busy.pid(), 0));
+    const long long end = TestNowMs() + 10000;
+    while (busy.cpuMs() < 200 && TestNowMs() < end)
+        TestSleepMs(20);
+    EXPECT_GE(busy.cpuMs(), 200);
+    EXPECT_GE(idle.cpuMs(), 0);
+    EXPECT_LT(idle.cpuMs(), 100);
+    busy.stop();
+    EXPECT_EQ(-1, busy.pid());
+    EXPECT_EQ(-1, busy.cpuMs());
 }
 
 TEST(TestProgramTest, ProgramsRunWithPrivateDirectoriesAndKeepTheirOutput)

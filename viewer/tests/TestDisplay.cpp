@@ -6,9 +6,13 @@
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <vector>
 
 #include "viewer/tests/TestProgram.h"
@@ -531,6 +535,108 @@ bool TestDisplay::sendDeleteWindow(Window window)
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(m_display, window, False, NoEventMask, &event);
     return sync();
+}
+
+bool TestDisplay::setGrabControl(bool impervious)
+{
+    XTestGrabControl(m_display, impervious ? True : False);
+    return sync();
+}
+
+bool TestDisplay::serverAnswers(int timeoutMs)
+{
+    // A fresh connection in a child: while the server is grabbed its setup
+    // or its round trip waits, and only the child is left waiting, then killed.
+    const std::string name = DisplayString(m_display);
+    XFlush(m_display);
+    const pid_t child = fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        Display* other = XOpenDisplay(name.c_str());
+        if (!other)
+            _exit(2);
+        XSync(other, False);
+        _exit(0);  // no atexit work of the parent's in the child
+    }
+    const long long end = TestNowMs() + timeoutMs;
+    int status = 0;
+    for (;;) {
+        const pid_t r = waitpid(child, &status, WNOHANG);
+        if (r == child)
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (r < 0 && errno != EINTR)
+            return false;
+        if (TestNowMs() >= end)
+            break;
+        TestSleepMs(2);
+    }
+    kill(child, SIGKILL);
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return false;
+}
+
+bool TestDisplay::pointerGrabbedElsewhere()
+{
+    const int result = XGrabPointer(m_display, DefaultRootWindow(m_display), False, 0, GrabModeAsync,
+                                    GrabModeAsync, None, None, CurrentTime);
+    if (result == GrabSuccess) {
+        XUngrabPointer(m_display, CurrentTime);
+        sync();
+    }
+    return result == AlreadyGrabbed || result == GrabFrozen;
+}
+
+std::vector<Window> TestDisplay::topLevelWindows()
+{
+    std::vector<Window> out;
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count; ++i)
+            if (isViewable(children[i]))
+                out.push_back(children[i]);
+        if (children)
+            XFree(children);
+    }
+    return out;
+}
+
+std::vector<Window> TestDisplay::descendants(Window top)
+{
+    // Breadth first; a window that is not viewable has no viewable inside.
+    std::vector<Window> out;
+    std::vector<Window> parents = {top};
+    for (size_t next = 0; next < parents.size(); ++next) {
+        Window root, parent, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(m_display, parents[next], &root, &parent, &children, &count))
+            continue;
+        for (unsigned i = 0; i < count; ++i)
+            if (isViewable(children[i])) {
+                out.push_back(children[i]);
+                parents.push_back(children[i]);
+            }
+        if (children)
+            XFree(children);
+    }
+    return out;
+}
+
+bool TestDisplay::releaseAllButtons()
+{
+    Window root, child;
+    int rootX, rootY, x, y;
+    unsigned mask = 0;
+    if (!XQueryPointer(m_display, DefaultRootWindow(m_display), &root, &child, &rootX, &rootY, &x, &y, &mask))
+        return false;
+    static const unsigned buttonMasks[] = {Button1Mask, Button2Mask, Button3Mask, Button4Mask, Button5Mask};
+    bool ok = true;
+    for (int b = 0; b < 5; ++b)
+        if (mask & buttonMasks[b])
+            ok = release(b + 1) && ok;
+    return ok;
 }
 
 bool TestDisplay::cursor(TestCursor& cursor)

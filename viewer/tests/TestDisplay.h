@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "viewer/tests/TestImage.h"
 
@@ -81,6 +82,24 @@ public:
     bool sendDeleteWindow(Window window);
     // The cursor shown at the pointer now.
     bool cursor(TestCursor& cursor);
+
+    // Our requests go on running while another client grabs the server (as
+    // a user's real input is never held back); true once the server took it.
+    bool setGrabControl(bool impervious);
+    // Whether another, ordinary client gets a round trip answered within
+    // timeoutMs: false while some client holds the server grab. A child
+    // process asks, so this never hangs itself.
+    bool serverAnswers(int timeoutMs = 2000);
+    // Whether another client holds an active pointer grab now. Found by
+    // grabbing the pointer ourselves a moment, so call it between actions.
+    bool pointerGrabbedElsewhere();
+    // The viewable children of the root, override-redirect ones included,
+    // bottom to top.
+    std::vector<Window> topLevelWindows();
+    // Every viewable window inside top at any depth, parents first.
+    std::vector<Window> descendants(Window top);
+    // Lets go of every pointer button the server has down.
+    bool releaseAllButtons();
 
     // X errors seen so far.
     int errorCount() const;

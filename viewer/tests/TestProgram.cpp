@@ -227,6 +227,31 @@ void TestProgram::stop()
     }
 }
 
+long long TestProgram::cpuMs()
+{
+    if (!isRunning())
+        return -1;
+    const std::string stat = readWhole("/proc/" + std::to_string(m_pid) + "/stat");
+    // The command name in parentheses may hold spaces; the fields after it
+    // start with the state (3); utime and stime are 14 and 15.
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    std::istringstream fields(stat.substr(close + 1));
+    std::string field;
+    long long utime = -1, stime = -1;
+    for (int n = 3; n <= 15 && fields >> field; ++n) {
+        if (n == 14)
+            utime = atoll(field.c_str());
+        else if (n == 15)
+            stime = atoll(field.c_str());
+    }
+    const long ticks = sysconf(_SC_CLK_TCK);
+    if (utime < 0 || stime < 0 || ticks <= 0)
+        return -1;
+    return (utime + stime) * 1000 / ticks;
+}
+
 std::string TestProgram::output() const
 {
     return m_root.empty() ? std::string() : readWhole(m_root + "/stdout");

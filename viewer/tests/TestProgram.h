@@ -42,6 +42,11 @@ public:
     int exitStatus() const { return m_status; }
     // SIGTERM, after a second SIGKILL; then reaps it.
     void stop();
+    // The running program's process id, -1 when none runs.
+    pid_t pid() const { return m_pid; }
+    // The user and system CPU time it has taken so far, in milliseconds; -1
+    // when it does not run.
+    long long cpuMs();
 
     // What the program wrote so far.
     std::string output() const;
