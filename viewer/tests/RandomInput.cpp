@@ -15,7 +15,10 @@
 // program's error output), 2 when the run could not start.
 //
 // Usage, on a private server (RT_XVFB_SCREEN=1600x1200x24 scripts/with-xvfb.sh ...):
-//   RandomInput [--seconds N] [--seed S] [--log FILE] -- PROGRAM [ARGS...]
+//   RandomInput [--seconds N] [--seed S] [--log FILE] [--no-leak-check] -- PROGRAM [ARGS...]
+// --no-leak-check runs a sanitizer build of the program without LeakSanitizer:
+// stagemap-qt unloads Qt's plug-ins at exit, and what they held reads as
+// leaks in modules that can no longer be named.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -53,11 +56,13 @@ struct Options {
     int seconds = 60;
     unsigned long seed = 1;
     std::string log;
+    bool leakCheck = true;
     std::string program;
     std::vector<std::string> args;
 };
 
-const char* const kUsage = "usage: RandomInput [--seconds N] [--seed S] [--log FILE] -- PROGRAM [ARGS...]\n";
+const char* const kUsage =
+    "usage: RandomInput [--seconds N] [--seed S] [--log FILE] [--no-leak-check] -- PROGRAM [ARGS...]\n";
 
 bool parseNumber(const char* text, unsigned long& value)
 {
@@ -72,6 +77,10 @@ bool parseOptions(int argc, char** argv, Options& options)
     int i = 1;
     for (; i < argc && strcmp(argv[i], "--") != 0; ++i) {
         unsigned long value = 0;
+        if (strcmp(argv[i], "--no-leak-check") == 0) {
+            options.leakCheck = false;
+            continue;
+        }
         if (i + 1 >= argc)
             return false;
         if (strcmp(argv[i], "--seconds") == 0 && parseNumber(argv[i + 1], value) && value > 0 && value < 1000000)
@@ -344,7 +353,8 @@ Point RandomRun::neutralPoint()
     return {m_x.screenWidth() - 1, m_x.screenHeight() - 1};
 }
 
-// The newest window on top is often the dialog or menu just opened.
+// The newest window on top is often the dialog or menu just opened; the
+// others than the main window get more than their share.
 Window RandomRun::chooseTop(Dice& dice, bool keyboard)
 {
     std::vector<Window> tops;
@@ -354,11 +364,19 @@ Window RandomRun::chooseTop(Dice& dice, bool keyboard)
         if (rectOf(w, r) && r.width >= 8 && r.height >= 8 && !(keyboard && overrideRedirect(w)))
             tops.push_back(w);
     }
-    const bool newest = dice.chance(50);
-    const int any = dice.below(1 << 20);
+    const int roll = dice.below(100);
+    const size_t any = size_t(dice.below(1 << 20));
     if (tops.empty())
         return 0;
-    return newest ? tops.back() : tops[size_t(any) % tops.size()];
+    std::vector<Window> others;
+    for (Window w : tops)
+        if (w != m_main)
+            others.push_back(w);
+    if (roll < 45)
+        return tops.back();
+    if (roll < 75 && !others.empty())
+        return others[any % others.size()];
+    return tops[any % tops.size()];
 }
 
 void RandomRun::moveTo(Point p)
@@ -563,13 +581,21 @@ void RandomRun::doType(Dice& dice, std::string& line)
     }
     const int after = dice.below(100);
     const char* end = after < 35 ? "Return" : after < 55 ? "Tab" : nullptr;
+    // Often into a widget clicked first, as a user picks a field.
+    const bool clickFirst = dice.chance(40);
+    Window hit = 0;
+    const Point p = pointIn(top, dice, hit);
     line += "type " + quoted(text) + (end ? std::string(" then ") + end : std::string()) + " in " + hex(top) +
             " " + quoted(describe(top));
+    if (clickFirst)
+        line += " after a click at " + std::to_string(p.x) + "," + std::to_string(p.y) + " widget " + hex(hit);
     ++m_windows[describe(top)];
     if (!keysAllowed(top)) {
         line += " (no focus)";
         return;
     }
+    if (clickFirst)
+        clickAt(p, 1, 0, false);
     m_x.type(text);
     if (end)
         m_x.key(end);
@@ -607,7 +633,7 @@ void RandomRun::doClose(Dice& dice, std::string& line)
     const int which = dice.below(1 << 20);
     std::vector<Window> dialogs;
     for (Window w : programWindows())
-        if (w != m_main && !overrideRedirect(w) && !m_x.windowName(w).empty())
+        if (w != m_main && !overrideRedirect(w))
             dialogs.push_back(w);
     const Window target = mainToo || dialogs.empty() ? m_main : dialogs[size_t(which) % dialogs.size()];
     if (target == m_main && !mainToo) {
@@ -783,6 +809,10 @@ bool RandomRun::prepare()
             return false;
         }
         m_args.push_back(copy);
+    }
+    if (!m_options.leakCheck) {
+        const std::string asan = m_program.env("ASAN_OPTIONS");
+        m_program.setEnv("ASAN_OPTIONS", asan + (asan.empty() ? "" : ":") + "detect_leaks=0");
     }
     if (chdir(m_program.home().c_str()) != 0) {
         fprintf(stderr, "RandomInput: cannot work in %s\n", m_program.home().c_str());
