@@ -1,0 +1,922 @@
+// Seeded random real input on a program under test, for long runs that look
+// for crashes, hangs, grabs left behind and busy loops. The program runs with
+// a private home and data directory (and there as its working directory);
+// arguments naming files are given copies there, so saves never touch the
+// originals. Clicks, double clicks, drags with every button, wheel turns,
+// typed texts and keys land on its top-level windows (menus and dialogs
+// opened often), sent through XTest from a connection that server grabs do
+// not hold back. Each action is one line of the log; the same seed makes
+// the same choices. After each action the program must still run, another
+// client must get an answer from the server and the program's standard
+// error must hold no sanitizer report; every few actions and at the end no
+// pointer grab may be left and the program must fall idle. A program that
+// ends with status 0 (closed or File > Exit) is started again. Exit status:
+// 0 when nothing failed, 1 on a failure (with the last actions and the
+// program's error output), 2 when the run could not start.
+//
+// Usage, on a private server (RT_XVFB_SCREEN=1600x1200x24 scripts/with-xvfb.sh ...):
+//   RandomInput [--seconds N] [--seed S] [--log FILE] [--no-leak-check] -- PROGRAM [ARGS...]
+// --no-leak-check runs a sanitizer build of the program without LeakSanitizer:
+// stagemap-qt unloads Qt's plug-ins at exit, and what they held reads as
+// leaks in modules that can no longer be named.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "viewer/tests/TestDisplay.h"
+#include "viewer/tests/TestProgram.h"
+
+// Last: for the resource id mask, which tells one client's windows from
+// another's; it defines min and max as macros.
+#include <X11/Xlibint.h>
+#undef min
+#undef max
+
+namespace {
+
+struct Options {
+    int seconds = 60;
+    unsigned long seed = 1;
+    std::string log;
+    bool leakCheck = true;
+    std::string program;
+    std::vector<std::string> args;
+};
+
+const char* const kUsage =
+    "usage: RandomInput [--seconds N] [--seed S] [--log FILE] [--no-leak-check] -- PROGRAM [ARGS...]\n";
+
+bool parseNumber(const char* text, unsigned long& value)
+{
+    char* end = nullptr;
+    errno = 0;
+    value = strtoul(text, &end, 10);
+    return *text && *end == '\0' && errno == 0 && text[0] != '-';
+}
+
+bool parseOptions(int argc, char** argv, Options& options)
+{
+    int i = 1;
+    for (; i < argc && strcmp(argv[i], "--") != 0; ++i) {
+        unsigned long value = 0;
+        if (strcmp(argv[i], "--no-leak-check") == 0) {
+            options.leakCheck = false;
+            continue;
+        }
+        if (i + 1 >= argc)
+            return false;
+        if (strcmp(argv[i], "--seconds") == 0 && parseNumber(argv[i + 1], value) && value > 0 && value < 1000000)
+            options.seconds = int(value);
+        else if (strcmp(argv[i], "--seed") == 0 && parseNumber(argv[i + 1], value))
+            options.seed = value;
+        else if (strcmp(argv[i], "--log") == 0)
+            options.log = argv[i + 1];
+        else
+            return false;
+        ++i;
+    }
+    if (i + 1 >= argc)
+        return false;
+    options.program = argv[i + 1];
+    options.args.assign(argv + i + 2, argv + argc);
+    return true;
+}
+
+// The random numbers of one action, drawn all at once: whatever branch the
+// action takes, the next one starts at the same place of the sequence.
+class Dice
+{
+public:
+    explicit Dice(std::mt19937& rng)
+    {
+        for (uint32_t& v : m_values)
+            v = rng();
+    }
+    uint32_t next()
+    {
+        const uint32_t v = m_values[m_at % m_values.size()] ^ uint32_t(m_at / m_values.size()) * 0x9E3779B9u;
+        ++m_at;
+        return v;
+    }
+    int below(int n) { return n <= 0 ? 0 : int(next() % uint32_t(n)); }
+    int range(int low, int high) { return low + below(high - low + 1); }
+    bool chance(int percent) { return below(100) < percent; }
+    template <class T>
+    const T& pick(const std::vector<T>& items)
+    {
+        return items[size_t(below(int(items.size())))];
+    }
+    // An index by weights.
+    int weighted(const std::vector<int>& weights)
+    {
+        int total = 0;
+        for (int w : weights)
+            total += w;
+        int r = below(total);
+        for (size_t i = 0; i < weights.size(); ++i) {
+            if (r < weights[i])
+                return int(i);
+            r -= weights[i];
+        }
+        return 0;
+    }
+
+private:
+    std::array<uint32_t, 48> m_values;
+    size_t m_at = 0;
+};
+
+struct Point {
+    int x, y;
+};
+
+std::string hex(unsigned long v)
+{
+    char text[32];
+    snprintf(text, sizeof text, "0x%lx", v);
+    return text;
+}
+
+std::string quoted(const std::string& text)
+{
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+bool contains(const std::string& text, const char* part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+std::string tail(const std::string& text, size_t lines)
+{
+    size_t at = text.size();
+    for (size_t n = 0; at > 0 && n <= lines; --at)
+        if (text[at - 1] == '\n' && at != text.size())
+            ++n;
+    return text.substr(at);
+}
+
+const char* const kSanitizerReports[] = {"ERROR: AddressSanitizer", "runtime error:", "ERROR: LeakSanitizer"};
+
+class RandomRun
+{
+public:
+    RandomRun(const Options& options, TestDisplay& display, FILE* log)
+        : m_options(options), m_x(display), m_d(display.display()), m_log(log), m_rng(uint32_t(options.seed))
+    {
+    }
+
+    int run();
+
+private:
+    enum Kind { Menu, Click, Drag, Wheel, Type, Key, Close, KindCount };
+
+    bool prepare();
+    bool startProgram();
+    void act(int number);
+    bool checkAfterAction();
+    bool checkQuiet();
+    bool fail(const std::string& what, bool hang = false);
+    void note(const std::string& line);
+
+    std::vector<Window> programWindows();
+    bool overrideRedirect(Window window);
+    std::string describe(Window window);
+    bool rectOf(Window window, TestRect& rect);
+    Point clip(Point p) const;
+    Point pointIn(Window top, Dice& dice, Window& hit);
+    Point pointInRect(const TestRect& rect, Dice& dice) const;
+    Point neutralPoint();
+    Window chooseTop(Dice& dice, bool keyboard);
+
+    void moveTo(Point p);
+    void modifiers(int mods, bool down);
+    void clickAt(Point p, int button, int mods, bool twice);
+    bool keysAllowed(Window top);
+
+    void doMenu(Dice& dice, std::string& line);
+    void doClick(Dice& dice, std::string& line);
+    void doDrag(Dice& dice, std::string& line);
+    void doWheel(Dice& dice, std::string& line);
+    void doType(Dice& dice, std::string& line);
+    void doKey(Dice& dice, std::string& line);
+    void doClose(Dice& dice, std::string& line);
+
+    const Options& m_options;
+    TestDisplay& m_x;
+    Display* m_d;
+    FILE* m_log;
+    std::mt19937 m_rng;
+    TestProgram m_program;
+    std::string m_path;
+    std::vector<std::string> m_args;
+    Window m_main = 0;
+    unsigned long m_clientBase = 0;
+    long long m_begin = 0;
+    size_t m_scanned = 0;
+    bool m_closedMain = false;
+    int m_actions = 0;
+    int m_restarts = 0;
+    std::vector<std::string> m_restartNotes;
+    std::array<int, KindCount> m_kinds{};
+    std::map<std::string, int> m_windows;
+    std::deque<std::string> m_recent;
+};
+
+const char* const kKindNames[] = {"menu", "click", "drag", "wheel", "type", "key", "close"};
+
+void RandomRun::note(const std::string& line)
+{
+    char stamp[32];
+    snprintf(stamp, sizeof stamp, "%8.2f ", double(TestNowMs() - m_begin) / 1000.0);
+    const std::string text = stamp + line;
+    fprintf(m_log, "%s\n", text.c_str());
+    fflush(m_log);
+    m_recent.push_back(text);
+    if (m_recent.size() > 30)
+        m_recent.pop_front();
+}
+
+bool RandomRun::overrideRedirect(Window window)
+{
+    XWindowAttributes a;
+    return XGetWindowAttributes(m_d, window, &a) && a.override_redirect;
+}
+
+std::vector<Window> RandomRun::programWindows()
+{
+    std::vector<Window> out;
+    const unsigned long mask = m_d->resource_mask;
+    for (Window w : m_x.topLevelWindows())
+        if ((w & ~mask) == m_clientBase)
+            out.push_back(w);
+    return out;
+}
+
+std::string RandomRun::describe(Window window)
+{
+    std::string text = m_x.windowName(window);
+    if (text.empty()) {
+        XClassHint hint = {nullptr, nullptr};
+        if (XGetClassHint(m_d, window, &hint)) {
+            text = std::string("[") + (hint.res_class ? hint.res_class : "") + "]";
+            if (hint.res_name)
+                XFree(hint.res_name);
+            if (hint.res_class)
+                XFree(hint.res_class);
+        }
+    }
+    if (overrideRedirect(window))
+        text = text.empty() ? "(popup)" : text + " (popup)";
+    return text.empty() ? "(unnamed)" : text;
+}
+
+bool RandomRun::rectOf(Window window, TestRect& rect)
+{
+    return m_x.windowRect(window, rect) && rect.width > 0 && rect.height > 0;
+}
+
+Point RandomRun::clip(Point p) const
+{
+    return {std::clamp(p.x, 0, m_x.screenWidth() - 1), std::clamp(p.y, 0, m_x.screenHeight() - 1)};
+}
+
+Point RandomRun::pointInRect(const TestRect& rect, Dice& dice) const
+{
+    return clip({rect.x + dice.below(rect.width), rect.y + dice.below(rect.height)});
+}
+
+// A point of one of the window's widgets most of the time, so that every
+// widget with a window of its own gets hit; else any point of it.
+Point RandomRun::pointIn(Window top, Dice& dice, Window& hit)
+{
+    hit = top;
+    TestRect outer;
+    if (!rectOf(top, outer))
+        return clip({dice.below(m_x.screenWidth()), dice.below(m_x.screenHeight())});
+    if (dice.chance(75)) {
+        const std::vector<Window> inside = m_x.descendants(top);
+        TestRect r;
+        if (!inside.empty() && rectOf(hit = dice.pick(inside), r)) {
+            const int x0 = std::max(r.x, outer.x), y0 = std::max(r.y, outer.y);
+            const int x1 = std::min(r.x + r.width, outer.x + outer.width);
+            const int y1 = std::min(r.y + r.height, outer.y + outer.height);
+            if (x1 > x0 && y1 > y0)
+                return pointInRect({x0, y0, x1 - x0, y1 - y0}, dice);
+        }
+        hit = top;
+    }
+    return pointInRect(outer, dice);
+}
+
+// A place of the screen outside every window of the program.
+Point RandomRun::neutralPoint()
+{
+    std::vector<TestRect> rects;
+    for (Window w : programWindows()) {
+        TestRect r;
+        if (rectOf(w, r))
+            rects.push_back(r);
+    }
+    for (int y = m_x.screenHeight() - 5; y > 0; y -= 40)
+        for (int x = m_x.screenWidth() - 5; x > 0; x -= 40) {
+            bool free = true;
+            for (const TestRect& r : rects)
+                free = free && !(x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height);
+            if (free)
+                return {x, y};
+        }
+    return {m_x.screenWidth() - 1, m_x.screenHeight() - 1};
+}
+
+// The newest window on top is often the dialog or menu just opened; the
+// others than the main window get more than their share.
+Window RandomRun::chooseTop(Dice& dice, bool keyboard)
+{
+    std::vector<Window> tops;
+    for (Window w : programWindows()) {
+        TestRect r;
+        // Keys go to a shell with the focus; a menu takes them by its grab.
+        if (rectOf(w, r) && r.width >= 8 && r.height >= 8 && !(keyboard && overrideRedirect(w)))
+            tops.push_back(w);
+    }
+    const int roll = dice.below(100);
+    const size_t any = size_t(dice.below(1 << 20));
+    if (tops.empty())
+        return 0;
+    std::vector<Window> others;
+    for (Window w : tops)
+        if (w != m_main)
+            others.push_back(w);
+    if (roll < 45)
+        return tops.back();
+    if (roll < 75 && !others.empty())
+        return others[any % others.size()];
+    return tops[any % tops.size()];
+}
+
+void RandomRun::moveTo(Point p)
+{
+    XTestFakeMotionEvent(m_d, DefaultScreen(m_d), p.x, p.y, CurrentTime);
+    XSync(m_d, False);
+}
+
+void RandomRun::modifiers(int mods, bool down)
+{
+    static const KeySym keys[] = {XK_Shift_L, XK_Control_L};
+    for (int m = 0; m < 2; ++m)
+        if (mods & (1 << m))
+            XTestFakeKeyEvent(m_d, XKeysymToKeycode(m_d, keys[m]), down ? True : False, CurrentTime);
+    XSync(m_d, False);
+}
+
+void RandomRun::clickAt(Point p, int button, int mods, bool twice)
+{
+    moveTo(p);
+    modifiers(mods, true);
+    for (int n = 0; n < (twice ? 2 : 1); ++n) {
+        if (n)
+            TestSleepMs(60);
+        m_x.press(button);
+        m_x.release(button);
+    }
+    modifiers(mods, false);
+}
+
+bool RandomRun::keysAllowed(Window top)
+{
+    return top && (overrideRedirect(top) || m_x.focus(top));
+}
+
+std::string modifierText(int mods)
+{
+    return mods == 0 ? "" : mods == 1 ? " shift" : mods == 2 ? " ctrl" : " shift+ctrl";
+}
+
+// The menu bar: a strip of the main window's top as wide as the window.
+void RandomRun::doMenu(Dice& dice, std::string& line)
+{
+    const Window top = m_main;
+    TestRect outer;
+    const int entryRoll = dice.below(100), keySteps = dice.range(1, 6), keyEnd = dice.below(100);
+    const int barX = dice.below(1 << 20), barY = dice.below(1 << 20), child = dice.below(1 << 20);
+    if (!rectOf(top, outer)) {
+        line += "menu: no main window";
+        return;
+    }
+    TestRect bar = {outer.x, outer.y, std::min(outer.width, 280), 24};
+    std::vector<Window> cascades;
+    for (Window w : m_x.descendants(top)) {
+        TestRect r;
+        if (rectOf(w, r) && r.y == outer.y && r.width * 10 >= outer.width * 8 && r.height >= 12 && r.height <= 48) {
+            Window root, parent, *children = nullptr;
+            unsigned count = 0;
+            if (XQueryTree(m_d, w, &root, &parent, &children, &count)) {
+                for (unsigned i = 0; i < count; ++i)
+                    if (m_x.isViewable(children[i]))
+                        cascades.push_back(children[i]);
+                if (children)
+                    XFree(children);
+            }
+            bar = {r.x, r.y, std::min(r.width, 280), r.height};
+            break;
+        }
+    }
+    TestRect target = bar;
+    if (!cascades.empty())
+        rectOf(cascades[size_t(child) % cascades.size()], target);
+    const Point p = clip({target.x + 3 + barX % std::max(target.width - 6, 1),
+                          target.y + 3 + barY % std::max(target.height - 6, 1)});
+    const std::vector<Window> before = programWindows();
+    clickAt(p, 1, 0, false);
+    line += "menu bar of " + hex(top) + " at " + std::to_string(p.x) + "," + std::to_string(p.y);
+    ++m_windows[describe(top)];
+
+    // The menu it posts: a new override-redirect window.
+    Window popup = 0;
+    for (const long long end = TestNowMs() + 2000; !popup && TestNowMs() < end;) {
+        for (Window w : programWindows())
+            if (std::find(before.begin(), before.end(), w) == before.end() && overrideRedirect(w))
+                popup = w;
+        if (!popup)
+            TestSleepMs(30);
+    }
+    if (!popup) {
+        line += ", no menu";
+        return;
+    }
+    TestRect menu;
+    if (!rectOf(popup, menu)) {
+        line += ", menu gone";
+        return;
+    }
+    ++m_windows[describe(popup)];
+    if (entryRoll < 80) {
+        // An entry: inside the menu's frame.
+        const Point e = clip({menu.x + 4 + dice.below(std::max(menu.width - 8, 1)),
+                              menu.y + 4 + dice.below(std::max(menu.height - 8, 1))});
+        TestSleepMs(dice.range(50, 300));
+        clickAt(e, 1, 0, false);
+        line += ", menu " + hex(popup) + " " + std::to_string(menu.width) + "x" + std::to_string(menu.height) +
+                " entry at " + std::to_string(e.x) + "," + std::to_string(e.y);
+    } else {
+        line += ", menu " + hex(popup) + " keys";
+        for (int i = 0; i < keySteps; ++i) {
+            m_x.key("Down");
+            line += " Down";
+        }
+        const char* last = keyEnd < 70 ? "Return" : keyEnd < 85 ? "Right" : "Escape";
+        m_x.key(last);
+        line += std::string(" ") + last;
+    }
+}
+
+void RandomRun::doClick(Dice& dice, std::string& line)
+{
+    const Window top = chooseTop(dice, false);
+    const int button = dice.weighted({60, 20, 20}) + 1;
+    const int mods = dice.weighted({70, 12, 12, 6});
+    const bool twice = dice.chance(15);
+    Window hit = 0;
+    const Point p = pointIn(top, dice, hit);
+    clickAt(p, button, mods, twice);
+    line += std::string(twice ? "double-click" : "click") + " button " + std::to_string(button) +
+            modifierText(mods) + " at " + std::to_string(p.x) + "," + std::to_string(p.y) + " in " +
+            hex(top) + " " + quoted(describe(top)) + " widget " + hex(hit);
+    ++m_windows[describe(top)];
+}
+
+void RandomRun::doDrag(Dice& dice, std::string& line)
+{
+    const Window top = chooseTop(dice, false);
+    const int button = dice.weighted({45, 35, 20}) + 1;
+    const int mods = dice.weighted({80, 10, 10});
+    const int hold = dice.chance(50) ? dice.range(0, 150) : dice.range(150, 1500);
+    const int steps = dice.range(1, 8);
+    const int stepMs = dice.range(10, 60);
+    const int where = dice.below(100);
+    Window hit = 0, endHit = 0;
+    const Point p0 = pointIn(top, dice, hit);
+    Point p1 = p0;
+    TestRect r;
+    if (where < 40 && rectOf(hit, r)) {
+        p1 = pointInRect(r, dice);  // inside the same widget
+    } else if (where < 75) {
+        p1 = pointIn(top, dice, endHit);
+    } else {
+        const Window other = chooseTop(dice, false);
+        p1 = dice.chance(70) && other ? pointIn(other, dice, endHit)
+                                      : clip({dice.below(m_x.screenWidth()), dice.below(m_x.screenHeight())});
+    }
+    line += "drag button " + std::to_string(button) + modifierText(mods) + " from " + std::to_string(p0.x) + "," +
+            std::to_string(p0.y) + " in " + hex(top) + " " + quoted(describe(top)) + " widget " + hex(hit) +
+            " hold " + std::to_string(hold) + " ms, " + std::to_string(steps) + " steps to " +
+            std::to_string(p1.x) + "," + std::to_string(p1.y);
+    ++m_windows[describe(top)];
+    moveTo(p0);
+    modifiers(mods, true);
+    m_x.press(button);
+    TestSleepMs(hold);
+    for (int i = 1; i <= steps; ++i) {
+        moveTo({p0.x + (p1.x - p0.x) * i / steps, p0.y + (p1.y - p0.y) * i / steps});
+        TestSleepMs(stepMs);
+    }
+    m_x.release(button);
+    modifiers(mods, false);
+}
+
+void RandomRun::doWheel(Dice& dice, std::string& line)
+{
+    const Window top = chooseTop(dice, false);
+    const int button = dice.chance(50) ? 4 : 5;
+    const int turns = dice.range(1, 5);
+    Window hit = 0;
+    const Point p = pointIn(top, dice, hit);
+    moveTo(p);
+    for (int i = 0; i < turns; ++i) {
+        m_x.press(button);
+        m_x.release(button);
+    }
+    line += "wheel " + std::string(button == 4 ? "up" : "down") + " x" + std::to_string(turns) + " at " +
+            std::to_string(p.x) + "," + std::to_string(p.y) + " in " + hex(top) + " " + quoted(describe(top)) +
+            " widget " + hex(hit);
+    ++m_windows[describe(top)];
+}
+
+void RandomRun::doType(Dice& dice, std::string& line)
+{
+    static const std::vector<std::string> texts = {"1", "42", "-3", "0.5", ".", "-", "abc", "1e9", "-0", "",
+                                                   "7.25", "1000000", "-1e-3", "12a", "0", "nan", "x", "--1"};
+    static const char* const letters = "0123456789.-eabcxyz";
+    const Window top = chooseTop(dice, true);
+    std::string text = dice.pick(texts);
+    if (dice.chance(25)) {
+        text.clear();
+        for (int n = dice.range(1, 6); n > 0; --n)
+            text += letters[dice.below(int(strlen(letters)))];
+    }
+    const int after = dice.below(100);
+    const char* end = after < 35 ? "Return" : after < 55 ? "Tab" : nullptr;
+    // Often into a widget clicked first, as a user picks a field.
+    const bool clickFirst = dice.chance(40);
+    Window hit = 0;
+    const Point p = pointIn(top, dice, hit);
+    line += "type " + quoted(text) + (end ? std::string(" then ") + end : std::string()) + " in " + hex(top) +
+            " " + quoted(describe(top));
+    if (clickFirst)
+        line += " after a click at " + std::to_string(p.x) + "," + std::to_string(p.y) + " widget " + hex(hit);
+    ++m_windows[describe(top)];
+    if (!keysAllowed(top)) {
+        line += " (no focus)";
+        return;
+    }
+    if (clickFirst)
+        clickAt(p, 1, 0, false);
+    m_x.type(text);
+    if (end)
+        m_x.key(end);
+}
+
+void RandomRun::doKey(Dice& dice, std::string& line)
+{
+    static const std::vector<std::string> keys = {
+        "Return", "Escape", "Tab", "shift+Tab", "Up", "Down", "Left", "Right", "Delete", "BackSpace",
+        "Home", "End", "Prior", "Next", "space", "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9",
+        "F10", "F11", "F12", "ctrl+z", "ctrl+shift+z", "ctrl+x", "ctrl+c", "ctrl+v", "ctrl+e", "ctrl+a",
+        "ctrl+slash", "shift+F10"};
+    const Window top = chooseTop(dice, true);
+    std::string combination = dice.pick(keys);
+    const int roll = dice.below(100);
+    const char letter = char('a' + dice.below(26));
+    if (roll < 15)
+        combination = std::string("ctrl+") + letter;
+    else if (roll < 25)
+        combination = std::string("alt+") + letter;
+    line += "key " + combination + " in " + hex(top) + " " + quoted(describe(top));
+    ++m_windows[describe(top)];
+    if (!keysAllowed(top)) {
+        line += " (no focus)";
+        return;
+    }
+    m_x.key(combination);
+}
+
+// A window manager's close of a dialog; seldom of the main window, which
+// ends the program.
+void RandomRun::doClose(Dice& dice, std::string& line)
+{
+    const bool mainToo = dice.chance(8);
+    const int which = dice.below(1 << 20);
+    std::vector<Window> dialogs;
+    for (Window w : programWindows())
+        if (w != m_main && !overrideRedirect(w))
+            dialogs.push_back(w);
+    const Window target = mainToo || dialogs.empty() ? m_main : dialogs[size_t(which) % dialogs.size()];
+    if (target == m_main && !mainToo) {
+        line += "close: no dialog";
+        return;
+    }
+    line += "close " + hex(target) + " " + quoted(describe(target));
+    ++m_windows[describe(target)];
+    const bool sent = m_x.sendDeleteWindow(target);
+    if (!sent)
+        line += " (takes no close)";
+    else if (target == m_main)
+        m_closedMain = true;
+}
+
+void RandomRun::act(int number)
+{
+    Dice dice(m_rng);
+    const int kind = dice.weighted({18, 26, 12, 5, 14, 17, 4});
+    std::string line = "#" + std::to_string(number) + " ";
+    ++m_kinds[size_t(kind)];
+    switch (kind) {
+    case Menu: doMenu(dice, line); break;
+    case Click: doClick(dice, line); break;
+    case Drag: doDrag(dice, line); break;
+    case Wheel: doWheel(dice, line); break;
+    case Type: doType(dice, line); break;
+    case Key: doKey(dice, line); break;
+    default: doClose(dice, line); break;
+    }
+    note(line);
+    TestSleepMs(dice.range(30, 200));
+}
+
+bool RandomRun::fail(const std::string& what, bool hang)
+{
+    note("FAILURE: " + what);
+    printf("\nFAILURE: %s\n", what.c_str());
+    printf("seed %lu, %d actions, %d restarts\n", m_options.seed, m_actions, m_restarts);
+    printf("\nlast actions:\n");
+    for (const std::string& line : m_recent)
+        printf("  %s\n", line.c_str());
+    printf("\nwindows up:\n");
+    for (Window w : programWindows()) {
+        TestRect r;
+        rectOf(w, r);
+        printf("  %s %s %dx%d+%d+%d\n", hex(w).c_str(), quoted(describe(w)).c_str(), r.width, r.height, r.x, r.y);
+    }
+    if (hang && m_program.isRunning()) {
+        // Where it is stuck, when a debugger is at hand.
+        fflush(stdout);
+        const std::string command = "timeout 120 gdb -q -nx -batch -p " + std::to_string(m_program.pid()) +
+                                    " -ex 'thread apply 1 bt 60' 2>/dev/null | grep '^#'";
+        printf("\nthe program's main thread:\n");
+        fflush(stdout);
+        if (system(command.c_str()) != 0)
+            printf("  (no stack: gdb missing or refused)\n");
+    }
+    printf("\nprogram's standard error (end):\n%s\n", tail(m_program.errors(), 80).c_str());
+    fflush(stdout);
+    return false;
+}
+
+bool RandomRun::checkAfterAction()
+{
+    const std::string errors = m_program.errors();
+    for (const char* report : kSanitizerReports)
+        if (errors.find(report, m_scanned > 200 ? m_scanned - 200 : 0) != std::string::npos) {
+            m_program.waitForExit(30000);
+            return fail(std::string("sanitizer report \"") + report + "\"");
+        }
+    m_scanned = errors.size();
+    if (!m_program.isRunning()) {
+        // Let a sanitizer finish writing what it found.
+        TestSleepMs(200);
+        const std::string last = m_program.errors();
+        for (const char* report : kSanitizerReports)
+            if (contains(last, report))
+                return fail(std::string("sanitizer report \"") + report + "\"");
+        const int status = m_program.exitStatus();
+        if (status != 0)
+            return fail("the program ended with status " + std::to_string(status) +
+                        (status > 128 ? " (signal " + std::to_string(status - 128) + ")" : ""));
+        ++m_restarts;
+        m_restartNotes.push_back("after action #" + std::to_string(m_actions) +
+                                 (m_closedMain ? " (main window closed)" : " (ended by itself: an Exit?)"));
+        note("program ended with status 0, starting it again");
+        m_closedMain = false;
+        return startProgram();
+    }
+    // A grab of the server held for long: an ordinary client waits forever.
+    for (int attempt = 0; !m_x.serverAnswers(2000); ++attempt)
+        if (attempt == 2)
+            return fail("the server answers no other client: a server grab is held", true);
+    return true;
+}
+
+// Between bursts of input: nothing held, the program comes to rest.
+bool RandomRun::checkQuiet()
+{
+    m_x.releaseAllButtons();
+    std::vector<Window> tops = programWindows();
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it)
+        if (!overrideRedirect(*it)) {
+            m_x.focus(*it);
+            break;
+        }
+    for (int i = 0; i < 3; ++i) {
+        m_x.key("Escape");
+        TestSleepMs(100);
+    }
+    TestSleepMs(1000);
+    for (int attempt = 0; m_x.pointerGrabbedElsewhere(); ++attempt) {
+        if (attempt == 5)
+            return fail("grab left: the pointer stays grabbed after Escape and clicks outside", true);
+        note("pointer grabbed: Escape and a click outside");
+        m_x.key("Escape");
+        clickAt(neutralPoint(), 1, 0, false);
+        TestSleepMs(1000);
+        if (!checkAfterAction())
+            return false;
+    }
+    if (!checkAfterAction())
+        return false;
+    // A redraw of the 3-D view may take seconds under the sanitizer.
+    long long busiest = 0;
+    for (int second = 0; second < 20; ++second) {
+        const long long cpu0 = m_program.cpuMs(), t0 = TestNowMs();
+        TestSleepMs(1000);
+        const long long cpu1 = m_program.cpuMs(), t1 = TestNowMs();
+        if (cpu0 < 0 || cpu1 < 0)
+            return checkAfterAction();
+        const long long perSecond = (cpu1 - cpu0) * 1000 / std::max(t1 - t0, 1ll);
+        if (perSecond < 300)
+            return true;
+        busiest = std::max(busiest, perSecond);
+    }
+    return fail("spins: over 300 ms of CPU in every second for 20 s (up to " + std::to_string(busiest) +
+                    " ms a second)",
+                true);
+}
+
+bool RandomRun::prepare()
+{
+    if (m_program.root().empty()) {
+        fprintf(stderr, "RandomInput: %s\n", m_program.error().c_str());
+        return false;
+    }
+    char* resolved = realpath(m_options.program.c_str(), nullptr);
+    if (!resolved) {
+        fprintf(stderr, "RandomInput: no program %s\n", m_options.program.c_str());
+        return false;
+    }
+    m_path = resolved;
+    free(resolved);
+    // Files named on the command line are worked on as copies.
+    for (size_t i = 0; i < m_options.args.size(); ++i) {
+        const std::string& arg = m_options.args[i];
+        struct stat st;
+        if (stat(arg.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            m_args.push_back(arg);
+            continue;
+        }
+        const size_t slash = arg.find_last_of('/');
+        const std::string copy =
+            m_program.home() + "/" + std::to_string(i) + "-" + (slash == std::string::npos ? arg : arg.substr(slash + 1));
+        std::ifstream in(arg, std::ios::binary);
+        std::ofstream out(copy, std::ios::binary);
+        out << in.rdbuf();
+        out.close();
+        if (!in || !out) {
+            fprintf(stderr, "RandomInput: cannot copy %s to %s\n", arg.c_str(), copy.c_str());
+            return false;
+        }
+        m_args.push_back(copy);
+    }
+    if (!m_options.leakCheck) {
+        const std::string asan = m_program.env("ASAN_OPTIONS");
+        m_program.setEnv("ASAN_OPTIONS", asan + (asan.empty() ? "" : ":") + "detect_leaks=0");
+    }
+    if (chdir(m_program.home().c_str()) != 0) {
+        fprintf(stderr, "RandomInput: cannot work in %s\n", m_program.home().c_str());
+        return false;
+    }
+    return true;
+}
+
+// Starts the program and waits for its first named top-level window.
+bool RandomRun::startProgram()
+{
+    m_scanned = 0;
+    m_main = 0;
+    if (!m_program.start(m_path, m_args))
+        return fail("cannot start the program: " + m_program.error());
+    const std::vector<Window> before = m_x.topLevelWindows();
+    for (const long long end = TestNowMs() + 120000; !m_main;) {
+        for (Window w : m_x.topLevelWindows())
+            if (std::find(before.begin(), before.end(), w) == before.end() && !m_x.windowName(w).empty()) {
+                m_main = w;
+                break;
+            }
+        if (m_main)
+            break;
+        if (!m_program.isRunning())
+            return fail("the program ended before it showed a window, status " +
+                        std::to_string(m_program.exitStatus()));
+        if (TestNowMs() >= end)
+            return fail("no window of the program within 120 s", true);
+        TestSleepMs(50);
+    }
+    m_clientBase = m_main & ~m_d->resource_mask;
+    TestSleepMs(1500);  // the first drawing
+    note("program up, main window " + hex(m_main) + " " + quoted(describe(m_main)));
+    return checkAfterAction();
+}
+
+int RandomRun::run()
+{
+    if (!prepare())
+        return 2;
+    m_begin = TestNowMs();
+    note("seed " + std::to_string(m_options.seed) + ", " + std::to_string(m_options.seconds) + " s, " + m_path);
+    if (!startProgram())
+        return 1;
+    const long long end = m_begin + m_options.seconds * 1000ll;
+    while (TestNowMs() < end) {
+        const std::vector<Window> tops = programWindows();
+        if (std::find(tops.begin(), tops.end(), m_main) == tops.end()) {
+            // The main window went while the program runs on: take the
+            // first named top level as the main window.
+            for (Window w : tops)
+                if (!overrideRedirect(w) && !m_x.windowName(w).empty()) {
+                    m_main = w;
+                    break;
+                }
+        }
+        act(++m_actions);
+        if (!checkAfterAction())
+            return 1;
+        if (m_actions % 20 == 0 && !checkQuiet())
+            return 1;
+    }
+    if (!checkQuiet())
+        return 1;
+
+    printf("\nRandomInput: passed, seed %lu, %d s, %d actions, %d restarts, %d X errors\n", m_options.seed,
+           m_options.seconds, m_actions, m_restarts, m_x.errorCount());
+    printf("actions by kind:");
+    for (int k = 0; k < KindCount; ++k)
+        printf(" %s %d", kKindNames[k], m_kinds[size_t(k)]);
+    printf("\nwindows worked on (%zu):\n", m_windows.size());
+    for (const auto& w : m_windows)
+        printf("  %5d  %s\n", w.second, w.first.c_str());
+    for (const std::string& r : m_restartNotes)
+        printf("restart %s\n", r.c_str());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    if (!parseOptions(argc, argv, options)) {
+        fputs(kUsage, stderr);
+        return 2;
+    }
+    FILE* log = stdout;
+    if (!options.log.empty() && !(log = fopen(options.log.c_str(), "w"))) {
+        fprintf(stderr, "RandomInput: cannot write %s: %s\n", options.log.c_str(), strerror(errno));
+        return 2;
+    }
+    TestDisplay display;
+    if (!display.open() || !display.setGrabControl(true)) {
+        fprintf(stderr, "RandomInput: %s\n", display.error().c_str());
+        return 2;
+    }
+    int status = 0;
+    {
+        RandomRun run(options, display, log);
+        status = run.run();
+    }
+    if (log != stdout)
+        fclose(log);
+    return status;
+}
