@@ -15,7 +15,10 @@
 // program's error output), 2 when the run could not start.
 //
 // Usage, on a private server (RT_XVFB_SCREEN=1600x1200x24 scripts/with-xvfb.sh ...):
-//   RandomInput [--seconds N] [--seed S] [--log FILE] [--no-leak-check] -- PROGRAM [ARGS...]
+//   RandomInput [--seconds N] [--seed S] [--log FILE] [--replay LOG] [--no-leak-check]
+//               -- PROGRAM [ARGS...]
+// --replay does the actions and checks of an earlier run's log again, at its
+// pace, with the same checks; lines cut from it cut a failing run down.
 // --no-leak-check runs a sanitizer build of the program without LeakSanitizer:
 // stagemap-qt unloads Qt's plug-ins at exit, and what they held reads as
 // leaks in modules that can no longer be named.
@@ -27,6 +30,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -56,13 +60,15 @@ struct Options {
     int seconds = 60;
     unsigned long seed = 1;
     std::string log;
+    std::string replay;
     bool leakCheck = true;
     std::string program;
     std::vector<std::string> args;
 };
 
 const char* const kUsage =
-    "usage: RandomInput [--seconds N] [--seed S] [--log FILE] [--no-leak-check] -- PROGRAM [ARGS...]\n";
+    "usage: RandomInput [--seconds N] [--seed S] [--log FILE] [--replay LOG] [--no-leak-check] -- PROGRAM "
+    "[ARGS...]\n";
 
 bool parseNumber(const char* text, unsigned long& value)
 {
@@ -89,6 +95,8 @@ bool parseOptions(int argc, char** argv, Options& options)
             options.seed = value;
         else if (strcmp(argv[i], "--log") == 0)
             options.log = argv[i + 1];
+        else if (strcmp(argv[i], "--replay") == 0)
+            options.replay = argv[i + 1];
         else
             return false;
         ++i;
@@ -216,7 +224,17 @@ private:
     void moveTo(Point p);
     void modifiers(int mods, bool down);
     void clickAt(Point p, int button, int mods, bool twice);
+    void dragAlong(Point p0, Point p1, int button, int mods, int hold, int steps, int stepMs);
+    void wheelAt(Point p, int button, int turns);
     bool keysAllowed(Window top);
+    Window postMenu(Point bar);
+    void typeInto(Window top, const std::string& text, const std::string& end, const Point* clickFirst,
+                  std::string& line);
+    void closeWindow(Window target, std::string& line);
+    Window windowNamed(const std::string& name);
+    bool replayLine(const std::string& action, std::string& line);
+    bool runActions();
+    void followMain();
 
     void doMenu(Dice& dice, std::string& line);
     void doClick(Dice& dice, std::string& line);
@@ -292,6 +310,9 @@ std::string RandomRun::describe(Window window)
     }
     if (overrideRedirect(window))
         text = text.empty() ? "(popup)" : text + " (popup)";
+    // The same in every run: the private directory's name is left out.
+    for (size_t at; !m_program.root().empty() && (at = text.find(m_program.root())) != std::string::npos;)
+        text.replace(at, m_program.root().size(), "<dir>");
     return text.empty() ? "(unnamed)" : text;
 }
 
@@ -407,9 +428,49 @@ void RandomRun::clickAt(Point p, int button, int mods, bool twice)
     modifiers(mods, false);
 }
 
+void RandomRun::dragAlong(Point p0, Point p1, int button, int mods, int hold, int steps, int stepMs)
+{
+    moveTo(p0);
+    modifiers(mods, true);
+    m_x.press(button);
+    TestSleepMs(hold);
+    for (int i = 1; i <= steps; ++i) {
+        moveTo({p0.x + (p1.x - p0.x) * i / steps, p0.y + (p1.y - p0.y) * i / steps});
+        TestSleepMs(stepMs);
+    }
+    m_x.release(button);
+    modifiers(mods, false);
+}
+
+void RandomRun::wheelAt(Point p, int button, int turns)
+{
+    moveTo(p);
+    for (int i = 0; i < turns; ++i) {
+        m_x.press(button);
+        m_x.release(button);
+    }
+}
+
 bool RandomRun::keysAllowed(Window top)
 {
     return top && (overrideRedirect(top) || m_x.focus(top));
+}
+
+// The menu a click on the menu bar posts: a new override-redirect window.
+Window RandomRun::postMenu(Point bar)
+{
+    const std::vector<Window> before = programWindows();
+    clickAt(bar, 1, 0, false);
+    for (const long long end = TestNowMs() + 2000; TestNowMs() < end; TestSleepMs(30))
+        for (Window w : programWindows())
+            if (std::find(before.begin(), before.end(), w) == before.end() && overrideRedirect(w))
+                return w;
+    return 0;
+}
+
+std::string pointText(Point p)
+{
+    return std::to_string(p.x) + "," + std::to_string(p.y);
 }
 
 std::string modifierText(int mods)
@@ -424,6 +485,7 @@ void RandomRun::doMenu(Dice& dice, std::string& line)
     TestRect outer;
     const int entryRoll = dice.below(100), keySteps = dice.range(1, 6), keyEnd = dice.below(100);
     const int barX = dice.below(1 << 20), barY = dice.below(1 << 20), child = dice.below(1 << 20);
+    const int entryX = dice.below(1 << 20), entryY = dice.below(1 << 20);
     if (!rectOf(top, outer)) {
         line += "menu: no main window";
         return;
@@ -451,47 +513,31 @@ void RandomRun::doMenu(Dice& dice, std::string& line)
         rectOf(cascades[size_t(child) % cascades.size()], target);
     const Point p = clip({target.x + 3 + barX % std::max(target.width - 6, 1),
                           target.y + 3 + barY % std::max(target.height - 6, 1)});
-    const std::vector<Window> before = programWindows();
-    clickAt(p, 1, 0, false);
-    line += "menu bar of " + hex(top) + " at " + std::to_string(p.x) + "," + std::to_string(p.y);
+    line += "menu bar of " + hex(top) + " at " + pointText(p);
     ++m_windows[describe(top)];
-
-    // The menu it posts: a new override-redirect window.
-    Window popup = 0;
-    for (const long long end = TestNowMs() + 2000; !popup && TestNowMs() < end;) {
-        for (Window w : programWindows())
-            if (std::find(before.begin(), before.end(), w) == before.end() && overrideRedirect(w))
-                popup = w;
-        if (!popup)
-            TestSleepMs(30);
-    }
-    if (!popup) {
-        line += ", no menu";
-        return;
-    }
+    const Window popup = postMenu(p);
     TestRect menu;
-    if (!rectOf(popup, menu)) {
-        line += ", menu gone";
+    if (!popup || !rectOf(popup, menu)) {
+        line += popup ? ", menu gone" : ", no menu";
         return;
     }
     ++m_windows[describe(popup)];
+    line += ", menu " + hex(popup) + " " + std::to_string(menu.width) + "x" + std::to_string(menu.height);
     if (entryRoll < 80) {
         // An entry: inside the menu's frame.
-        const Point e = clip({menu.x + 4 + dice.below(std::max(menu.width - 8, 1)),
-                              menu.y + 4 + dice.below(std::max(menu.height - 8, 1))});
-        TestSleepMs(dice.range(50, 300));
+        const Point e = clip({menu.x + 4 + entryX % std::max(menu.width - 8, 1),
+                              menu.y + 4 + entryY % std::max(menu.height - 8, 1)});
+        line += " entry at " + pointText(e);
+        TestSleepMs(150);
         clickAt(e, 1, 0, false);
-        line += ", menu " + hex(popup) + " " + std::to_string(menu.width) + "x" + std::to_string(menu.height) +
-                " entry at " + std::to_string(e.x) + "," + std::to_string(e.y);
     } else {
-        line += ", menu " + hex(popup) + " keys";
-        for (int i = 0; i < keySteps; ++i) {
-            m_x.key("Down");
-            line += " Down";
+        std::vector<std::string> keys(size_t(keySteps), "Down");
+        keys.push_back(keyEnd < 70 ? "Return" : keyEnd < 85 ? "Right" : "Escape");
+        line += " keys";
+        for (const std::string& k : keys) {
+            line += " " + k;
+            m_x.key(k);
         }
-        const char* last = keyEnd < 70 ? "Return" : keyEnd < 85 ? "Right" : "Escape";
-        m_x.key(last);
-        line += std::string(" ") + last;
     }
 }
 
@@ -503,11 +549,11 @@ void RandomRun::doClick(Dice& dice, std::string& line)
     const bool twice = dice.chance(15);
     Window hit = 0;
     const Point p = pointIn(top, dice, hit);
-    clickAt(p, button, mods, twice);
     line += std::string(twice ? "double-click" : "click") + " button " + std::to_string(button) +
-            modifierText(mods) + " at " + std::to_string(p.x) + "," + std::to_string(p.y) + " in " +
-            hex(top) + " " + quoted(describe(top)) + " widget " + hex(hit);
+            modifierText(mods) + " at " + pointText(p) + " in " + hex(top) + " " + quoted(describe(top)) +
+            " widget " + hex(hit);
     ++m_windows[describe(top)];
+    clickAt(p, button, mods, twice);
 }
 
 void RandomRun::doDrag(Dice& dice, std::string& line)
@@ -532,21 +578,11 @@ void RandomRun::doDrag(Dice& dice, std::string& line)
         p1 = dice.chance(70) && other ? pointIn(other, dice, endHit)
                                       : clip({dice.below(m_x.screenWidth()), dice.below(m_x.screenHeight())});
     }
-    line += "drag button " + std::to_string(button) + modifierText(mods) + " from " + std::to_string(p0.x) + "," +
-            std::to_string(p0.y) + " in " + hex(top) + " " + quoted(describe(top)) + " widget " + hex(hit) +
-            " hold " + std::to_string(hold) + " ms, " + std::to_string(steps) + " steps to " +
-            std::to_string(p1.x) + "," + std::to_string(p1.y);
+    line += "drag button " + std::to_string(button) + modifierText(mods) + " from " + pointText(p0) + " in " +
+            hex(top) + " " + quoted(describe(top)) + " widget " + hex(hit) + " hold " + std::to_string(hold) +
+            " ms, " + std::to_string(steps) + " steps of " + std::to_string(stepMs) + " ms to " + pointText(p1);
     ++m_windows[describe(top)];
-    moveTo(p0);
-    modifiers(mods, true);
-    m_x.press(button);
-    TestSleepMs(hold);
-    for (int i = 1; i <= steps; ++i) {
-        moveTo({p0.x + (p1.x - p0.x) * i / steps, p0.y + (p1.y - p0.y) * i / steps});
-        TestSleepMs(stepMs);
-    }
-    m_x.release(button);
-    modifiers(mods, false);
+    dragAlong(p0, p1, button, mods, hold, steps, stepMs);
 }
 
 void RandomRun::doWheel(Dice& dice, std::string& line)
@@ -556,15 +592,24 @@ void RandomRun::doWheel(Dice& dice, std::string& line)
     const int turns = dice.range(1, 5);
     Window hit = 0;
     const Point p = pointIn(top, dice, hit);
-    moveTo(p);
-    for (int i = 0; i < turns; ++i) {
-        m_x.press(button);
-        m_x.release(button);
-    }
     line += "wheel " + std::string(button == 4 ? "up" : "down") + " x" + std::to_string(turns) + " at " +
-            std::to_string(p.x) + "," + std::to_string(p.y) + " in " + hex(top) + " " + quoted(describe(top)) +
-            " widget " + hex(hit);
+            pointText(p) + " in " + hex(top) + " " + quoted(describe(top)) + " widget " + hex(hit);
     ++m_windows[describe(top)];
+    wheelAt(p, button, turns);
+}
+
+void RandomRun::typeInto(Window top, const std::string& text, const std::string& end, const Point* clickFirst,
+                         std::string& line)
+{
+    if (!keysAllowed(top)) {
+        line += " (no focus)";
+        return;
+    }
+    if (clickFirst)
+        clickAt(*clickFirst, 1, 0, false);
+    m_x.type(text);
+    if (!end.empty())
+        m_x.key(end);
 }
 
 void RandomRun::doType(Dice& dice, std::string& line)
@@ -580,25 +625,17 @@ void RandomRun::doType(Dice& dice, std::string& line)
             text += letters[dice.below(int(strlen(letters)))];
     }
     const int after = dice.below(100);
-    const char* end = after < 35 ? "Return" : after < 55 ? "Tab" : nullptr;
+    const std::string end = after < 35 ? "Return" : after < 55 ? "Tab" : "";
     // Often into a widget clicked first, as a user picks a field.
     const bool clickFirst = dice.chance(40);
     Window hit = 0;
     const Point p = pointIn(top, dice, hit);
-    line += "type " + quoted(text) + (end ? std::string(" then ") + end : std::string()) + " in " + hex(top) +
-            " " + quoted(describe(top));
+    line += "type " + quoted(text) + (end.empty() ? "" : " then " + end) + " in " + hex(top) + " " +
+            quoted(describe(top));
     if (clickFirst)
-        line += " after a click at " + std::to_string(p.x) + "," + std::to_string(p.y) + " widget " + hex(hit);
+        line += " after a click at " + pointText(p) + " widget " + hex(hit);
     ++m_windows[describe(top)];
-    if (!keysAllowed(top)) {
-        line += " (no focus)";
-        return;
-    }
-    if (clickFirst)
-        clickAt(p, 1, 0, false);
-    m_x.type(text);
-    if (end)
-        m_x.key(end);
+    typeInto(top, text, end, clickFirst ? &p : nullptr, line);
 }
 
 void RandomRun::doKey(Dice& dice, std::string& line)
@@ -625,6 +662,14 @@ void RandomRun::doKey(Dice& dice, std::string& line)
     m_x.key(combination);
 }
 
+void RandomRun::closeWindow(Window target, std::string& line)
+{
+    if (!target || !m_x.sendDeleteWindow(target))
+        line += " (takes no close)";
+    else if (target == m_main)
+        m_closedMain = true;
+}
+
 // A window manager's close of a dialog; seldom of the main window, which
 // ends the program.
 void RandomRun::doClose(Dice& dice, std::string& line)
@@ -642,11 +687,7 @@ void RandomRun::doClose(Dice& dice, std::string& line)
     }
     line += "close " + hex(target) + " " + quoted(describe(target));
     ++m_windows[describe(target)];
-    const bool sent = m_x.sendDeleteWindow(target);
-    if (!sent)
-        line += " (takes no close)";
-    else if (target == m_main)
-        m_closedMain = true;
+    closeWindow(target, line);
 }
 
 void RandomRun::act(int number)
@@ -666,6 +707,169 @@ void RandomRun::act(int number)
     }
     note(line);
     TestSleepMs(dice.range(30, 200));
+}
+
+// The topmost window of the program by the name in a log line.
+Window RandomRun::windowNamed(const std::string& name)
+{
+    const std::vector<Window> tops = programWindows();
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it)
+        if (describe(*it) == name)
+            return *it;
+    return 0;
+}
+
+// Reads the action text of a log line piece by piece; each piece is
+// taken only when it is there.
+class LineReader
+{
+public:
+    explicit LineReader(const std::string& text) : m_text(text) {}
+    bool word(const char* w)
+    {
+        const size_t n = strlen(w);
+        if (m_text.compare(m_at, n, w) != 0)
+            return false;
+        m_at += n;
+        return true;
+    }
+    bool skipTo(const char* w)
+    {
+        const size_t at = m_text.find(w, m_at);
+        if (at == std::string::npos)
+            return false;
+        m_at = at + strlen(w);
+        return true;
+    }
+    bool number(int& value)
+    {
+        size_t end = m_at + (m_at < m_text.size() && m_text[m_at] == '-');
+        while (end < m_text.size() && isdigit(static_cast<unsigned char>(m_text[end])))
+            ++end;
+        if (end == m_at || !isdigit(static_cast<unsigned char>(m_text[end - 1])))
+            return false;
+        value = atoi(m_text.c_str() + m_at);
+        m_at = end;
+        return true;
+    }
+    bool point(Point& p) { return number(p.x) && word(",") && number(p.y); }
+    bool token(std::string& out)
+    {
+        const size_t end = std::min(m_text.find(' ', m_at), m_text.size());
+        out = m_text.substr(m_at, end - m_at);
+        m_at = end;
+        return !out.empty();
+    }
+    bool quotedText(std::string& out)
+    {
+        if (!word("\""))
+            return false;
+        out.clear();
+        for (; m_at < m_text.size(); ++m_at) {
+            if (m_text[m_at] == '"') {
+                ++m_at;
+                return true;
+            }
+            if (m_text[m_at] == '\\' && m_at + 1 < m_text.size())
+                ++m_at;
+            out += m_text[m_at];
+        }
+        return false;
+    }
+    // The top level named after " in 0x...".
+    bool window(std::string& name)
+    {
+        std::string id;
+        return skipTo(" in ") && token(id) && word(" ") && quotedText(name);
+    }
+    int modifiers()
+    {
+        return word(" shift+ctrl") ? 3 : word(" shift") ? 1 : word(" ctrl") ? 2 : 0;
+    }
+
+private:
+    std::string m_text;
+    size_t m_at = 0;
+};
+
+// One action line of an earlier run's log, done again; false for a line
+// that is no action.
+bool RandomRun::replayLine(const std::string& action, std::string& line)
+{
+    LineReader r(action);
+    std::string name, text, end, id;
+    Point p0{0, 0}, p1{0, 0};
+    int button = 0, count = 0, hold = 0, stepMs = 30;
+    line += action;
+    const bool twice = r.word("double-click button ");
+    if ((twice || r.word("click button ")) && r.number(button)) {
+        const int mods = r.modifiers();
+        if (!r.word(" at ") || !r.point(p0))
+            return false;
+        ++m_kinds[Click];
+        clickAt(p0, button, mods, twice);
+    } else if (r.word("drag button ") && r.number(button)) {
+        const int mods = r.modifiers();
+        if (!r.word(" from ") || !r.point(p0) || !r.skipTo(" hold ") || !r.number(hold) || !r.word(" ms, ") ||
+            !r.number(count) || !r.word(" steps") || (r.word(" of ") && !(r.number(stepMs) && r.word(" ms"))) ||
+            !r.word(" to ") || !r.point(p1))
+            return false;
+        ++m_kinds[Drag];
+        dragAlong(p0, p1, button, mods, hold, std::max(count, 1), stepMs);
+    } else if (r.word("wheel ")) {
+        button = r.word("up") ? 4 : r.word("down") ? 5 : 0;
+        if (!button || !r.word(" x") || !r.number(count) || !r.word(" at ") || !r.point(p0))
+            return false;
+        ++m_kinds[Wheel];
+        wheelAt(p0, button, count);
+    } else if (r.word("type ") && r.quotedText(text)) {
+        if (r.word(" then "))
+            r.token(end);
+        if (!r.word(" in ") || !r.token(id) || !r.word(" ") || !r.quotedText(name))
+            return false;
+        const bool clickFirst = r.word(" after a click at ") && r.point(p0);
+        ++m_kinds[Type];
+        typeInto(windowNamed(name), text, end, clickFirst ? &p0 : nullptr, line);
+    } else if (r.word("key ") && r.token(text)) {
+        if (!r.word(" in ") || !r.token(id) || !r.word(" ") || !r.quotedText(name))
+            return false;
+        ++m_kinds[Key];
+        if (keysAllowed(windowNamed(name)))
+            m_x.key(text);
+        else
+            line += " (no focus)";
+    } else if (r.word("menu bar of ") && r.token(id) && r.word(" at ") && r.point(p0)) {
+        ++m_kinds[Menu];
+        const bool entry = r.skipTo(", menu ") && r.token(id) && r.word(" ") && r.token(text) &&
+                           r.word(" entry at ") && r.point(p1);
+        LineReader keys(action);
+        const bool byKeys = !entry && keys.skipTo(" keys ");
+        const Window popup = postMenu(p0);
+        if (entry || byKeys)
+            line += popup ? " (menu up)" : " (no menu)";
+        if (popup && entry) {
+            TestSleepMs(150);
+            clickAt(p1, 1, 0, false);
+        } else if (popup && byKeys) {
+            while (keys.word(" ") || keys.token(text)) {
+                if (!text.empty() && text[0] != '(')
+                    m_x.key(text);
+                text.clear();
+            }
+        }
+        return true;
+    } else if (r.word("close ") && r.token(id) && r.word(" ") && r.quotedText(name)) {
+        ++m_kinds[Close];
+        closeWindow(windowNamed(name), line);
+        ++m_windows[name];
+        return true;
+    } else {
+        return false;
+    }
+    LineReader named(action);
+    if (named.window(name))
+        ++m_windows[name];
+    return true;
 }
 
 bool RandomRun::fail(const std::string& what, bool hang)
@@ -734,6 +938,7 @@ bool RandomRun::checkAfterAction()
 // Between bursts of input: nothing held, the program comes to rest.
 bool RandomRun::checkQuiet()
 {
+    note("quiet check");
     m_x.releaseAllButtons();
     std::vector<Window> tops = programWindows();
     for (auto it = tops.rbegin(); it != tops.rend(); ++it)
@@ -850,37 +1055,87 @@ bool RandomRun::startProgram()
     return checkAfterAction();
 }
 
+// The main window went while the program runs on: the first named top
+// level takes its place.
+void RandomRun::followMain()
+{
+    const std::vector<Window> tops = programWindows();
+    if (std::find(tops.begin(), tops.end(), m_main) != tops.end())
+        return;
+    for (Window w : tops)
+        if (!overrideRedirect(w) && !m_x.windowName(w).empty()) {
+            m_main = w;
+            return;
+        }
+}
+
+bool RandomRun::runActions()
+{
+    if (m_options.replay.empty()) {
+        const long long end = m_begin + m_options.seconds * 1000ll;
+        while (TestNowMs() < end) {
+            followMain();
+            act(++m_actions);
+            if (!checkAfterAction() || (m_actions % 20 == 0 && !checkQuiet()))
+                return false;
+        }
+        return true;
+    }
+    // The actions and checks of the log, paced as they were.
+    std::ifstream in(m_options.replay);
+    double before = -1;
+    long long last = TestNowMs();
+    for (std::string text; std::getline(in, text);) {
+        std::istringstream fields(text);
+        double at = 0;
+        std::string number, action;
+        if (!(fields >> at >> number))
+            continue;
+        std::getline(fields >> std::ws, action);
+        if (number == "quiet") {
+            if (!checkQuiet())
+                return false;
+            continue;
+        }
+        if (number.size() < 2 || number[0] != '#')
+            continue;
+        if (before >= 0) {
+            const long long wait = std::clamp((long long)((at - before) * 1000) - (TestNowMs() - last), 30ll, 3000ll);
+            TestSleepMs(int(wait));
+        }
+        before = at;
+        last = TestNowMs();
+        followMain();
+        std::string line = "#" + std::to_string(++m_actions) + " ";
+        if (!replayLine(action, line)) {
+            --m_actions;
+            continue;
+        }
+        note(line);
+        if (!checkAfterAction())
+            return false;
+    }
+    return true;
+}
+
 int RandomRun::run()
 {
     if (!prepare())
         return 2;
     m_begin = TestNowMs();
-    note("seed " + std::to_string(m_options.seed) + ", " + std::to_string(m_options.seconds) + " s, " + m_path);
-    if (!startProgram())
-        return 1;
-    const long long end = m_begin + m_options.seconds * 1000ll;
-    while (TestNowMs() < end) {
-        const std::vector<Window> tops = programWindows();
-        if (std::find(tops.begin(), tops.end(), m_main) == tops.end()) {
-            // The main window went while the program runs on: take the
-            // first named top level as the main window.
-            for (Window w : tops)
-                if (!overrideRedirect(w) && !m_x.windowName(w).empty()) {
-                    m_main = w;
-                    break;
-                }
-        }
-        act(++m_actions);
-        if (!checkAfterAction())
-            return 1;
-        if (m_actions % 20 == 0 && !checkQuiet())
-            return 1;
-    }
-    if (!checkQuiet())
+    if (m_options.replay.empty())
+        note("seed " + std::to_string(m_options.seed) + ", " + std::to_string(m_options.seconds) + " s, " + m_path);
+    else
+        note("replay of " + m_options.replay + ", " + m_path);
+    if (!startProgram() || !runActions() || !checkQuiet())
         return 1;
 
-    printf("\nRandomInput: passed, seed %lu, %d s, %d actions, %d restarts, %d X errors\n", m_options.seed,
-           m_options.seconds, m_actions, m_restarts, m_x.errorCount());
+    if (m_options.replay.empty())
+        printf("\nRandomInput: passed, seed %lu, %d s, %d actions, %d restarts, %d X errors\n", m_options.seed,
+               m_options.seconds, m_actions, m_restarts, m_x.errorCount());
+    else
+        printf("\nRandomInput: passed, replay of %s, %d actions, %d restarts, %d X errors\n",
+               m_options.replay.c_str(), m_actions, m_restarts, m_x.errorCount());
     printf("actions by kind:");
     for (int k = 0; k < KindCount; ++k)
         printf(" %s %d", kKindNames[k], m_kinds[size_t(k)]);
