@@ -160,6 +160,13 @@ void RwDestroyMessageBox(Widget box, RwMessageBoxState* state)
                                          const_cast<char*>("WM_DELETE_WINDOW"), False);
         XmRemoveProtocolCallback(state->shell, protocols, deleteWindow, answerClose, state);
     }
+    // Inside a callback the toolkit destroys the box only when its dispatch
+    // ends: an answer queued meanwhile (a second Return) must not reach the
+    // state, which the caller's frame holds.
+    for (const char* list : {XmNokCallback, XmNcancelCallback, XmNhelpCallback})
+        XtRemoveAllCallbacks(box, const_cast<char*>(list));
+    if (Widget extra = XtNameToWidget(box, "noToAllBtn"))
+        XtRemoveAllCallbacks(extra, const_cast<char*>(XmNactivateCallback));
     XtUnmanageChild(box);
     XtDestroyWidget(XtParent(box));
     state->shell = nullptr;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <X11/keysym.h>
 #include <Xm/Form.h>
 #include <Xm/MessageB.h>
+#include <Xm/PushB.h>
 #include <Xm/ToggleB.h>
 
 #include <functional>
@@ -224,3 +226,37 @@ TEST_F(RwMessageBoxTest, ANestedBoxLeavesTheOuterAnswerAlone)
 }
 
 }  // namespace
+
+TEST_F(RwMessageBoxTest, ABoxAnsweredInsideACallbackTakesNoLaterAnswer)
+{
+    // Shown from a button's callback, as a file dialog's OK shows "No such
+    // file.": the box outlives the call until that dispatch ends, and a
+    // second Return typed at once still reaches it.
+    Widget button = XtVaCreateManagedWidget("button", xmPushButtonWidgetClass, form, nullptr);
+    RwTest::show(shell);
+    struct Seen {
+        Widget box = nullptr;
+        XtCallbackStatus ok = XtCallbackHasSome, cancel = XtCallbackHasSome;
+    };
+    static Seen seen;
+    seen = Seen();
+    static Widget root;
+    root = shell;
+    XtAddCallback(button, XmNactivateCallback, [](Widget w, XtPointer, XtPointer) {
+        RwTest::whenShown(root, "errorMessageBox", [](Widget box) {
+            seen.box = box;
+            RwTest::tapKey(XK_Return);
+            RwTest::tapKey(XK_Return);
+        });
+        RwShowError(w, "No such file.");
+        ASSERT_NE(seen.box, nullptr);
+        seen.ok = XtHasCallbacks(seen.box, XmNokCallback);
+        seen.cancel = XtHasCallbacks(seen.box, XmNcancelCallback);
+        RwTest::runFor(200);
+    }, nullptr);
+    RwTest::clickCentre(button);
+    RwTest::runUntil([] { return seen.box != nullptr; });
+    RwTest::runFor(100);
+    EXPECT_EQ(seen.ok, XtCallbackHasNone);
+    EXPECT_EQ(seen.cancel, XtCallbackHasNone);
+}
