@@ -18,14 +18,29 @@ RtStr nameFrom(const char* label, const char* suffix)
     return name;
 }
 
-void activated(Widget, XtPointer record, XtPointer)
+void runPending(XtPointer record, XtIntervalId*)
 {
-    static_cast<MotifMenuCall*>(record)->call();
+    MotifMenuCall* call = static_cast<MotifMenuCall*>(record);
+    call->pending = 0;
+    call->call();
+}
+
+// A command may run a modal dialog's loop; run inside the menu's own
+// activation, that loop lets the user close a torn-off menu the toolkit
+// still restores when the callback returns. So the command runs just after.
+void activated(Widget w, XtPointer record, XtPointer)
+{
+    MotifMenuCall* call = static_cast<MotifMenuCall*>(record);
+    if (call->pending == 0)
+        call->pending = XtAppAddTimeOut(XtWidgetToApplicationContext(w), 0, runPending, call);
 }
 
 void destroyed(Widget, XtPointer record, XtPointer)
 {
-    delete static_cast<MotifMenuCall*>(record);
+    MotifMenuCall* call = static_cast<MotifMenuCall*>(record);
+    if (call->pending != 0)
+        XtRemoveTimeOut(call->pending);
+    delete call;
 }
 
 }  // namespace

@@ -28,8 +28,12 @@ public:
     virtual ~MotifMenuCall() {}
     virtual void call() = 0;
 
-    // Calls the record on activation and deletes it when w goes.
+    // Calls the record on activation, once the toolkit has finished with
+    // the menu, and deletes it when w goes.
     static void attach(Widget w, MotifMenuCall* record);
+
+    // The call waiting to run, 0 when none.
+    XtIntervalId pending = 0;
 };
 
 template <class T>
