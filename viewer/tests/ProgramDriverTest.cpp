@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -274,3 +275,37 @@ TEST(TestImageTest, BlobsAreSeparateAreasOfTheColour)
 }
 
 } // namespace
+
+namespace {
+
+// The random-input driver as its user runs it: its own process on this
+// server, told by its exit status and its messages what it found.
+TEST(RandomInputProgram, TellsWhatItFoundByItsStatusAndMessages)
+{
+    const std::string client = DRIVER_TEST_CLIENT;
+    struct Row {
+        std::vector<std::string> args;
+        int status;
+        const char* output;  // in the standard output, or with a usage error in the errors
+    };
+    const Row rows[] = {
+        {{}, 2, "usage: RandomInput"},
+        {{"--seconds", "soon", "--", client}, 2, "usage: RandomInput"},
+        {{"--seconds", "5", "--", "/bin/true"}, 1,
+         "FAILURE: the program ended before it showed a window, status 0"},
+        // Input lands on the window until the program dies of a signal.
+        {{"--seconds", "60", "--", "/bin/sh", "-c", client + " & sleep 4; kill -SEGV $!; wait $!"}, 1,
+         "FAILURE: the program ended with status 139"},
+        {{"--seconds", "4", "--seed", "3", "--", client}, 0, "RandomInput: passed, seed 3, 4 s"},
+    };
+    for (const Row& r : rows) {
+        TestProgram driver;
+        ASSERT_TRUE(driver.start(RANDOM_INPUT, r.args)) << driver.error();
+        ASSERT_TRUE(driver.waitForExit(90000)) << r.output;
+        EXPECT_EQ(driver.exitStatus(), r.status) << r.output << "\n" << driver.output() << driver.errors();
+        const std::string& shown = r.status == 2 ? driver.errors() : driver.output();
+        EXPECT_NE(shown.find(r.output), std::string::npos) << shown;
+    }
+}
+
+}  // namespace
