@@ -133,6 +133,19 @@ protected:
         return text;
     }
 
+    // F10 on the window, then the keys: the menu bar's way by keyboard.
+    bool chooseByKeys(Window window, const std::vector<std::string>& keys)
+    {
+        if (!display.focus(window) || !display.movePointer(window, 300, 300) || !display.key("F10"))
+            return false;
+        for (const std::string& k : keys) {
+            TestSleepMs(150);
+            if (!display.key(k))
+                return false;
+        }
+        return true;
+    }
+
     TestProgram program;
     TestDisplay display;
 };
@@ -742,17 +755,7 @@ protected:
         maxX = fields[5];
     }
 
-    bool openFromMenu(const std::vector<std::string>& keys)
-    {
-        if (!display.focus(main) || !display.movePointer(main, 300, 300) || !display.key("F10"))
-            return false;
-        for (const std::string& k : keys) {
-            TestSleepMs(150);
-            if (!display.key(k))
-                return false;
-        }
-        return true;
-    }
+    bool openFromMenu(const std::vector<std::string>& keys) { return chooseByKeys(main, keys); }
 
     // "abc" in Min X, which has the focus: leaving it validates it.
     bool spoil()
@@ -903,12 +906,7 @@ TEST_F(StageMapProgramTest, TheVersionBoxShowsItsTextLineByLine)
     ASSERT_TRUE(display.open()) << display.error();
     const Window window = startOnSample();
     ASSERT_NE(window, 0u) << program.errors();
-    ASSERT_TRUE(display.focus(window));
-    ASSERT_TRUE(display.movePointer(window, 300, 300));
-    for (const char* k : {"F10", "Left", "Return", "Return"}) {
-        ASSERT_TRUE(display.key(k));
-        TestSleepMs(150);
-    }
+    ASSERT_TRUE(chooseByKeys(window, {"Left", "Return", "Return"}));
     const Window box = display.waitForWindowByName("Information", 10000);
     ASSERT_NE(box, 0u);
     const TestImage shot = display.screenshot(box);
