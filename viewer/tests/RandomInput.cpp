@@ -402,8 +402,7 @@ Window RandomRun::chooseTop(Dice& dice, bool keyboard)
 
 void RandomRun::moveTo(Point p)
 {
-    XTestFakeMotionEvent(m_d, DefaultScreen(m_d), p.x, p.y, CurrentTime);
-    XSync(m_d, False);
+    m_x.movePointer(DefaultRootWindow(m_d), p.x, p.y);
 }
 
 void RandomRun::modifiers(int mods, bool down)
