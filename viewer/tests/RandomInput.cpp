@@ -494,15 +494,7 @@ void RandomRun::doMenu(Dice& dice, std::string& line)
     for (Window w : m_x.descendants(top)) {
         TestRect r;
         if (rectOf(w, r) && r.y == outer.y && r.width * 10 >= outer.width * 8 && r.height >= 12 && r.height <= 48) {
-            Window root, parent, *children = nullptr;
-            unsigned count = 0;
-            if (XQueryTree(m_d, w, &root, &parent, &children, &count)) {
-                for (unsigned i = 0; i < count; ++i)
-                    if (m_x.isViewable(children[i]))
-                        cascades.push_back(children[i]);
-                if (children)
-                    XFree(children);
-            }
+            cascades = m_x.viewableChildren(w);
             bar = {r.x, r.y, std::min(r.width, 280), r.height};
             break;
         }

@@ -588,12 +588,12 @@ bool TestDisplay::pointerGrabbedElsewhere()
     return result == AlreadyGrabbed || result == GrabFrozen;
 }
 
-std::vector<Window> TestDisplay::topLevelWindows()
+std::vector<Window> TestDisplay::viewableChildren(Window window)
 {
     std::vector<Window> out;
     Window root, parent, *children = nullptr;
     unsigned count = 0;
-    if (XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count)) {
+    if (XQueryTree(m_display, window, &root, &parent, &children, &count)) {
         for (unsigned i = 0; i < count; ++i)
             if (isViewable(children[i]))
                 out.push_back(children[i]);
@@ -603,24 +603,21 @@ std::vector<Window> TestDisplay::topLevelWindows()
     return out;
 }
 
+std::vector<Window> TestDisplay::topLevelWindows()
+{
+    return viewableChildren(DefaultRootWindow(m_display));
+}
+
 std::vector<Window> TestDisplay::descendants(Window top)
 {
     // Breadth first; a window that is not viewable has no viewable inside.
     std::vector<Window> out;
     std::vector<Window> parents = {top};
-    for (size_t next = 0; next < parents.size(); ++next) {
-        Window root, parent, *children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(m_display, parents[next], &root, &parent, &children, &count))
-            continue;
-        for (unsigned i = 0; i < count; ++i)
-            if (isViewable(children[i])) {
-                out.push_back(children[i]);
-                parents.push_back(children[i]);
-            }
-        if (children)
-            XFree(children);
-    }
+    for (size_t next = 0; next < parents.size(); ++next)
+        for (Window child : viewableChildren(parents[next])) {
+            out.push_back(child);
+            parents.push_back(child);
+        }
     return out;
 }
 

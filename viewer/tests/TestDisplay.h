@@ -93,6 +93,8 @@ public:
     // Whether another client holds an active pointer grab now. Found by
     // grabbing the pointer ourselves a moment, so call it between actions.
     bool pointerGrabbedElsewhere();
+    // The viewable children of the window, bottom to top.
+    std::vector<Window> viewableChildren(Window window);
     // The viewable children of the root, override-redirect ones included,
     // bottom to top.
     std::vector<Window> topLevelWindows();

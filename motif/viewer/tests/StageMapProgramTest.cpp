@@ -667,16 +667,11 @@ std::vector<PressTarget> pressTargets(TestDisplay& display, Window top)
         XWindowAttributes own;
         if (!XGetWindowAttributes(display.display(), w, &own) || own.width < 4 || own.height < 4)
             continue;
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned count = 0;
         std::vector<TestRect> covered;
-        if (XQueryTree(display.display(), w, &root, &parent, &children, &count)) {
-            for (unsigned i = 0; i < count; ++i) {
-                XWindowAttributes a;
-                if (XGetWindowAttributes(display.display(), children[i], &a) && a.map_state == IsViewable)
-                    covered.push_back({a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width});
-            }
-            XFree(children);
+        for (Window child : display.viewableChildren(w)) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(display.display(), child, &a))
+                covered.push_back({a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width});
         }
         // A large window without children draws gadgets (a message box's
         // text, symbol and buttons): nine places on it; else the first
