@@ -293,9 +293,10 @@ TEST(RandomInputProgram, TellsWhatItFoundByItsStatusAndMessages)
         {{"--seconds", "soon", "--", client}, 2, "usage: RandomInput"},
         {{"--seconds", "5", "--", "/bin/true"}, 1,
          "FAILURE: the program ended before it showed a window, status 0"},
-        // Input lands on the window until the program dies of a signal.
-        {{"--seconds", "60", "--", "/bin/sh", "-c", client + " & sleep 4; kill -SEGV $!; wait $!"}, 1,
-         "FAILURE: the program ended with status 139"},
+        // Input lands on the window until the program dies of a signal
+        // (one a sanitizer build cannot take for its own report).
+        {{"--seconds", "60", "--", "/bin/sh", "-c", client + " & sleep 4; kill -KILL $!; wait $!"}, 1,
+         "FAILURE: the program ended with status 137"},
         {{"--seconds", "4", "--seed", "3", "--", client}, 0, "RandomInput: passed, seed 3, 4 s"},
     };
     for (const Row& r : rows) {
