@@ -15,7 +15,7 @@
 
 // A line edit about eleven characters wide, never laid out narrower, so
 // that a value such as "-1234.56" shows whole. The window's menu keys reach
-// their commands from inside it.
+// their commands from inside it, but for its own cut, copy and paste keys.
 class TextField : public QLineEdit
 {
 public:

@@ -369,6 +369,15 @@ bool IsMenuKey(const QWidget* widget, const QKeyEvent* event)
     return false;
 }
 
+// The keys with which a line edit in every Qt program cuts, copies, pastes
+// and selects its text: they stay the field's where a menu has them too.
+// Its Undo and Redo do not, as they would leave behind what it edits.
+bool IsOwnTextKey(const QKeyEvent* event)
+{
+    return event->matches(QKeySequence::Cut) || event->matches(QKeySequence::Copy) ||
+           event->matches(QKeySequence::Paste) || event->matches(QKeySequence::SelectAll);
+}
+
 class MenuKeyFilter : public QObject
 {
 public:
@@ -381,7 +390,8 @@ public:
         const QEvent::Type type = event->type();
         if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress)
             return false;
-        if (!IsMenuKey(edit_, static_cast<QKeyEvent*>(event)))
+        const QKeyEvent* key = static_cast<QKeyEvent*>(event);
+        if (IsOwnTextKey(key) || !IsMenuKey(edit_, key))
             return false;
         // Not overridden, the key goes to the short cut; one that reaches
         // the field belongs to a disabled command and is dropped.

@@ -121,9 +121,11 @@ void RqSetButtonInt(QAbstractButton* button, int value);
 void RqSetFixedWidthChars(QWidget* widget, int n, bool digitsOnly);
 
 // While the line edit has the focus, the keys of the short cuts in its
-// window's menu bar go to their commands: a line edit otherwise keeps
-// Ctrl+Z, Ctrl+X, Ctrl+C and the like for its own text. The key of a
-// disabled command does nothing in the field either.
+// window's menu bar go to their commands, Ctrl+Z and Ctrl+Shift+Z among
+// them, which a line edit otherwise keeps for its own text. Its cut, copy,
+// paste and select-all keys (Ctrl+X, Ctrl+C, Ctrl+V, Ctrl+A, Shift+Delete,
+// Ctrl+Insert, Shift+Insert) stay its own. The key of a disabled command
+// does nothing in the field either.
 void RqLeaveMenuKeysToWindow(QLineEdit* edit);
 
 // Read-only look of fields: a read-only field takes its parent's window

@@ -43,6 +43,7 @@ void WriteAll(const std::string& path, const std::string& text)
 const int listItem1[2] = {80, 78};
 const int nameField[2] = {151, 562};
 const int txField[2] = {71, 592};
+const int tyField[2] = {195, 592};
 const TestRect sceneView{270, 30, 1000, 740};
 // The File menu, open below its title.
 const int fileMenu[2] = {20, 10};
@@ -540,31 +541,81 @@ TEST_F(StageMapQtTest, UndoAndRedoKeysInAFieldChangeTheCamera)
     EXPECT_EQ(0, program.exitStatus()) << program.errors();
 }
 
-TEST_F(StageMapQtTest, CopyPasteAndCutKeysInAFieldWorkOnCameras)
+// A row of the camera list, from 1.
+TestRect listRow(int n)
+{
+    return {listItem1[0] - 50, listItem1[1] + (n - 1) * 17 - 6, 150, 12};
+}
+
+TEST_F(StageMapQtTest, CutCopyAndPasteKeysInAFieldWorkOnItsText)
+{
+    ASSERT_TRUE(start({sample}));
+    const Window window = display.waitForWindowByName("StageMap - " + sample);
+    ASSERT_NE(0u, window) << program.errors();
+    auto rowInk = [&](int n) {
+        return listRow(n).width * listRow(n).height - display.screenshot().countColor(0xFFFFFF, 8, listRow(n));
+    };
+    ASSERT_TRUE(display.click(window, listItem1[0], listItem1[1]));
+    const TestRect view = sceneViewIn(display.screenshot(), window);
+    const TestImage before = SteadyView(display, window, view);
+
+    // TX copied into TY: camera 1 moves.
+    EXPECT_EQ("0.00", fieldText(window, txField));
+    ASSERT_TRUE(display.key("ctrl+c"));
+    EXPECT_EQ("-40.00", fieldText(window, tyField));
+    ASSERT_TRUE(display.key("ctrl+v"));
+    const TestImage moved = SteadyView(display, window, view);
+    EXPECT_NE(before, moved) << "camera 1 did not move";
+    EXPECT_EQ("0.00", fieldText(window, tyField));
+
+    // The name cut: the list's row loses it, the three cameras stay; pasted
+    // back, the row is as it was.
+    EXPECT_EQ("north", fieldText(window, nameField));
+    TestSleepMs(300);
+    const TestImage named = display.screenshot().crop(listRow(1));
+    ASSERT_TRUE(display.key("ctrl+x"));
+    TestSleepMs(300);
+    EXPECT_NE(named, display.screenshot().crop(listRow(1))) << "the name was not cut";
+    EXPECT_GT(rowInk(3), 200) << "a camera was cut";
+    EXPECT_EQ(0, rowInk(4));
+    saveShot("StageMapQtTest-namecut.png");
+    ASSERT_TRUE(display.key("ctrl+v"));
+    TestSleepMs(300);
+    EXPECT_EQ(named, display.screenshot().crop(listRow(1))) << "the name was not pasted";
+    EXPECT_EQ("north", fieldText(window, nameField));
+
+    // Undo from TX takes back the paste into TY.
+    EXPECT_EQ("0.00", fieldText(window, txField));
+    ASSERT_TRUE(display.key("ctrl+z"));
+    EXPECT_EQ("-40.00", fieldText(window, tyField));
+    EXPECT_EQ(before, SteadyView(display, window, view)) << "camera 1 not back";
+
+    ASSERT_TRUE(display.key("ctrl+e"));
+    ASSERT_TRUE(program.waitForExit(10000));
+    EXPECT_EQ(0, program.exitStatus()) << program.errors();
+}
+
+TEST_F(StageMapQtTest, CopyPasteAndCutKeysInTheListWorkOnCameras)
 {
     ASSERT_TRUE(start({sample}));
     const Window window = display.waitForWindowByName("StageMap - " + sample);
     ASSERT_NE(0u, window) << program.errors();
     // The list's fourth row: white while there is no fourth camera.
-    const TestRect row4{listItem1[0] - 50, listItem1[1] + 3 * 17 - 6, 150, 12};
     auto fourthRowInk = [&] {
         TestSleepMs(300);
-        return row4.width * row4.height - display.screenshot().countColor(0xFFFFFF, 8, row4);
+        return listRow(4).width * listRow(4).height - display.screenshot().countColor(0xFFFFFF, 8, listRow(4));
     };
     EXPECT_EQ(0, fourthRowInk());
 
     ASSERT_TRUE(display.click(window, listItem1[0], listItem1[1]));
-    EXPECT_EQ("north", fieldText(window, nameField));
     ASSERT_TRUE(display.key("ctrl+c"));
     ASSERT_TRUE(display.key("ctrl+v"));
     EXPECT_GT(fourthRowInk(), 200) << "no camera pasted";
-    // The copy is selected, and the field still has the keyboard.
-    EXPECT_EQ("north", fieldText(window, nameField));
+    // The copy is selected, and the list still has the keyboard.
     ASSERT_TRUE(display.key("ctrl+x"));
     EXPECT_EQ(0, fourthRowInk()) << "the copy was not cut";
-    saveShot("StageMapQtTest-cutinfield.png");
+    saveShot("StageMapQtTest-cutinlist.png");
 
-    ASSERT_TRUE(display.focus(window));
     ASSERT_TRUE(display.key("ctrl+e"));
     ASSERT_TRUE(program.waitForExit(10000));
     EXPECT_EQ(0, program.exitStatus()) << program.errors();

@@ -340,14 +340,24 @@ TEST_F(RqLineEditTest, MenuKeysOfTheWindowReachTheirCommandsFromAField)
     undo->setShortcut(QKeySequence("Ctrl+Z"));
     QAction* redo = menu->addAction("Redo");
     redo->setShortcut(QKeySequence("Ctrl+Shift+Z"));
-    QAction* copy = menu->addMenu("More")->addAction("Copy");
-    copy->setShortcut(QKeySequence("Ctrl+C"));
+    // A key the field would take for its cursor, in a menu of a menu.
+    QAction* exit = menu->addMenu("More")->addAction("Exit");
+    exit->setShortcut(QKeySequence("Ctrl+E"));
+    // Menu keys that stay the field's, for its text.
+    QAction* cut = menu->addAction("Cut");
+    cut->setShortcuts({QKeySequence("Ctrl+X"), QKeySequence("Shift+Del")});
+    QAction* copy = menu->addAction("Copy");
+    copy->setShortcuts({QKeySequence("Ctrl+C"), QKeySequence("Ctrl+Ins")});
+    QAction* paste = menu->addAction("Paste");
+    paste->setShortcuts({QKeySequence("Ctrl+V"), QKeySequence("Shift+Ins")});
+    QAction* selectAll = menu->addAction("Select All");
+    selectAll->setShortcut(QKeySequence("Ctrl+A"));
     // Keys that stay the field's: a pop-up's entry, another window's menu.
     QMenu popup(&window);
     popup.addAction("Translate")->setShortcut(QKeySequence("t"));
     QDialog other(&window);
     QMenuBar* otherBar = new QMenuBar(&other);
-    otherBar->addMenu("Edit")->addAction("Paste")->setShortcut(QKeySequence("Ctrl+V"));
+    otherBar->addMenu("Edit")->addAction("Start")->setShortcut(QKeySequence("Home"));
     QLineEdit* field = new QLineEdit;
     window.setCentralWidget(field);
     RqLeaveMenuKeysToWindow(field);
@@ -359,34 +369,64 @@ TEST_F(RqLineEditTest, MenuKeysOfTheWindowReachTheirCommandsFromAField)
 
     QSignalSpy undone(undo, &QAction::triggered);
     QSignalSpy redone(redo, &QAction::triggered);
-    QSignalSpy copied(copy, &QAction::triggered);
+    QSignalSpy exited(exit, &QAction::triggered);
     QTest::keyClicks(field, "tab");
     EXPECT_EQ(QString("tab"), field->text());
+    QTest::keyClick(field, Qt::Key_Home);
+    EXPECT_EQ(0, field->cursorPosition());
     const struct {
+        Qt::Key key;
         Qt::KeyboardModifiers modifiers;
         QSignalSpy* spy;
     } keys[] = {
-        {Qt::ControlModifier, &undone},
-        {Qt::ControlModifier | Qt::ShiftModifier, &redone},
+        {Qt::Key_Z, Qt::ControlModifier, &undone},
+        {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, &redone},
+        {Qt::Key_E, Qt::ControlModifier, &exited},
     };
     for (const auto& k : keys) {
-        QTest::keyClick(field, Qt::Key_Z, k.modifiers);
-        EXPECT_EQ(1, k.spy->count()) << int(k.modifiers);
+        QTest::keyClick(field, k.key, k.modifiers);
+        EXPECT_EQ(1, k.spy->count()) << k.key << " " << int(k.modifiers);
+        EXPECT_EQ("tab", field->text().toStdString());
     }
-    QTest::keyClick(field, Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(1, copied.count());
-    EXPECT_EQ(QString("tab"), field->text());
+    QTest::keyClicks(field, "f");
+    EXPECT_EQ("ftab", field->text().toStdString()) << "Ctrl+E moved the cursor";
 
-    // The field's own keys still work.
-    QApplication::clipboard()->setText("pasted");
-    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-    EXPECT_EQ(QString("tab"), field->selectedText());
-    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(QString("pasted"), field->text());
+    // Ctrl+A first, then the key, each time on "tab" with "cb" on the
+    // clipboard.
+    QSignalSpy cutSpy(cut, &QAction::triggered);
+    QSignalSpy copySpy(copy, &QAction::triggered);
+    QSignalSpy pasteSpy(paste, &QAction::triggered);
+    QSignalSpy selectAllSpy(selectAll, &QAction::triggered);
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* text;
+        const char* clipboard;
+    } textKeys[] = {
+        {Qt::Key_X, Qt::ControlModifier, "", "tab"},
+        {Qt::Key_Delete, Qt::ShiftModifier, "", "tab"},
+        {Qt::Key_C, Qt::ControlModifier, "tab", "tab"},
+        {Qt::Key_Insert, Qt::ControlModifier, "tab", "tab"},
+        {Qt::Key_V, Qt::ControlModifier, "cb", "cb"},
+        {Qt::Key_Insert, Qt::ShiftModifier, "cb", "cb"},
+    };
+    for (const auto& k : textKeys) {
+        field->setText("tab");
+        QApplication::clipboard()->setText("cb");
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ("tab", field->selectedText().toStdString()) << k.key;
+        QTest::keyClick(field, k.key, k.modifiers);
+        EXPECT_EQ(k.text, field->text().toStdString()) << k.key << " " << int(k.modifiers);
+        EXPECT_EQ(k.clipboard, QApplication::clipboard()->text().toStdString()) << k.key;
+    }
+    EXPECT_EQ(0, cutSpy.count() + copySpy.count() + pasteSpy.count() + selectAllSpy.count());
 
-    // A disabled command's key changes nothing, in the field either.
+    // A disabled command's key changes nothing, in the field either: the
+    // typing is not undone.
+    QTest::keyClicks(field, "x");
+    EXPECT_EQ("cbx", field->text().toStdString());
     undo->setEnabled(false);
     QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(QString("pasted"), field->text());
+    EXPECT_EQ("cbx", field->text().toStdString());
     EXPECT_EQ(1, undone.count());
 }
