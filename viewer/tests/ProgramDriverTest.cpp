@@ -293,10 +293,14 @@ TEST(RandomInputProgram, TellsWhatItFoundByItsStatusAndMessages)
         {{"--seconds", "soon", "--", client}, 2, "usage: RandomInput"},
         {{"--seconds", "5", "--", "/bin/true"}, 1,
          "FAILURE: the program ended before it showed a window, status 0"},
-        // Input lands on the window until the program dies of a signal
-        // (one a sanitizer build cannot take for its own report).
+        // Input lands on the window until the program itself dies of a
+        // signal (one a sanitizer build cannot take for its own report)...
+        {{"--seconds", "60", "--", "/bin/sh", "-c", "(sleep 4; kill -KILL $$) & exec " + client}, 1,
+         "FAILURE: the program ended by signal 9 (Killed)"},
+        // ... or until it exits with a status a shell gives for a killed
+        // child, which is no signal of its own.
         {{"--seconds", "60", "--", "/bin/sh", "-c", client + " & sleep 4; kill -KILL $!; wait $!"}, 1,
-         "FAILURE: the program ended with status 137"},
+         "FAILURE: the program ended with status 137\n"},
         {{"--seconds", "4", "--seed", "3", "--", client}, 0, "RandomInput: passed, seed 3, 4 s"},
     };
     for (const Row& r : rows) {
