@@ -302,6 +302,11 @@ TEST(RandomInputProgram, TellsWhatItFoundByItsStatusAndMessages)
         {{"--seconds", "60", "--", "/bin/sh", "-c", client + " & sleep 4; kill -KILL $!; wait $!"}, 1,
          "FAILURE: the program ended with status 137\n"},
         {{"--seconds", "4", "--seed", "3", "--", client}, 0, "RandomInput: passed, seed 3, 4 s"},
+        // Every kind of action read back from a log, some sent as a plain
+        // client's.
+        {{"--replay", EVERY_ACTION_LOG, "--", client}, 0,
+         "actions by kind: menu 1 click 1 drag 1 wheel 1 type 1 key 1 close 1 refused 2; as a plain client 4 "
+         "(held back 0)"},
     };
     for (const Row& r : rows) {
         TestProgram driver;

@@ -1076,6 +1076,7 @@ bool RandomRun::replayLine(const std::string& action, std::string& line)
             return false;
         ++m_kinds[Refused];
         refuseThenPress(windowNamed(name), text, p0, hold, button, p1, line);
+    } else if (r.word("close ") && r.token(id) && r.word(" ") && r.quotedText(name)) {
         ++m_kinds[Close];
         closeWindow(windowNamed(name), line);
         ++m_windows[name];
