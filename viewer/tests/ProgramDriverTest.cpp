@@ -293,11 +293,20 @@ TEST(RandomInputProgram, TellsWhatItFoundByItsStatusAndMessages)
         {{"--seconds", "soon", "--", client}, 2, "usage: RandomInput"},
         {{"--seconds", "5", "--", "/bin/true"}, 1,
          "FAILURE: the program ended before it showed a window, status 0"},
-        // Input lands on the window until the program dies of a signal
-        // (one a sanitizer build cannot take for its own report).
+        // Input lands on the window until the program itself dies of a
+        // signal (one a sanitizer build cannot take for its own report)...
+        {{"--seconds", "60", "--", "/bin/sh", "-c", "(sleep 4; kill -KILL $$) & exec " + client}, 1,
+         "FAILURE: the program ended by signal 9 (Killed)"},
+        // ... or until it exits with a status a shell gives for a killed
+        // child, which is no signal of its own.
         {{"--seconds", "60", "--", "/bin/sh", "-c", client + " & sleep 4; kill -KILL $!; wait $!"}, 1,
-         "FAILURE: the program ended with status 137"},
+         "FAILURE: the program ended with status 137\n"},
         {{"--seconds", "4", "--seed", "3", "--", client}, 0, "RandomInput: passed, seed 3, 4 s"},
+        // Every kind of action read back from a log, some sent as a plain
+        // client's.
+        {{"--replay", EVERY_ACTION_LOG, "--", client}, 0,
+         "actions by kind: menu 1 click 1 drag 1 wheel 1 type 1 key 1 close 1 refused 2; as a plain client 4 "
+         "(held back 0)"},
     };
     for (const Row& r : rows) {
         TestProgram driver;

@@ -4,15 +4,20 @@
 // arguments naming files are given copies there, so saves never touch the
 // originals. Clicks, double clicks, drags with every button, wheel turns,
 // typed texts and keys land on its top-level windows (menus and dialogs
-// opened often), sent through XTest from a connection that server grabs do
-// not hold back. Each action is one line of the log; the same seed makes
-// the same choices. After each action the program must still run, another
-// client must get an answer from the server and the program's standard
-// error must hold no sanitizer report; every few actions and at the end no
-// pointer grab may be left and the program must fall idle. A program that
-// ends with status 0 (closed or File > Exit) is started again. Exit status:
-// 0 when nothing failed, 1 on a failure (with the last actions and the
-// program's error output), 2 when the run could not start.
+// opened often, the dialogs' own menu bars too), sent through XTest from a
+// connection that server grabs do not hold back. A "refused" action leaves
+// text a field refuses in it and then clicks or holds button 1 or 3 on a
+// menu bar entry or another widget of that window or another. A share of the
+// actions ("plain") goes as an ordinary client sends it: xdotool, on a
+// connection without grab control, given 3 s a step. Each action is one line
+// of the log; the same seed makes the same choices. After each action the
+// program must still run, another client must get an answer from the server
+// and the program's standard error must hold no sanitizer report; every few
+// actions and at the end no pointer grab may be left and the program must
+// fall idle. A program that ends with status 0 (closed or File > Exit) is
+// started again. Exit status: 0 when nothing failed, 1 on a failure (with
+// the last actions and the program's error output), 2 when the run could
+// not start.
 //
 // Usage, on a private server (RT_XVFB_SCREEN=1600x1200x24 scripts/with-xvfb.sh ...):
 //   RandomInput [--seconds N] [--seed S] [--log FILE] [--replay LOG] [--no-leak-check]
@@ -26,7 +31,10 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -201,7 +209,7 @@ public:
     int run();
 
 private:
-    enum Kind { Menu, Click, Drag, Wheel, Type, Key, Close, KindCount };
+    enum Kind { Menu, Click, Drag, Wheel, Type, Key, Close, Refused, KindCount };
 
     bool prepare();
     bool startProgram();
@@ -209,6 +217,7 @@ private:
     bool checkAfterAction();
     bool checkQuiet();
     bool fail(const std::string& what, bool hang = false);
+    std::string howItEnded(const char* statusWords);
     void note(const std::string& line);
 
     std::vector<Window> programWindows();
@@ -221,13 +230,19 @@ private:
     Point neutralPoint();
     Window chooseTop(Dice& dice, bool keyboard);
 
+    bool plainInput(const std::vector<std::string>& args);
     void moveTo(Point p);
+    void sendButton(int button, bool down);
+    void key(const std::string& combination);
+    void typeText(const std::string& text);
     void modifiers(int mods, bool down);
     void clickAt(Point p, int button, int mods, bool twice);
     void dragAlong(Point p0, Point p1, int button, int mods, int hold, int steps, int stepMs);
     void wheelAt(Point p, int button, int turns);
     bool keysAllowed(Window top);
     Window postMenu(Point bar);
+    bool menuBar(Window top, TestRect& bar, std::vector<Window>& entries);
+    std::vector<Window> leaves(Window top);
     void typeInto(Window top, const std::string& text, const std::string& end, const Point* clickFirst,
                   std::string& line);
     void closeWindow(Window target, std::string& line);
@@ -243,6 +258,10 @@ private:
     void doType(Dice& dice, std::string& line);
     void doKey(Dice& dice, std::string& line);
     void doClose(Dice& dice, std::string& line);
+    void doRefused(Dice& dice, std::string& line);
+    void refuseThenPress(Window top, const std::string& text, Point field, int hold, int button, Point at,
+                         std::string& line);
+    void endAction(const std::string& line);
 
     const Options& m_options;
     TestDisplay& m_x;
@@ -261,11 +280,16 @@ private:
     int m_restarts = 0;
     std::vector<std::string> m_restartNotes;
     std::array<int, KindCount> m_kinds{};
+    // The action's input goes as a plain client's; it was held back.
+    bool m_plain = false;
+    bool m_plainHeld = false;
+    int m_plainActions = 0;
+    int m_plainHeldActions = 0;
     std::map<std::string, int> m_windows;
     std::deque<std::string> m_recent;
 };
 
-const char* const kKindNames[] = {"menu", "click", "drag", "wheel", "type", "key", "close"};
+const char* const kKindNames[] = {"menu", "click", "drag", "wheel", "type", "key", "close", "refused"};
 
 void RandomRun::note(const std::string& line)
 {
@@ -400,16 +424,90 @@ Window RandomRun::chooseTop(Dice& dice, bool keyboard)
     return tops[any % tops.size()];
 }
 
+// One step of input as an ordinary client sends it: xdotool, on a
+// connection of its own without grab control, so that a grab of the server
+// holds it back. It gets 3 s; once held back, the action's other steps are
+// left out.
+bool RandomRun::plainInput(const std::vector<std::string>& args)
+{
+    if (m_plainHeld)
+        return false;
+    XSync(m_d, False);
+    std::vector<std::string> words = {"xdotool"};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words)
+        argv.push_back(&w[0]);
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0)
+            dup2(null, 1);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    if (child < 0)
+        return false;
+    int status = 0;
+    for (const long long end = TestNowMs() + 3000;; TestSleepMs(5)) {
+        const pid_t r = waitpid(child, &status, WNOHANG);
+        if (r == child || (r < 0 && errno != EINTR))
+            return r == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (TestNowMs() >= end)
+            break;
+    }
+    kill(child, SIGKILL);
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    m_plainHeld = true;
+    return false;
+}
+
 void RandomRun::moveTo(Point p)
 {
-    m_x.movePointer(DefaultRootWindow(m_d), p.x, p.y);
+    if (m_plain)
+        plainInput({"mousemove", std::to_string(p.x), std::to_string(p.y)});
+    else
+        m_x.movePointer(DefaultRootWindow(m_d), p.x, p.y);
+}
+
+void RandomRun::sendButton(int button, bool down)
+{
+    if (m_plain)
+        plainInput({down ? "mousedown" : "mouseup", std::to_string(button)});
+    else if (down)
+        m_x.press(button);
+    else
+        m_x.release(button);
+}
+
+void RandomRun::key(const std::string& combination)
+{
+    if (m_plain)
+        plainInput({"key", combination});
+    else
+        m_x.key(combination);
+}
+
+void RandomRun::typeText(const std::string& text)
+{
+    if (text.empty())
+        return;
+    if (m_plain)
+        plainInput({"type", "--", text});
+    else
+        m_x.type(text);
 }
 
 void RandomRun::modifiers(int mods, bool down)
 {
     static const KeySym keys[] = {XK_Shift_L, XK_Control_L};
+    static const char* const names[] = {"Shift_L", "Control_L"};
     for (int m = 0; m < 2; ++m)
-        if (mods & (1 << m))
+        if ((mods & (1 << m)) && m_plain)
+            plainInput({down ? "keydown" : "keyup", names[m]});
+        else if (mods & (1 << m))
             XTestFakeKeyEvent(m_d, XKeysymToKeycode(m_d, keys[m]), down ? True : False, CurrentTime);
     XSync(m_d, False);
 }
@@ -421,8 +519,8 @@ void RandomRun::clickAt(Point p, int button, int mods, bool twice)
     for (int n = 0; n < (twice ? 2 : 1); ++n) {
         if (n)
             TestSleepMs(60);
-        m_x.press(button);
-        m_x.release(button);
+        sendButton(button, true);
+        sendButton(button, false);
     }
     modifiers(mods, false);
 }
@@ -431,13 +529,13 @@ void RandomRun::dragAlong(Point p0, Point p1, int button, int mods, int hold, in
 {
     moveTo(p0);
     modifiers(mods, true);
-    m_x.press(button);
+    sendButton(button, true);
     TestSleepMs(hold);
     for (int i = 1; i <= steps; ++i) {
         moveTo({p0.x + (p1.x - p0.x) * i / steps, p0.y + (p1.y - p0.y) * i / steps});
         TestSleepMs(stepMs);
     }
-    m_x.release(button);
+    sendButton(button, false);
     modifiers(mods, false);
 }
 
@@ -445,8 +543,8 @@ void RandomRun::wheelAt(Point p, int button, int turns)
 {
     moveTo(p);
     for (int i = 0; i < turns; ++i) {
-        m_x.press(button);
-        m_x.release(button);
+        sendButton(button, true);
+        sendButton(button, false);
     }
 }
 
@@ -477,27 +575,57 @@ std::string modifierText(int mods)
     return mods == 0 ? "" : mods == 1 ? " shift" : mods == 2 ? " ctrl" : " shift+ctrl";
 }
 
-// The menu bar: a strip of the main window's top as wide as the window.
-void RandomRun::doMenu(Dice& dice, std::string& line)
+// A menu bar: a strip of the window's top as wide as the window, its
+// entries the windows in it. False when the window shows none: then bar is
+// the place one would have (toolkits whose widgets have no windows).
+bool RandomRun::menuBar(Window top, TestRect& bar, std::vector<Window>& entries)
 {
-    const Window top = m_main;
     TestRect outer;
-    const int entryRoll = dice.below(100), keySteps = dice.range(1, 6), keyEnd = dice.below(100);
-    const int barX = dice.below(1 << 20), barY = dice.below(1 << 20), child = dice.below(1 << 20);
-    const int entryX = dice.below(1 << 20), entryY = dice.below(1 << 20);
-    if (!rectOf(top, outer)) {
-        line += "menu: no main window";
-        return;
-    }
-    TestRect bar = {outer.x, outer.y, std::min(outer.width, 280), 24};
-    std::vector<Window> cascades;
+    entries.clear();
+    if (!rectOf(top, outer))
+        return false;
+    bar = {outer.x, outer.y, std::min(outer.width, 280), 24};
     for (Window w : m_x.descendants(top)) {
         TestRect r;
         if (rectOf(w, r) && r.y == outer.y && r.width * 10 >= outer.width * 8 && r.height >= 12 && r.height <= 48) {
-            cascades = m_x.viewableChildren(w);
+            entries = m_x.viewableChildren(w);
             bar = {r.x, r.y, std::min(r.width, 280), r.height};
-            break;
+            return true;
         }
+    }
+    return false;
+}
+
+// The windows inside top with none of their own: fields, buttons, lists.
+std::vector<Window> RandomRun::leaves(Window top)
+{
+    std::vector<Window> out;
+    for (Window w : m_x.descendants(top))
+        if (m_x.viewableChildren(w).empty())
+            out.push_back(w);
+    return out;
+}
+
+// The main window's menu bar mostly, else a dialog's own.
+void RandomRun::doMenu(Dice& dice, std::string& line)
+{
+    const bool dialog = dice.chance(30);
+    const Window chosen = chooseTop(dice, false);
+    const int entryRoll = dice.below(100), keySteps = dice.range(1, 6), keyEnd = dice.below(100);
+    const int barX = dice.below(1 << 20), barY = dice.below(1 << 20), child = dice.below(1 << 20);
+    const int entryX = dice.below(1 << 20), entryY = dice.below(1 << 20);
+    TestRect bar;
+    std::vector<Window> cascades;
+    const Window top =
+        dialog && chosen && chosen != m_main && !overrideRedirect(chosen) && menuBar(chosen, bar, cascades) ? chosen
+                                                                                                           : m_main;
+    if (top == m_main) {
+        TestRect outer;
+        if (!rectOf(m_main, outer)) {
+            line += "menu: no main window";
+            return;
+        }
+        menuBar(m_main, bar, cascades);
     }
     TestRect target = bar;
     if (!cascades.empty())
@@ -527,7 +655,7 @@ void RandomRun::doMenu(Dice& dice, std::string& line)
         line += " keys";
         for (const std::string& k : keys) {
             line += " " + k;
-            m_x.key(k);
+            key(k);
         }
     }
 }
@@ -598,9 +726,9 @@ void RandomRun::typeInto(Window top, const std::string& text, const std::string&
     }
     if (clickFirst)
         clickAt(*clickFirst, 1, 0, false);
-    m_x.type(text);
+    typeText(text);
     if (!end.empty())
-        m_x.key(end);
+        key(end);
 }
 
 void RandomRun::doType(Dice& dice, std::string& line)
@@ -650,7 +778,7 @@ void RandomRun::doKey(Dice& dice, std::string& line)
         line += " (no focus)";
         return;
     }
-    m_x.key(combination);
+    key(combination);
 }
 
 void RandomRun::closeWindow(Window target, std::string& line)
@@ -681,11 +809,87 @@ void RandomRun::doClose(Dice& dice, std::string& line)
     closeWindow(target, line);
 }
 
+// Text a field refuses, left in it (no Return), then a press elsewhere: on
+// a menu bar's entry or another widget of this window or another one, a
+// click or a press held a while, with button 1 or 3. Leaving the field
+// checks it while the toolkit handles that press.
+void RandomRun::doRefused(Dice& dice, std::string& line)
+{
+    static const std::vector<std::string> texts = {"abc", "x", "12a", "1..2", "--", "e"};
+    const Window top = chooseTop(dice, true);
+    const std::string text = dice.pick(texts);
+    const int fieldPick = dice.below(1 << 20), fieldX = dice.below(1 << 20);
+    const bool sameWindow = dice.chance(40);
+    const Window other = chooseTop(dice, false);
+    const bool onMenuBar = dice.chance(50);
+    const int targetPick = dice.below(1 << 20);
+    const int button = dice.chance(70) ? 1 : 3;
+    const int hold = dice.chance(50) ? 0 : dice.range(100, 900);
+    Window field = top, hit = 0;
+    Point p0 = pointIn(top, dice, hit);
+    Point p1 = p0;
+    // A field: a window of its own, wide and about a line high, outside the
+    // menu bar.
+    TestRect r, topBar;
+    std::vector<Window> topEntries, fields;
+    menuBar(top, topBar, topEntries);
+    for (Window w : leaves(top))
+        if (std::find(topEntries.begin(), topEntries.end(), w) == topEntries.end() && rectOf(w, r) &&
+            r.height >= 14 && r.height <= 44 && r.width >= 2 * r.height)
+            fields.push_back(w);
+    if (!fields.empty() && rectOf(field = fields[size_t(fieldPick) % fields.size()], r))
+        p0 = clip({r.x + 3 + fieldX % std::max(r.width / 2, 1), r.y + r.height / 2});
+    else
+        field = hit;
+    const Window press = sameWindow || !other || overrideRedirect(other) ? top : other;
+    TestRect bar;
+    std::vector<Window> entries;
+    const bool hasBar = menuBar(press, bar, entries);
+    std::vector<Window> targets;
+    if (onMenuBar && !entries.empty()) {
+        targets = entries;
+    } else if (!onMenuBar) {
+        for (Window w : leaves(press))
+            if (w != field)
+                targets.push_back(w);
+    }
+    Window target = 0;
+    TestRect t = bar;
+    if (!targets.empty() && rectOf(target = targets[size_t(targetPick) % targets.size()], t))
+        p1 = clip({t.x + t.width / 2, t.y + t.height / 2});
+    else if (onMenuBar || !rectOf(press, t))
+        p1 = clip({bar.x + 3 + targetPick % std::max(bar.width - 6, 1), bar.y + bar.height / 2});
+    else
+        p1 = pointInRect(t, dice);
+    line += "refused " + quoted(text) + " in " + hex(top) + " " + quoted(describe(top)) + " after a click at " +
+            pointText(p0) + " widget " + hex(field) + ", then " +
+            (hold ? "press " + std::to_string(hold) + " ms" : std::string("click")) + " button " +
+            std::to_string(button) + " at " + pointText(p1) + " in " + hex(press) + " " + quoted(describe(press)) +
+            (onMenuBar ? hasBar ? " menu bar" : " menu bar's place" : "") + (target ? " widget " + hex(target) : "");
+    ++m_windows[describe(top)];
+    if (press != top)
+        ++m_windows[describe(press)];
+    refuseThenPress(top, text, p0, hold, button, p1, line);
+}
+
+void RandomRun::refuseThenPress(Window top, const std::string& text, Point field, int hold, int button, Point at,
+                                std::string& line)
+{
+    typeInto(top, text, "", &field, line);
+    moveTo(at);
+    sendButton(button, true);
+    TestSleepMs(hold);
+    sendButton(button, false);
+}
+
 void RandomRun::act(int number)
 {
     Dice dice(m_rng);
-    const int kind = dice.weighted({18, 26, 12, 5, 14, 17, 4});
-    std::string line = "#" + std::to_string(number) + " ";
+    const int kind = dice.weighted({18, 26, 12, 5, 14, 17, 4, 8});
+    // A share of the input as an ordinary client's.
+    m_plain = kind != Close && dice.chance(15);
+    m_plainHeld = false;
+    std::string line = "#" + std::to_string(number) + " " + (m_plain ? "plain " : "");
     ++m_kinds[size_t(kind)];
     switch (kind) {
     case Menu: doMenu(dice, line); break;
@@ -694,10 +898,20 @@ void RandomRun::act(int number)
     case Wheel: doWheel(dice, line); break;
     case Type: doType(dice, line); break;
     case Key: doKey(dice, line); break;
+    case Refused: doRefused(dice, line); break;
     default: doClose(dice, line); break;
     }
-    note(line);
+    endAction(line);
     TestSleepMs(dice.range(30, 200));
+}
+
+// The action's line in the log; the checks after it send grab-proof input.
+void RandomRun::endAction(const std::string& line)
+{
+    m_plainActions += m_plain;
+    m_plainHeldActions += m_plainHeld;
+    note(m_plainHeld ? line + " (plain input held back)" : line);
+    m_plain = m_plainHeld = false;
 }
 
 // The topmost window of the program by the name in a log line.
@@ -792,6 +1006,8 @@ bool RandomRun::replayLine(const std::string& action, std::string& line)
     Point p0{0, 0}, p1{0, 0};
     int button = 0, count = 0, hold = 0, stepMs = 30;
     line += action;
+    m_plain = r.word("plain ");
+    m_plainHeld = false;
     const bool twice = r.word("double-click button ");
     if ((twice || r.word("click button ")) && r.number(button)) {
         const int mods = r.modifiers();
@@ -826,7 +1042,7 @@ bool RandomRun::replayLine(const std::string& action, std::string& line)
             return false;
         ++m_kinds[Key];
         if (keysAllowed(windowNamed(name)))
-            m_x.key(text);
+            key(text);
         else
             line += " (no focus)";
     } else if (r.word("menu bar of ") && r.token(id) && r.word(" at ") && r.point(p0)) {
@@ -844,11 +1060,22 @@ bool RandomRun::replayLine(const std::string& action, std::string& line)
         } else if (popup && byKeys) {
             while (keys.word(" ") || keys.token(text)) {
                 if (!text.empty() && text[0] != '(')
-                    m_x.key(text);
+                    key(text);
                 text.clear();
             }
         }
         return true;
+    } else if (r.word("refused ") && r.quotedText(text)) {
+        if (!r.word(" in ") || !r.token(id) || !r.word(" ") || !r.quotedText(name) || !r.word(" after a click at ") ||
+            !r.point(p0) || !r.skipTo(", then "))
+            return false;
+        if (r.word("press ") && !(r.number(hold) && r.word(" ms")))
+            return false;
+        if ((!hold && !r.word("click")) || !r.word(" button ") || !r.number(button) || !r.word(" at ") ||
+            !r.point(p1))
+            return false;
+        ++m_kinds[Refused];
+        refuseThenPress(windowNamed(name), text, p0, hold, button, p1, line);
     } else if (r.word("close ") && r.token(id) && r.word(" ") && r.quotedText(name)) {
         ++m_kinds[Close];
         closeWindow(windowNamed(name), line);
@@ -861,6 +1088,15 @@ bool RandomRun::replayLine(const std::string& action, std::string& line)
     if (named.window(name))
         ++m_windows[name];
     return true;
+}
+
+// A signal apart from a status above 128, which a shell gives for a child
+// that a signal ended.
+std::string RandomRun::howItEnded(const char* statusWords)
+{
+    if (const int signal = m_program.exitSignal())
+        return "by signal " + std::to_string(signal) + " (" + strsignal(signal) + ")";
+    return statusWords + std::to_string(m_program.exitStatus());
 }
 
 bool RandomRun::fail(const std::string& what, bool hang)
@@ -908,10 +1144,8 @@ bool RandomRun::checkAfterAction()
         for (const char* report : kSanitizerReports)
             if (contains(last, report))
                 return fail(std::string("sanitizer report \"") + report + "\"");
-        const int status = m_program.exitStatus();
-        if (status != 0)
-            return fail("the program ended with status " + std::to_string(status) +
-                        (status > 128 ? " (signal " + std::to_string(status - 128) + ")" : ""));
+        if (m_program.exitStatus() != 0)
+            return fail("the program ended " + howItEnded("with status "));
         ++m_restarts;
         m_restartNotes.push_back("after action #" + std::to_string(m_actions) +
                                  (m_closedMain ? " (main window closed)" : " (ended by itself: an Exit?)"));
@@ -1034,8 +1268,7 @@ bool RandomRun::startProgram()
         if (m_main)
             break;
         if (!m_program.isRunning())
-            return fail("the program ended before it showed a window, status " +
-                        std::to_string(m_program.exitStatus()));
+            return fail("the program ended before it showed a window, " + howItEnded("status "));
         if (TestNowMs() >= end)
             return fail("no window of the program within 120 s", true);
         TestSleepMs(50);
@@ -1100,9 +1333,10 @@ bool RandomRun::runActions()
         std::string line = "#" + std::to_string(++m_actions) + " ";
         if (!replayLine(action, line)) {
             --m_actions;
+            m_plain = false;
             continue;
         }
-        note(line);
+        endAction(line);
         if (!checkAfterAction())
             return false;
     }
@@ -1130,6 +1364,7 @@ int RandomRun::run()
     printf("actions by kind:");
     for (int k = 0; k < KindCount; ++k)
         printf(" %s %d", kKindNames[k], m_kinds[size_t(k)]);
+    printf("; as a plain client %d (held back %d)", m_plainActions, m_plainHeldActions);
     printf("\nwindows worked on (%zu):\n", m_windows.size());
     for (const auto& w : m_windows)
         printf("  %5d  %s\n", w.second, w.first.c_str());

@@ -46,7 +46,7 @@ int removeEntry(const char* path, const struct stat*, int, struct FTW*)
 
 } // namespace
 
-TestProgram::TestProgram() : m_pid(-1), m_status(-1)
+TestProgram::TestProgram() : m_pid(-1), m_status(-1), m_signal(0)
 {
     const char* tmp = getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/rt-program.XXXXXX";
@@ -177,6 +177,7 @@ bool TestProgram::start(const std::string& path, const std::vector<std::string>&
     close(report[0]);
     m_pid = pid;
     m_status = -1;
+    m_signal = 0;
     if (n == ssize_t(sizeof code)) {
         reap(true);
         m_error = "cannot run " + path + ": " + strerror(code);
@@ -196,6 +197,7 @@ bool TestProgram::reap(bool block)
     if (r == 0)
         return false;
     m_status = r < 0 ? -1 : WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    m_signal = r > 0 && WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     m_pid = -1;
     return true;
 }

@@ -40,6 +40,8 @@ public:
     bool waitForExit(int timeoutMs);
     // The exit code, 128 + the signal for a killed program, -1 while it runs.
     int exitStatus() const { return m_status; }
+    // The signal that ended it, 0 when it exited by itself (or still runs).
+    int exitSignal() const { return m_signal; }
     // SIGTERM, after a second SIGKILL; then reaps it.
     void stop();
     // The running program's process id, -1 when none runs.
@@ -63,6 +65,7 @@ private:
     std::vector<std::pair<std::string, std::string>> m_env;
     pid_t m_pid;
     int m_status;
+    int m_signal;
     std::string m_error;
 };
 
