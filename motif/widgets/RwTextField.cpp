@@ -124,9 +124,48 @@ void selectOnTabRelease(Widget w, XtPointer, XEvent* event, Boolean*)
         RwSelectAllText(w);
 }
 
-void focusLost(Widget w, XtPointer callData, XtPointer)
+// The focus moves inside the toolkit's handling of a press (a menu's, with
+// the pointer held by its grab), of a traversal or of another window's focus
+// change; a check that fails opens a modal box, whose loop must not run in
+// there. So the field's activation runs from a zero-time timer once that
+// handling has returned: one pending per field, none while its own runs.
+struct FocusLossActivate {
+    Widget field;
+    XtPointer callData;
+    XtIntervalId pending;
+    bool running;
+    bool destroyed;
+};
+
+void runFocusLossActivate(XtPointer record, XtIntervalId*)
 {
-    XtCallCallbacks(w, XmNactivateCallback, callData);
+    FocusLossActivate* r = static_cast<FocusLossActivate*>(record);
+    r->pending = 0;
+    r->running = true;
+    XtCallCallbacks(r->field, XmNactivateCallback, r->callData);
+    r->running = false;
+    // Destroyed inside its own check (a box's loop dispatched that).
+    if (r->destroyed)
+        delete r;
+}
+
+void focusLost(Widget w, XtPointer record, XtPointer)
+{
+    FocusLossActivate* r = static_cast<FocusLossActivate*>(record);
+    if (r->pending == 0 && !r->running)
+        r->pending = XtAppAddTimeOut(XtWidgetToApplicationContext(w), 0, runFocusLossActivate, r);
+}
+
+void focusLossFieldDestroyed(Widget, XtPointer record, XtPointer)
+{
+    FocusLossActivate* r = static_cast<FocusLossActivate*>(record);
+    if (r->pending != 0)
+        XtRemoveTimeOut(r->pending);
+    r->pending = 0;
+    if (r->running)
+        r->destroyed = true;
+    else
+        delete r;
 }
 
 }  // namespace
@@ -138,7 +177,9 @@ void RwSelectAllOnTab(Widget field)
 
 void RwAddFocusLossActivate(Widget field, XtPointer callData)
 {
-    XtAddCallback(field, XmNlosingFocusCallback, focusLost, callData);
+    FocusLossActivate* record = new FocusLossActivate{field, callData, 0, false, false};
+    XtAddCallback(field, XmNlosingFocusCallback, focusLost, record);
+    XtAddCallback(field, XmNdestroyCallback, focusLossFieldDestroyed, record);
 }
 
 void RwSetMappedSensitive(Widget w, bool sensitive)

@@ -44,7 +44,8 @@ void RwTextSetFloat(Widget w, const char* format, float value);
 void RwSelectAllText(Widget field);
 // Entering the field with Tab selects its whole text.
 void RwSelectAllOnTab(Widget field);
-// Leaving the field runs its activate callbacks with the given call data.
+// Leaving the field runs its activate callbacks with the given call data,
+// just after the toolkit's handling of what moved the focus has returned.
 void RwAddFocusLossActivate(Widget field, XtPointer callData);
 // Hidden but keeping its place in the layout when not sensitive.
 void RwSetMappedSensitive(Widget w, bool sensitive);

@@ -41,7 +41,7 @@ void RwThumbWheelText::create(Widget parent, const char* name, const RwArgList& 
     RwSetTextFieldEditable(text, true);
     XtAddCallback(text, XmNactivateCallback, textApplied, this);
     if (applyOnFocusLoss)
-        XtAddCallback(text, XmNlosingFocusCallback, textApplied, this);
+        RwAddFocusLossActivate(text, nullptr);
 
     // Range-free, so a drag can go on past any end; the field clamps.
     thumbWheel.homeButtonVisible = false;

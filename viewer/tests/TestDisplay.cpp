@@ -286,6 +286,13 @@ bool TestDisplay::click(Window window, int x, int y, int button)
     return movePointer(window, x, y) && press(button) && release(button);
 }
 
+bool TestDisplay::quickClick(int button)
+{
+    XTestFakeButtonEvent(m_display, unsigned(button), True, CurrentTime);
+    XTestFakeButtonEvent(m_display, unsigned(button), False, CurrentTime);
+    return sync();
+}
+
 bool TestDisplay::drag(Window window, int x0, int y0, int x1, int y1, int button, int steps)
 {
     if (!movePointer(window, x0, y0) || !press(button))
@@ -583,6 +590,17 @@ bool TestDisplay::pointerGrabbedElsewhere()
                                     GrabModeAsync, None, None, CurrentTime);
     if (result == GrabSuccess) {
         XUngrabPointer(m_display, CurrentTime);
+        sync();
+    }
+    return result == AlreadyGrabbed || result == GrabFrozen;
+}
+
+bool TestDisplay::keyboardGrabbedElsewhere()
+{
+    const int result = XGrabKeyboard(m_display, DefaultRootWindow(m_display), False, GrabModeAsync,
+                                     GrabModeAsync, CurrentTime);
+    if (result == GrabSuccess) {
+        XUngrabKeyboard(m_display, CurrentTime);
         sync();
     }
     return result == AlreadyGrabbed || result == GrabFrozen;

@@ -56,6 +56,9 @@ public:
     // Pointer input at window coordinates; button 1 left, 2 middle, 3 right.
     bool movePointer(Window window, int x, int y);
     bool click(Window window, int x, int y, int button = 1);
+    // Press and release where the pointer is, sent in one go: the program
+    // may see both before it has handled the press.
+    bool quickClick(int button = 1);
     bool press(int button);
     bool release(int button);
     // Press at the start, moves in steps, release at the end.
@@ -93,6 +96,8 @@ public:
     // Whether another client holds an active pointer grab now. Found by
     // grabbing the pointer ourselves a moment, so call it between actions.
     bool pointerGrabbedElsewhere();
+    // The same for the keyboard.
+    bool keyboardGrabbedElsewhere();
     // The viewable children of the window, bottom to top.
     std::vector<Window> viewableChildren(Window window);
     // The viewable children of the root, override-redirect ones included,

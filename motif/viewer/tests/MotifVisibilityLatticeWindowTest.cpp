@@ -3,6 +3,7 @@
 #include "motif/viewer/MotifVisibilityLatticeWindow.h"
 
 #include <X11/Xresource.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <Xm/MessageB.h>
 #include <Xm/TextF.h>
@@ -249,6 +250,63 @@ TEST_F(MotifVisibilityLatticeWindowTest, AnOutOfRangeDivisionIsRefusedOnReturnAn
     RwTest::tapKey(XK_Return);
     EXPECT_EQ(window.settings.divsX, 20);
     EXPECT_EQ(client.changes, before + 1);
+}
+
+// Whether the server holds the pointer frozen: another client's grab says.
+bool pointerFrozen()
+{
+    Display* other = XOpenDisplay(DisplayString(RwTest::display()));
+    if (other == nullptr)
+        return false;
+    const int result = XGrabPointer(other, DefaultRootWindow(other), False, 0, GrabModeAsync,
+                                    GrabModeAsync, None, None, CurrentTime);
+    XCloseDisplay(other);
+    return result == GrabFrozen;
+}
+
+TEST_F(MotifVisibilityLatticeWindowTest, LeavingForItsOwnMenuShowsTheBoxOnceThePressIsHandled)
+{
+    open();
+    const unsigned buttons[] = {1, 3};
+    for (unsigned button : buttons) {
+        SCOPED_TRACE(button);
+        typeInto(window.minX, "abc");
+        Widget cascade = RwWidgetByName(window.menuBarWidget(), "fileCascade");
+        std::vector<std::string> shown;
+        bool frozen = false;
+        bool ownedByField = false;
+        std::string fieldThen;
+        RwTest::whenShown(shell, "errorMessageBox", [&](Widget box) {
+            shown.push_back(unwrapped(RwTest::labelText(box)));
+            ownedByField = XtParent(XtParent(box)) == window.minX;
+            fieldThen = fieldOf(window.minX);
+            // Opened inside the menu's press, the box would wait with the
+            // pointer frozen by the menu's grab: no click could answer it.
+            frozen = pointerFrozen();
+            if (frozen)
+                XtCallCallbacks(box, XmNokCallback, nullptr);
+            else
+                RwTest::clickCentre(XmMessageBoxGetChild(box, XmDIALOG_OK_BUTTON));
+        });
+        // Press and release in one go, before the press is handled.
+        Dimension width = 0, height = 0;
+        XtVaGetValues(cascade, XmNwidth, &width, XmNheight, &height, nullptr);
+        RwTest::movePointer(cascade, width / 2, height / 2);
+        XTestFakeButtonEvent(RwTest::display(), button, True, CurrentTime);
+        XTestFakeButtonEvent(RwTest::display(), button, False, CurrentTime);
+        RwTest::runUntil([&shown] { return !shown.empty(); }, 5000);
+        RwTest::runFor(200);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0], "Invalid input for Min X.");
+        EXPECT_FALSE(frozen);
+        EXPECT_TRUE(ownedByField);
+        EXPECT_EQ(fieldThen, "abc");
+        EXPECT_FLOAT_EQ(window.settings.minX, -100.0f);
+        EXPECT_EQ(client.changes, 0);
+        // Nothing stays posted: Escape closes a menu that does.
+        RwTest::tapKey(XK_Escape);
+        EXPECT_EQ(RwTest::findManaged(shell, "errorMessageBox"), nullptr);
+    }
 }
 
 TEST_F(MotifVisibilityLatticeWindowTest, LeavingForTheMainWindowValidatesToo)

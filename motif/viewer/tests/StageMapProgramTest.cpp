@@ -729,8 +729,8 @@ void PrintTo(const DialogCase& c, std::ostream* os)
 // by side.
 const int kParts = 4;
 
-class StageMapAnyInputTest : public StageMapProgramTest,
-                             public ::testing::WithParamInterface<std::tuple<DialogCase, int>>
+// The program on the sample with the lattice window open, opened by keys.
+class StageMapLatticeTest : public StageMapProgramTest
 {
 protected:
     void SetUp() override
@@ -759,6 +759,30 @@ protected:
                display.key("ctrl+slash") && display.type("abc");
     }
 
+    // The program takes no more than a tenth of the processor for 300 ms
+    // within 10 s (a redraw may take its time first).
+    bool becomesIdle()
+    {
+        for (const long long end = TestNowMs() + 10000; TestNowMs() < end;) {
+            const long long before = program.cpuMs();
+            TestSleepMs(300);
+            const long long after = program.cpuMs();
+            if (before < 0 || after < 0)
+                return false;
+            if (after - before <= 30)
+                return true;
+        }
+        return false;
+    }
+
+    Window main = 0, lattice = 0;
+    TestRect minX{}, maxX{};
+};
+
+class StageMapAnyInputTest : public StageMapLatticeTest,
+                             public ::testing::WithParamInterface<std::tuple<DialogCase, int>>
+{
+protected:
     // The case's window, opened when it is not shown; 0 when it does not
     // open.
     Window open(const DialogCase& c)
@@ -831,24 +855,7 @@ protected:
         return false;
     }
 
-    // The program takes no more than a tenth of the processor for 300 ms
-    // within 10 s (a redraw may take its time first).
-    bool becomesIdle()
-    {
-        for (const long long end = TestNowMs() + 10000; TestNowMs() < end;) {
-            const long long before = program.cpuMs();
-            TestSleepMs(300);
-            const long long after = program.cpuMs();
-            if (before < 0 || after < 0)
-                return false;
-            if (after - before <= 30)
-                return true;
-        }
-        return false;
-    }
-
-    Window main = 0, lattice = 0, shown = 0;
-    TestRect minX{}, maxX{};
+    Window shown = 0;
 };
 
 TEST_P(StageMapAnyInputTest, EveryButtonOnEveryKindOfWidgetLeavesItAliveAndIdle)
@@ -912,3 +919,124 @@ TEST_F(StageMapProgramTest, TheVersionBoxShowsItsTextLineByLine)
     EXPECT_GT(rows[1] - rows[0], (rows[2] - rows[1]) * 3 / 2) << "the empty line";
     EXPECT_LT(shot.width(), 700);
 }
+
+// ---- A press on a menu bar while a lattice field holds text it refuses ----
+
+struct MenuPressCase {
+    const char* name;
+    bool onLattice;  // the lattice window's File menu, else the main window's
+    int button;
+    int holdMs;  // 0: press and release sent in one go
+};
+
+const MenuPressCase kMenuPressCases[] = {
+    {"LatticeFileClick1", true, 1, 0},  {"LatticeFileClick3", true, 3, 0},
+    {"LatticeFileHeld1", true, 1, 400}, {"LatticeFileHeld3", true, 3, 400},
+    {"MainFileClick1", false, 1, 0},    {"MainFileClick3", false, 3, 0},
+    {"MainFileHeld1", false, 1, 400},   {"MainFileHeld3", false, 3, 400},
+};
+
+void PrintTo(const MenuPressCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// Each case on this many fresh programs: whether the press is handled
+// before its release arrives is a matter of timing.
+const int kMenuPressRuns = 5;
+
+class StageMapMenuPressTest : public StageMapLatticeTest,
+                              public ::testing::WithParamInterface<std::tuple<MenuPressCase, int>>
+{
+protected:
+    // The override-redirect top-level windows shown: posted menus.
+    std::vector<Window> menusShown()
+    {
+        std::vector<Window> menus;
+        for (Window w : display.topLevelWindows()) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(display.display(), w, &a) && a.override_redirect)
+                menus.push_back(w);
+        }
+        return menus;
+    }
+
+    // Waits at most 3 s until no other client holds a pointer grab, nor a
+    // keyboard grab when asked.
+    bool grabsGo(bool keyboardToo)
+    {
+        for (const long long end = TestNowMs() + 3000;; TestSleepMs(50)) {
+            if (!display.pointerGrabbedElsewhere() && !(keyboardToo && display.keyboardGrabbedElsewhere()))
+                return true;
+            if (TestNowMs() >= end)
+                return false;
+        }
+    }
+
+    bool gone(Window window, int timeoutMs = 5000)
+    {
+        for (const long long end = TestNowMs() + timeoutMs; display.isViewable(window); TestSleepMs(50))
+            if (TestNowMs() >= end)
+                return false;
+        return true;
+    }
+};
+
+TEST_P(StageMapMenuPressTest, TheBoxOfTheFieldLeftComesAfterThePressAndLeavesNothingHeld)
+{
+    const MenuPressCase& c = std::get<0>(GetParam());
+    ASSERT_TRUE(spoil());
+    ASSERT_TRUE(display.movePointer(c.onLattice ? lattice : main, 20, 12));
+    if (c.holdMs == 0) {
+        ASSERT_TRUE(display.quickClick(c.button));
+    } else {
+        ASSERT_TRUE(display.press(c.button));
+        TestSleepMs(c.holdMs);
+        ASSERT_TRUE(display.release(c.button));
+    }
+
+    // Leaving Min X for the menu showed its box; a click on its OK answers it.
+    const Window box = display.waitForWindowByName("Error", 10000);
+    ASSERT_NE(box, 0u) << program.errors();
+    const TestImage shot = display.screenshot(box);
+    const TestRect buttonRow = {0, shot.height() * 3 / 5, shot.width(), shot.height() * 2 / 5};
+    std::vector<TestRect> okGlyphs;
+    for (const TestBlob& blob : shot.colorBlobs(kBlack, 0, buttonRow))
+        okGlyphs.push_back(blob.box);
+    ASSERT_FALSE(okGlyphs.empty());
+    const TestRect ok = unionOf(okGlyphs);
+    ASSERT_TRUE(display.click(box, ok.x + ok.width / 2, ok.y + ok.height / 2));
+    ASSERT_TRUE(gone(box)) << "the box takes no click";
+    EXPECT_TRUE(grabsGo(false)) << "a pointer grab stays after the box";
+
+    // One box for the one time the field was left, which keeps its text.
+    EXPECT_EQ(display.waitForWindowByName("Error", 500), 0u) << "a second box";
+    EXPECT_EQ(fieldText(lattice, minX, "abc"), "abc");
+
+    // With a good value in the field (another client's keyboard grab takes
+    // the focus from it, which validates it), nothing holds the keyboard
+    // either, and the main window's menus open and close as before.
+    ASSERT_TRUE(selectAll(lattice, minX));
+    ASSERT_TRUE(display.type("5"));
+    EXPECT_TRUE(grabsGo(true)) << "a grab stays after the box";
+    const size_t menusBefore = menusShown().size();
+    ASSERT_TRUE(display.click(main, 20, 12));
+    bool opened = false;
+    for (const long long end = TestNowMs() + 5000; !opened && TestNowMs() < end; TestSleepMs(50))
+        opened = menusShown().size() > menusBefore;
+    EXPECT_TRUE(opened) << "no menu of the main window opens";
+    ASSERT_TRUE(display.key("Escape"));
+    EXPECT_TRUE(grabsGo(true)) << "a grab stays after the menu";
+    EXPECT_TRUE(becomesIdle());
+
+    EXPECT_EQ(display.waitForWindowByName("Error", 300), 0u);
+    EXPECT_TRUE(program.isRunning()) << program.errors();
+}
+
+INSTANTIATE_TEST_SUITE_P(MenuBars, StageMapMenuPressTest,
+                         ::testing::Combine(::testing::ValuesIn(kMenuPressCases),
+                                            ::testing::Range(0, kMenuPressRuns)),
+                         [](const ::testing::TestParamInfo<std::tuple<MenuPressCase, int>>& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    std::to_string(std::get<1>(info.param));
+                         });

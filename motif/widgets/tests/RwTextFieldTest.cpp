@@ -255,3 +255,77 @@ TEST_F(RwTextFieldTest, TabSelectsTheNextFieldAndLeavingAppliesTheFirst)
 }
 
 }  // namespace
+
+namespace {
+
+// Focus moves between two fields by traversal, as a press or Tab moves it
+// inside the toolkit's own handling.
+class RwFocusLossActivateTest : public RwTextFieldTest
+{
+protected:
+    void SetUp() override
+    {
+        RwTextFieldTest::SetUp();
+        second = XtVaCreateManagedWidget("second", xmTextFieldWidgetClass, form, XmNtopAttachment,
+                                         XmATTACH_WIDGET, XmNtopWidget, field, nullptr);
+        RwTest::runUntilIdle();
+        XtAddCallback(field, XmNactivateCallback, counted, this);
+        RwAddFocusLossActivate(field, nullptr);
+        XSetInputFocus(RwTest::display(), XtWindow(shell), RevertToParent, CurrentTime);
+        XmProcessTraversal(field, XmTRAVERSE_CURRENT);
+        RwTest::runUntilIdle();
+        applied = 0;
+    }
+
+    static void counted(Widget w, XtPointer self, XtPointer)
+    {
+        RwFocusLossActivateTest* test = static_cast<RwFocusLossActivateTest*>(self);
+        ++test->applied;
+        if (test->destroyWhenApplied)
+            XtDestroyWidget(w);
+    }
+
+    Widget second = nullptr;
+    int applied = 0;
+    bool destroyWhenApplied = false;
+};
+
+TEST_F(RwFocusLossActivateTest, TheActivationRunsOnceTheTraversalHasReturnedAndOncePerLoss)
+{
+    XmProcessTraversal(second, XmTRAVERSE_CURRENT);
+    EXPECT_EQ(applied, 0);
+    RwTest::runUntilIdle();
+    EXPECT_EQ(applied, 1);
+
+    // The focus bouncing back and forth within one handling: one activation.
+    XmProcessTraversal(field, XmTRAVERSE_CURRENT);
+    XmProcessTraversal(second, XmTRAVERSE_CURRENT);
+    XmProcessTraversal(field, XmTRAVERSE_CURRENT);
+    XmProcessTraversal(second, XmTRAVERSE_CURRENT);
+    EXPECT_EQ(applied, 1);
+    RwTest::runUntilIdle();
+    EXPECT_EQ(applied, 2);
+}
+
+TEST_F(RwFocusLossActivateTest, AFieldDestroyedBeforeOrWhileItsActivationRunsIsLeftAlone)
+{
+    // Destroyed with its activation still to come: it never comes.
+    XmProcessTraversal(second, XmTRAVERSE_CURRENT);
+    XtDestroyWidget(field);
+    RwTest::runUntilIdle();
+    EXPECT_EQ(applied, 0);
+
+    // Destroyed by its own activation.
+    field = XtVaCreateManagedWidget("third", xmTextFieldWidgetClass, form, nullptr);
+    RwTest::runUntilIdle();
+    XtAddCallback(field, XmNactivateCallback, counted, this);
+    RwAddFocusLossActivate(field, nullptr);
+    XmProcessTraversal(field, XmTRAVERSE_CURRENT);
+    RwTest::runUntilIdle();
+    destroyWhenApplied = true;
+    XmProcessTraversal(second, XmTRAVERSE_CURRENT);
+    RwTest::runUntilIdle();
+    EXPECT_EQ(applied, 1);
+}
+
+}  // namespace
