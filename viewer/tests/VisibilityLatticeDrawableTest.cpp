@@ -479,7 +479,9 @@ TEST_F(VisibilityLattice, AfterEveryChangeTheLatticeLooksAsANewOne)
 {
     addEightAround(cameras);
     typedef VisibilityLatticeSettings S;
-    auto setting = [this](std::function<void(S&)> change) { return [this, change] { change(drawable.settings); }; };
+    auto setting = [this](std::function<void(S&)> change) {
+        return [this, change] { change(drawable.settings); };
+    };
     const struct {
         const char* what;
         std::function<void()> change;

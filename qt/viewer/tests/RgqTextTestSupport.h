@@ -69,11 +69,11 @@ public:
     }
 
 private:
-    RgqGLWidget widget;
     std::function<void(RgqGLWidget*)> hook;
     std::function<void()> draw;
     RgLRect pixels;
     int frames = 0, grabbed = 0;
+    RgqGLWidget widget;  // goes first, before what its hook uses
 };
 
 struct Text {
