@@ -759,3 +759,107 @@ TEST_F(RagAnimDraw, PlainBodiesDrawFromOneArrayAsEachWithItsOwnMatrix)
     glDisable(GL_DEPTH_TEST);
     lit.releaseGLObjects();
 }
+
+namespace {
+
+// The whole back buffer, bottom row first.
+std::vector<uint32_t> backBuffer()
+{
+    std::vector<uint32_t> pixels(640 * 480);
+    glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+} // namespace
+
+// The arrays a batch keeps from one frame to the next are made from the
+// bodies it takes, their geometry and materials as last rebuilt, the
+// normals of the display mode and each body's matrix. After a change of any
+// of these the animation must look as a new animation of the same model
+// does, whose batch starts empty, and different from before.
+TEST_F(RagAnimDraw, KeptBodyArraysFollowEveryChangeTheyAreMadeFrom)
+{
+    RagMaterial lit;
+    RaMatDiffuseAttr* diffuse = lit.addDiffuseAttr();
+    diffuse->red = 0.2f, diffuse->green = 0.4f, diffuse->blue = 0.9f;
+    lit.createGLObjects();
+    std::unique_ptr<RagMaterial> yellow(RagTest::flatMaterial(Yellow));
+    model = RagTest::modelWithBodies({1, 2, 3, 4});
+    RaMapping mapping;
+    std::vector<float> values;
+    for (int id = 1; id <= 4; ++id) {
+        RagTest::addBox(model->body(id), RtPoint(-1, -1, -1), RtPoint(1, 1, 1), id % 2 ? &lit : material.get());
+        mapping.addBodyMap(RagTest::sixDofMap(id, 6 * id - 5));
+        for (float v : {3.0f * float(id) - 7.5f, 2.0f * float(id % 2) - 1, 0.0f, 25.0f * float(id),
+                        -30.0f + 12 * float(id), 10.0f * float(id)})
+            values.push_back(v);
+    }
+    auto motion = RagTest::motionWithFrames({1}, 24, values);
+    anim.setModel(model.get());
+    anim.setMapping(&mapping);
+    anim.setMotion(motion.get());
+    anim.setFrame(1);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_DEPTH_TEST);
+
+    int mode = RagAnimDrawStyle::NormalMode;
+    std::vector<int> hidden;
+    auto shot = [](RagAnim& a) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        RgGlLoadIdentity();
+        a.draw(false);
+        return backBuffer();
+    };
+    auto addTriangle = [&](int id, RagMaterial* m) {
+        RtDArray<RagSliderGroup*> groups;
+        RagBody* b = model->body(id);
+        b->addPolygon(triangle(RtPoint(-1, 1, 1), RtPoint(0, 3, 1), RtPoint(1, 1, 1)), m, groups);
+        b->flushVertexTree();
+        b->computeNormals();
+        b->rebuild();
+        b->computeBoundingBox();
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } rows[] = {
+        {"body moved", [&] { motion->findFrame(1)->setSysVar(7, 1.5f); }},
+        {"body turned", [&] { motion->findFrame(1)->setSysVar(16, 70.0f); }},
+        {"geometry added", [&] { addTriangle(2, material.get()); }},
+        {"material of an element", [&] {
+             RagBody* b = model->body(4);
+             b->elements[0]->material = yellow.get();
+             b->rebuild();
+         }},
+        {"faceted", [&] { anim.setDisplayMode(mode = RagAnimDrawStyle::FacetedMode, false); }},
+        {"geometry added faceted", [&] { addTriangle(3, &lit); }},
+        {"smooth", [&] { anim.setDisplayMode(mode = RagAnimDrawStyle::NormalMode, false); }},
+        {"body hidden", [&] { anim.hideBody(3), hidden.push_back(3); }},
+        {"animation placed", [&] { anim.coordSystem.setTranslation(1.5f, -1, 0); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::vector<uint32_t> before = shot(anim);
+        row.change();
+        const std::vector<uint32_t> after = shot(anim);
+        RagAnim fresh;
+        fresh.setModel(model.get());
+        fresh.setMapping(&mapping);
+        fresh.setMotion(motion.get());
+        fresh.setFrame(1);
+        fresh.setDisplayMode(mode, false);
+        for (int id : hidden)
+            fresh.hideBody(id);
+        fresh.coordSystem = anim.coordSystem;
+        const std::vector<uint32_t> expected = shot(fresh);
+        ASSERT_NE(fresh.bodyBatch(), nullptr);
+        EXPECT_TRUE(fresh.bodyBatch()->lastMade());
+        EXPECT_NE(after, before);
+        EXPECT_TRUE(after == expected);
+    }
+    save("RagAnimDraw-kept-arrays");
+    glDisable(GL_LIGHT0);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    lit.releaseGLObjects();
+}

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -347,6 +348,71 @@ TEST_F(RagFloorDraw, GridOverTheSurfaceIgnoresDepth)
         EXPECT_EQ(func, GL_LESS);
         EXPECT_EQ(writes, GL_TRUE);
         EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    }
+}
+
+namespace {
+
+// The whole back buffer, bottom row first.
+std::vector<uint32_t> picture()
+{
+    std::vector<uint32_t> pixels(640 * 480);
+    glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+} // namespace
+
+// A floor that has drawn once keeps its grid's line ends; after any change
+// of a setting it must look as a floor made anew with the same settings,
+// and different from before. Seen from above all three axes, so that both
+// axis settings face the view.
+TEST_F(RagFloorDraw, AChangedFloorLooksAsANewOne)
+{
+    RgGlLoadIdentity();
+    glRotatef(35, 1, 0, 0);
+    glRotatef(-40, 0, 1, 0);
+    glRotatef(-10, 0, 0, 1);
+    auto shot = [](RagFloor& floor) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        floor.draw(true);
+        return picture();
+    };
+    const struct {
+        const char* what;
+        std::function<void(RagFloor&)> change;
+    } rows[] = {
+        {"minA", [](RagFloor& f) { f.minA = -300; }},
+        {"maxA", [](RagFloor& f) { f.maxA = 150; }},
+        {"minB", [](RagFloor& f) { f.minB = -120; }},
+        {"maxB", [](RagFloor& f) { f.maxB = 330; }},
+        {"z up", [](RagFloor& f) { f.setZUp(); }},
+        {"y up", [](RagFloor& f) { f.setYUp(); }},
+        {"spacing", [](RagFloor& f) { f.gridSpacing = 36; }},
+        {"height", [](RagFloor& f) { f.up_offset = 90; }},
+        {"surface colour", [](RagFloor& f) { f.surfaceColor = 0x3070A0; }},
+        {"grid colour", [](RagFloor& f) { f.gridColor = 0x00E0E0; }},
+        {"offsets", [](RagFloor& f) { f.offsetA = 50, f.offsetB = -40; }},
+        {"no surface", [](RagFloor& f) { f.drawSurface = false; }},
+        {"z up again", [](RagFloor& f) { f.setZUp(); }},
+        {"height again", [](RagFloor& f) { f.up_offset = -60; }},
+        {"no grid", [](RagFloor& f) { f.drawGrid = false; }},
+    };
+    RagFloor floor;
+    floor.minA = -200;
+    floor.maxA = 200;
+    floor.minB = -200;
+    floor.maxB = 200;
+    floor.gridSpacing = 24;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::vector<uint32_t> before = shot(floor);
+        row.change(floor);
+        const std::vector<uint32_t> after = shot(floor);
+        RagFloor fresh(floor);
+        const std::vector<uint32_t> expected = shot(fresh);
+        EXPECT_NE(after, before);
+        EXPECT_TRUE(after == expected);
     }
 }
 

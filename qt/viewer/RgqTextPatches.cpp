@@ -31,6 +31,7 @@ struct Painted {
     std::vector<unsigned char> coverage;  // top row first
     int atlasX = 0, atlasY = 0;           // texel of the lower left corner
     bool placed = false;
+    bool tooLarge = false;  // wider or higher than a page: left to drawString
 };
 
 // Every text painted in one GL context, by size class, and the texture
@@ -68,6 +69,8 @@ const int Margin = 4;
 
 bool place(ContextTexts& t, Painted& p)
 {
+    if (p.tooLarge)
+        return false;
     p.placed = p.width == 0;
     if (p.placed)
         return true;
@@ -102,7 +105,7 @@ bool grow(ContextTexts& t)
     bool all = true;
     for (auto& sizeClass : t.painted)
         for (auto& entry : sizeClass.second)
-            all = place(t, entry.second) && all;
+            all = (place(t, entry.second) || entry.second.tooLarge) && all;
     return all;
 }
 
@@ -124,10 +127,15 @@ void paint(ContextTexts& t, int sizeClass, const std::vector<std::string>& texts
     };
     std::vector<std::vector<Cell>> pages(1);
     int x = 0, y = 0, rowHeight = 0;
+    std::unordered_map<std::string, Painted>& ofClass = t.painted[sizeClass];
     for (const std::string& text : texts) {
         const QRect box = metrics.boundingRect(QString::fromLatin1(text.c_str()));
-        const int w = std::min(box.width() + 2 * Margin, PageSize);
-        const int h = std::min(box.height() + 2 * Margin, PageSize);
+        const int w = box.width() + 2 * Margin;
+        const int h = box.height() + 2 * Margin;
+        if (w > PageSize || h > PageSize) {
+            ofClass[text].tooLarge = true;
+            continue;
+        }
         if (x + w > PageSize) {
             x = 0;
             y += rowHeight;
@@ -142,8 +150,9 @@ void paint(ContextTexts& t, int sizeClass, const std::vector<std::string>& texts
         rowHeight = std::max(rowHeight, h);
     }
 
-    std::unordered_map<std::string, Painted>& ofClass = t.painted[sizeClass];
     for (const std::vector<Cell>& cells : pages) {
+        if (cells.empty())
+            continue;
         int height = 1;
         for (const Cell& c : cells)
             height = std::max(height, c.y + c.height);
@@ -191,7 +200,7 @@ void paint(ContextTexts& t, int sizeClass, const std::vector<std::string>& texts
             Painted& kept = ofClass[*c.text];
             kept = std::move(p);
             if (!place(t, kept))
-                while (!grow(t) && t.size < LargestSize) {
+                while (t.size < LargestSize && !grow(t)) {
                 }
         }
     }

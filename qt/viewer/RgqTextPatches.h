@@ -10,7 +10,10 @@
 
 // For the text functions installed now (RgqInstallTextFunctions).
 void RgqInstallTextPatches();
-// False when the current drawing area is no GL widget of Qt's.
+// False when the current drawing area is no GL widget of Qt's, or when a
+// text does not fit: wider or higher than a page of painting (1024 pixels),
+// or new to a texture full at its largest size (8192 x 8192). The caller
+// then draws the texts with drawString.
 bool RgqTextPatches(const RgGlText* texts, int count, RgGlTextPatch* out);
 
 #endif

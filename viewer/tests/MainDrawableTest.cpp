@@ -698,3 +698,87 @@ TEST_F(CameraScene, AThousandCamerasAreRebuiltAndDrawnWithinASecond)
     EXPECT_EQ(drawn.size(), 1000u);
     EXPECT_GT(countNear(RtPoint(0, 250, 500), -100, 100, -100, 100, bluish), 1000);
 }
+
+namespace {
+
+// The whole back buffer, bottom row first.
+std::vector<uint32_t> backBuffer()
+{
+    std::vector<uint32_t> pixels(640 * 480);
+    glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+} // namespace
+
+// The arrays the drawable keeps are made from each camera's id, validity
+// and frustum, and the highlights from the selected ids and those cameras.
+// After a change of any of them the drawable must look as a new drawable
+// of the same inputs does, and different from before, whether the front
+// end draws texts one by one or all at once.
+TEST_F(CameraScene, AfterEveryChangeTheOverlayLooksAsANewOne)
+{
+    auto zeroCamera = [](int id) {
+        RhCalibrationData calibration;
+        calibration.setCameraCount(1);
+        Cameras zero;
+        zero.setFromCalibration(calibration);
+        zero[0]->id = id;
+        return zero[0];
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } rows[] = {
+        {"camera moved", [this] { cameras[0]->setTranslation(RtPoint(-20, 10, 70)); }},
+        {"camera selected", [this] { main->selectedCameraIds.append(2); }},
+        {"another selected", [this] { main->selectedCameraIds[0] = 1; }},
+        {"selected camera moved", [this] { cameras[0]->setTranslation(RtPoint(-10, 25, 60)); }},
+        {"selected camera's image region",
+         [this] { cameras[0]->extras.imageRegion = RtImageRegion(0, 300, 0, 200); }},
+        {"camera turned", [this] { cameras[1]->setRotationAngles(RtPoint(10, 70, 5)); }},
+        {"id", [this] { cameras[1]->id = 7; }},
+        {"camera added", [this] { addCamera(cameras, 3, "low", RtPoint(-40, 10, 0), RtPoint(-30, -20, 40)); }},
+        {"camera no longer valid", [&] {
+             delete cameras[1];
+             cameras[1] = zeroCamera(7);
+         }},
+        {"selection cleared", [this] { main->selectedCameraIds.resize(0); }},
+        {"camera removed", [this] {
+             delete cameras[0];
+             cameras.remove(0, 1);
+         }},
+    };
+    auto shot = [](MainDrawable& drawable) {
+        RgGlSetClearColor(Background);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        RgGlEnableDepthTest();
+        drawable.draw(false);
+        return backBuffer();
+    };
+    for (bool atOnce : {false, true}) {
+        SCOPED_TRACE(atOnce ? "texts at once" : "texts one by one");
+        installBitmapText();
+        if (atOnce)
+            RgGlSetDrawStringsFunction(drawStringsAtOnce, bitmapText);
+        cameras.setFromDlt(RhDlt_t());
+        main->selectedCameraIds.resize(0);
+        addCamera(cameras, 1, "top", RtPoint(0, 0, 0), RtPoint(0, 0, 60));
+        addCamera(cameras, 2, "side", RtPoint(0, 90, 0), RtPoint(70, 10, 0));
+        look(RtPoint(140, 110, 260), RtPoint(5, 5, 30), 0.45f);
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.what);
+            const std::vector<uint32_t> before = shot(*main);
+            row.change();
+            const std::vector<uint32_t> after = shot(*main);
+            MainDrawable fresh;
+            fresh.cameras = &cameras;
+            for (int i = 0; i < main->selectedCameraIds.count; ++i)
+                fresh.selectedCameraIds.append(main->selectedCameraIds[i]);
+            const std::vector<uint32_t> expected = shot(fresh);
+            EXPECT_NE(after, before);
+            EXPECT_TRUE(after == expected);
+        }
+        RgGlSetDrawStringsFunction(nullptr, nullptr);
+    }
+}

@@ -470,3 +470,55 @@ TEST_F(VisibilityLattice, LeavesTheStateOfTheLastCubeDrawn)
         EXPECT_EQ(pointer, vertices);
     }
 }
+
+// Nothing of the lattice is kept from one draw to the next: after a change
+// of any setting, of the cameras or of the colour override, a drawable that
+// has drawn before looks as a new one with the same settings, and different
+// from before.
+TEST_F(VisibilityLattice, AfterEveryChangeTheLatticeLooksAsANewOne)
+{
+    addEightAround(cameras);
+    typedef VisibilityLatticeSettings S;
+    auto setting = [this](std::function<void(S&)> change) {
+        return [this, change] { change(drawable.settings); };
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } rows[] = {
+        {"minX", setting([](S& s) { s.minX = -60; })},
+        {"maxX", setting([](S& s) { s.maxX = 140; })},
+        {"minY", setting([](S& s) { s.minY = 20; })},
+        {"maxY", setting([](S& s) { s.maxY = 80; })},
+        {"minZ", setting([](S& s) { s.minZ = -40; })},
+        {"maxZ", setting([](S& s) { s.maxZ = 130; })},
+        {"divsX", setting([](S& s) { s.divsX = 6; })},
+        {"divsY", setting([](S& s) { s.divsY = 4; })},
+        {"divsZ", setting([](S& s) { s.divsZ = 7; })},
+        {"pointSize", setting([](S& s) { s.pointSize = 3; })},
+        {"minDistance", setting([](S& s) { s.minDistance = 470; })},
+        {"maxDistance", setting([](S& s) { s.maxDistance = 560; })},
+        {"minVisibility", setting([](S& s) { s.minVisibility = 4; })},
+        {"camera moved", [this] { cameras[2]->setTranslation(RtPoint(-450, 80, 60)); }},
+        {"camera turned", [this] { cameras[3]->setRotationAngles(RtPoint(10, 160, 0)); }},
+        {"camera's image region", [this] { cameras[4]->extras.imageRegion = RtImageRegion(0, 512, 200, 512); }},
+        {"camera removed", [this] {
+             delete cameras[0];
+             cameras.remove(0, 1);
+         }},
+        {"camera added", [this] { addCamera(cameras, RtPoint(0, 0, 0), RtPoint(0, 0, 500)); }},
+        {"colour override", [] { RgGlSetColorOverride(0xFF, 0xC0); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const TestImage before = viewFromAbove([this] { drawable.draw(true); });
+        row.change();
+        const TestImage after = viewFromAbove([this] { drawable.draw(true); });
+        VisibilityLatticeDrawable fresh(&cameras);
+        fresh.settings = drawable.settings;
+        const TestImage expected = viewFromAbove([&fresh] { fresh.draw(true); });
+        EXPECT_GT(differingPixels(after, before), 0);
+        EXPECT_EQ(differingPixels(after, expected), 0);
+    }
+    RgGlSetColorOverride(0, 0);
+}

@@ -10,6 +10,7 @@
 #include "graphics/RgGl.h"
 #include "graphics/RgLRect.h"
 #include "qt/viewer/RgqGLWidget.h"
+#include "qt/viewer/tests/RgqTextTestSupport.h"
 #include "qt/widgets/tests/RqTestApp.h"
 
 namespace {
@@ -155,4 +156,49 @@ TEST_F(RgqTextPatchesTest, TextsShareOneTextureAndKeepTheirPlace)
     EXPECT_EQ(first[1].x0 - first[0].x0, 50);
     EXPECT_EQ(first[0].s0, again[0].s0);
     EXPECT_NE(again[0].s0, again[2].s0);
+}
+
+// The patches are kept by GL context, size class and text. After each
+// change of the texts a frame draws, the patches still give what drawString
+// paints, in the widget that kept them and in another one of its own
+// context.
+TEST_F(RgqTextPatchesTest, KeptPatchesFollowTheTextItsSizeClassAndTheContext)
+{
+    using namespace RgqTest;
+    View view;
+    ASSERT_TRUE(view.show());
+    std::vector<Text> texts = {{0, "12", 20, 150}, {1, "Camera 3", 100, 100}};
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } rows[] = {
+        {"another text", [&] { texts[0].text = "13"; }},
+        {"another size class", [&] { texts[0].sizeClass = 5; }},
+        {"another place", [&] { texts[1].x = 180, texts[1].y = 40; }},
+        {"a text drawn before", [&] { texts[0] = {0, "12", 20, 150}; }},
+        {"one text at two size classes", [&] { texts.push_back({0, "Camera 3", 250, 160}); }},
+    };
+    bool told = true;
+    RgLRect before = view.frame([&] { told = drawPatched(texts); });
+    EXPECT_TRUE(told);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        row.change();
+        const RgLRect after = view.frame([&] { told = drawPatched(texts); });
+        const RgLRect expected = view.frame([&] { drawStrings(texts); });
+        EXPECT_TRUE(told);
+        EXPECT_GT(differingPixels(after, before), 0);
+        EXPECT_EQ(differingPixels(after, expected), 0);
+        before = after;
+    }
+
+    View other;
+    ASSERT_TRUE(other.show());
+    const RgLRect after = other.frame([&] { told = drawPatched(texts); });
+    const RgLRect expected = other.frame([&] { drawStrings(texts); });
+    EXPECT_TRUE(told);
+    EXPECT_EQ(differingPixels(after, expected), 0);
+    // The first widget's patches still stand.
+    EXPECT_EQ(differingPixels(view.frame([&] { told = drawPatched(texts); }), expected), 0);
+    EXPECT_TRUE(told);
 }
