@@ -760,18 +760,6 @@ TEST_F(RagAnimDraw, PlainBodiesDrawFromOneArrayAsEachWithItsOwnMatrix)
     lit.releaseGLObjects();
 }
 
-namespace {
-
-// The whole back buffer, bottom row first.
-std::vector<uint32_t> backBuffer()
-{
-    std::vector<uint32_t> pixels(640 * 480);
-    glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return pixels;
-}
-
-} // namespace
-
 // The arrays a batch keeps from one frame to the next are made from the
 // bodies it takes, their geometry and materials as last rebuilt, the
 // normals of the display mode and each body's matrix. After a change of any
@@ -808,7 +796,7 @@ TEST_F(RagAnimDraw, KeptBodyArraysFollowEveryChangeTheyAreMadeFrom)
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         RgGlLoadIdentity();
         a.draw(false);
-        return backBuffer();
+        return RgTest::readBackBuffer();
     };
     auto addTriangle = [&](int id, RagMaterial* m) {
         RtDArray<RagSliderGroup*> groups;

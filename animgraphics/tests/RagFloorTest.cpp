@@ -351,18 +351,6 @@ TEST_F(RagFloorDraw, GridOverTheSurfaceIgnoresDepth)
     }
 }
 
-namespace {
-
-// The whole back buffer, bottom row first.
-std::vector<uint32_t> picture()
-{
-    std::vector<uint32_t> pixels(640 * 480);
-    glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return pixels;
-}
-
-} // namespace
-
 // A floor that has drawn once keeps its grid's line ends; after any change
 // of a setting it must look as a floor made anew with the same settings,
 // and different from before. Seen from above all three axes, so that both
@@ -376,7 +364,7 @@ TEST_F(RagFloorDraw, AChangedFloorLooksAsANewOne)
     auto shot = [](RagFloor& floor) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         floor.draw(true);
-        return picture();
+        return RgTest::readBackBuffer();
     };
     const struct {
         const char* what;

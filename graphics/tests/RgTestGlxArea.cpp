@@ -186,6 +186,14 @@ uint32_t readPixel(int x, int y)
            uint32_t(rgba[3]) << 24;
 }
 
+std::vector<uint32_t> readBackBuffer()
+{
+    std::vector<uint32_t> pixels(640 * 480);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
 bool saveBackBufferPng(const std::string& path, int width, int height)
 {
     const size_t count = size_t(width) * size_t(height);

@@ -67,6 +67,9 @@ GLXContext currentContext();
 
 // The packed colour 0xAABBGGRR of a back-buffer pixel.
 uint32_t readPixel(int x, int y);
+// The 640 x 480 back buffer of RgGlAreaTest, bottom row first, packed as
+// readPixel's.
+std::vector<uint32_t> readBackBuffer();
 
 // Writes the back buffer's width x height pixels from the lower left corner
 // as a PNG file; false when the image cannot be made or written.

@@ -699,18 +699,6 @@ TEST_F(CameraScene, AThousandCamerasAreRebuiltAndDrawnWithinASecond)
     EXPECT_GT(countNear(RtPoint(0, 250, 500), -100, 100, -100, 100, bluish), 1000);
 }
 
-namespace {
-
-// The whole back buffer, bottom row first.
-std::vector<uint32_t> backBuffer()
-{
-    std::vector<uint32_t> pixels(640 * 480);
-    glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return pixels;
-}
-
-} // namespace
-
 // The arrays the drawable keeps are made from each camera's id, validity
 // and frustum, and the highlights from the selected ids and those cameras.
 // After a change of any of them the drawable must look as a new drawable
@@ -754,7 +742,7 @@ TEST_F(CameraScene, AfterEveryChangeTheOverlayLooksAsANewOne)
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         RgGlEnableDepthTest();
         drawable.draw(false);
-        return backBuffer();
+        return RgTest::readBackBuffer();
     };
     for (bool atOnce : {false, true}) {
         SCOPED_TRACE(atOnce ? "texts at once" : "texts one by one");

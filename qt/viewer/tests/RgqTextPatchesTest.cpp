@@ -104,16 +104,7 @@ TEST_F(RgqTextPatchesTest, PatchesShowWhatDrawStringPaints)
             if (!p.drawn)
                 continue;
             glBindTexture(GL_TEXTURE_2D, p.texture);
-            glBegin(GL_QUADS);
-            glTexCoord2f(p.s0, p.t0);
-            glVertex2f(p.x0, p.y0);
-            glTexCoord2f(p.s1, p.t0);
-            glVertex2f(p.x1, p.y0);
-            glTexCoord2f(p.s1, p.t1);
-            glVertex2f(p.x1, p.y1);
-            glTexCoord2f(p.s0, p.t1);
-            glVertex2f(p.x0, p.y1);
-            glEnd();
+            RgqTest::drawPatchQuad(p);
         }
         glDisable(GL_BLEND);
         glDisable(GL_TEXTURE_2D);

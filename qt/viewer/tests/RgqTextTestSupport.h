@@ -82,6 +82,21 @@ struct Text {
     float x, y;
 };
 
+// The patch's quad, textured with its atlas's texture coordinates.
+inline void drawPatchQuad(const RgGlTextPatch& p)
+{
+    glBegin(GL_QUADS);
+    glTexCoord2f(p.s0, p.t0);
+    glVertex2f(p.x0, p.y0);
+    glTexCoord2f(p.s1, p.t0);
+    glVertex2f(p.x1, p.y0);
+    glTexCoord2f(p.s1, p.t1);
+    glVertex2f(p.x1, p.y1);
+    glTexCoord2f(p.s0, p.t1);
+    glVertex2f(p.x0, p.y1);
+    glEnd();
+}
+
 inline void drawStrings(const std::vector<Text>& texts)
 {
     RgGlSetColor(0xffffff);
@@ -115,16 +130,7 @@ inline bool drawPatched(const std::vector<Text>& texts)
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glColor4ub(255, 255, 255, 255);
         glBindTexture(GL_TEXTURE_2D, p.texture);
-        glBegin(GL_QUADS);
-        glTexCoord2f(p.s0, p.t0);
-        glVertex2f(p.x0, p.y0);
-        glTexCoord2f(p.s1, p.t0);
-        glVertex2f(p.x1, p.y0);
-        glTexCoord2f(p.s1, p.t1);
-        glVertex2f(p.x1, p.y1);
-        glTexCoord2f(p.s0, p.t1);
-        glVertex2f(p.x0, p.y1);
-        glEnd();
+        drawPatchQuad(p);
         glDisable(GL_BLEND);
         glDisable(GL_TEXTURE_2D);
     }
