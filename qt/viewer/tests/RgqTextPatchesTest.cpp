@@ -46,20 +46,13 @@ protected:
         RgLRect pixels;
         int frames = 0;
         std::function<void(RgqGLWidget*)> hook = [&](RgqGLWidget* owner) {
-            RgqGLWidget_Window* w = owner->glWindow();
-            glClearColor(0.1f, 0.2f, 0.3f, 1);
-            glClear(GL_COLOR_BUFFER_BIT);
-            glMatrixMode(GL_PROJECTION);
-            glLoadIdentity();
-            glOrtho(0, w->width, 0, w->height, -1, 1);
-            glMatrixMode(GL_MODELVIEW);
-            glLoadIdentity();
+            RgqTest::clearInPixels(owner);
             draw();
             RgGlSetFontSize(0);
             // The first frame of a new window may see the drawable at an
             // older size.
             if (++frames > 1)
-                w->grabPixels(pixels);
+                owner->glWindow()->grabPixels(pixels);
         };
         RgqGLWidget widget;
         widget.resize(400, 200);

@@ -21,6 +21,20 @@
 
 namespace RgqTest {
 
+// Clears the widget's frame to a background that is not black and makes
+// the coordinates its pixels.
+inline void clearInPixels(RgqGLWidget* owner)
+{
+    RgqGLWidget_Window* w = owner->glWindow();
+    glClearColor(0.1f, 0.2f, 0.3f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, w->width, 0, w->height, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
 // One widget drawn frame after frame, so that what the patches keep in its
 // GL context lasts from one frame to the next.
 class View
@@ -29,21 +43,14 @@ public:
     explicit View(int width = 400, int height = 200)
     {
         hook = [this](RgqGLWidget* owner) {
-            RgqGLWidget_Window* w = owner->glWindow();
-            glClearColor(0.1f, 0.2f, 0.3f, 1);
-            glClear(GL_COLOR_BUFFER_BIT);
-            glMatrixMode(GL_PROJECTION);
-            glLoadIdentity();
-            glOrtho(0, w->width, 0, w->height, -1, 1);
-            glMatrixMode(GL_MODELVIEW);
-            glLoadIdentity();
+            clearInPixels(owner);
             ++frames;
             if (!draw)
                 return;
             draw();
             draw = nullptr;
             RgGlSetFontSize(0);
-            w->grabPixels(pixels);
+            owner->glWindow()->grabPixels(pixels);
             ++grabbed;
         };
         widget.resize(width, height);
