@@ -380,3 +380,32 @@ TEST_F(MotifVisibilityLatticeWindowTest, ExportThenImportRoundTripsInTheChosenDi
 }
 
 }  // namespace
+
+// Deferring the check changes nothing of where the focus goes: left with
+// Return or for a menu, the field has it again once the box is answered;
+// left for another field, that field keeps it.
+TEST_F(MotifVisibilityLatticeWindowTest, AnsweringTheBoxLeavesTheFocusWhereTheUserPutIt)
+{
+    open();
+    struct Leaving {
+        const char* name;
+        std::function<void()> act;
+        Widget focus;
+    };
+    const Leaving ways[] = {
+        {"Return", [] { RwTest::tapKey(XK_Return); }, window.minX},
+        {"a click on its File menu",
+         [this] { RwTest::clickCentre(RwWidgetByName(window.menuBarWidget(), "fileCascade")); },
+         window.minX},
+        {"a click in another field", [this] { RwTest::clickCentre(window.maxX); }, window.maxX},
+    };
+    for (const Leaving& way : ways) {
+        SCOPED_TRACE(way.name);
+        typeInto(window.minX, "abc");
+        expectError(way.act, "Invalid input for Min X.");
+        RwTest::tapKey(XK_Escape);  // a menu the click posted
+        RwTest::runUntilIdle();
+        EXPECT_EQ(XmGetFocusWidget(window.widget()), way.focus);
+        EXPECT_EQ(fieldOf(window.minX), "abc");
+    }
+}
