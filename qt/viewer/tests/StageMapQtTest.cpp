@@ -547,14 +547,19 @@ TestRect listRow(int n)
     return {listItem1[0] - 50, listItem1[1] + (n - 1) * 17 - 6, 150, 12};
 }
 
+// The pixels of a list row that are not white: none for a row without a
+// camera.
+int listRowInk(TestDisplay& display, int n)
+{
+    const TestRect row = listRow(n);
+    return row.width * row.height - display.screenshot().countColor(0xFFFFFF, 8, row);
+}
+
 TEST_F(StageMapQtTest, CutCopyAndPasteKeysInAFieldWorkOnItsText)
 {
     ASSERT_TRUE(start({sample}));
     const Window window = display.waitForWindowByName("StageMap - " + sample);
     ASSERT_NE(0u, window) << program.errors();
-    auto rowInk = [&](int n) {
-        return listRow(n).width * listRow(n).height - display.screenshot().countColor(0xFFFFFF, 8, listRow(n));
-    };
     ASSERT_TRUE(display.click(window, listItem1[0], listItem1[1]));
     const TestRect view = sceneViewIn(display.screenshot(), window);
     const TestImage before = SteadyView(display, window, view);
@@ -576,8 +581,8 @@ TEST_F(StageMapQtTest, CutCopyAndPasteKeysInAFieldWorkOnItsText)
     ASSERT_TRUE(display.key("ctrl+x"));
     TestSleepMs(300);
     EXPECT_NE(named, display.screenshot().crop(listRow(1))) << "the name was not cut";
-    EXPECT_GT(rowInk(3), 200) << "a camera was cut";
-    EXPECT_EQ(0, rowInk(4));
+    EXPECT_GT(listRowInk(display, 3), 200) << "a camera was cut";
+    EXPECT_EQ(0, listRowInk(display, 4));
     saveShot("StageMapQtTest-namecut.png");
     ASSERT_TRUE(display.key("ctrl+v"));
     TestSleepMs(300);
@@ -603,7 +608,7 @@ TEST_F(StageMapQtTest, CopyPasteAndCutKeysInTheListWorkOnCameras)
     // The list's fourth row: white while there is no fourth camera.
     auto fourthRowInk = [&] {
         TestSleepMs(300);
-        return listRow(4).width * listRow(4).height - display.screenshot().countColor(0xFFFFFF, 8, listRow(4));
+        return listRowInk(display, 4);
     };
     EXPECT_EQ(0, fourthRowInk());
 
